@@ -1,0 +1,102 @@
+#include "GlErrors.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+
+void ErrorCallback(int /*error*/, const char* description) {
+    std::fputs(description, stderr);
+}
+
+const char* GlErrorName(unsigned int code) {
+    // Index 0 names every code outside the table.
+    static const char* const names[8] = {
+        "Unknown OpenGL error",
+        "GL_INVALID_ENUM",
+        "GL_INVALID_VALUE",
+        "GL_INVALID_OPERATION",
+        "GL_STACK_OVERFLOW",
+        "GL_STACK_UNDERFLOW",
+        "GL_OUT_OF_MEMORY",
+        "GL_INVALID_FRAMEBUFFER_OPERATION",
+    };
+    if (code >= GL_INVALID_ENUM && code <= GL_INVALID_FRAMEBUFFER_OPERATION) {
+        return names[code - GL_INVALID_ENUM + 1];
+    }
+    return names[0];
+}
+
+namespace {
+
+// The errors of one frame, in the order they were read. A GL holds at most one
+// flag per error code, so one drain reads a handful and a frame a few dozen.
+struct FrameErrors {
+    static constexpr int capacity = 64;
+    GLenum codes[capacity];
+    int count = 0;
+};
+
+bool inFrame = false;
+bool repeatNoticeShown = false;
+FrameErrors previousFrame;
+FrameErrors currentFrame;
+
+// True when the errors just read continue the previous frame's list exactly.
+bool RepeatsPreviousFrame(const GLenum* codes, int n) {
+    const int start = currentFrame.count;
+    if (start + n > previousFrame.count) {
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (codes[k] != previousFrame.codes[start + k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReportGlErrors() {
+    GLenum codes[FrameErrors::capacity];
+    int numErrors = 0;
+    for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
+        codes[numErrors] = code;
+        if (++numErrors == FrameErrors::capacity) {
+            break;  // only a broken GL gets here; the next call reads on
+        }
+    }
+    if (numErrors == 0) {
+        return false;
+    }
+    const bool silent = inFrame && RepeatsPreviousFrame(codes, numErrors);
+    if (inFrame) {
+        for (int k = 0; k < numErrors && currentFrame.count < FrameErrors::capacity; ++k) {
+            currentFrame.codes[currentFrame.count++] = codes[k];
+        }
+    }
+    if (silent) {
+        if (!repeatNoticeShown) {
+            std::fputs("OpenGL error: the errors above repeat every frame; "
+                       "they are printed again when they change.\n", stderr);
+            repeatNoticeShown = true;
+        }
+        return true;
+    }
+    for (int k = 0; k < numErrors; ++k) {
+        std::printf("OpenGL ERROR: %s.\n", GlErrorName(codes[k]));
+    }
+    std::fflush(stdout);
+    std::fputs("OpenGL error: Check console window for error messages!\n", stderr);
+    return true;
+}
+
+void BeginFrameErrorReports() {
+    inFrame = true;
+    currentFrame.count = 0;
+}
+
+void EndFrameErrorReports() {
+    inFrame = false;
+    previousFrame = currentFrame;
+}

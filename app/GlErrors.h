@@ -1,0 +1,19 @@
+// Console reporters for GLFW and GL errors.
+#pragma once
+
+// GLFW error callback: the description exactly as GLFW gives it, on standard
+// error, with no code and no line break.
+void ErrorCallback(int error, const char* description);
+
+// Drains the GL error queue: one "OpenGL ERROR: <name>." line per error on
+// standard output, then one summary on standard error. True when any error was
+// read. Between BeginFrameErrorReports and EndFrameErrorReports, a call whose
+// errors repeat, call for call, those of the previous frame drains them
+// silently, so a broken shader does not print the same lines every frame.
+bool ReportGlErrors();
+
+// The name printed for a GL error code ("Unknown OpenGL error" outside the table).
+const char* GlErrorName(unsigned int code);
+
+void BeginFrameErrorReports();
+void EndFrameErrorReports();

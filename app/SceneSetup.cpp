@@ -1,0 +1,4 @@
+#include "SceneSetup.h"
+
+void SetupScene() {
+}

@@ -1,0 +1,4 @@
+// Builds everything the frames need, once, after the GL context exists.
+#pragma once
+
+void SetupScene();
