@@ -1,0 +1,3 @@
+#beginglsl codeblock
+#endglsl
+#beginglsl codeblock

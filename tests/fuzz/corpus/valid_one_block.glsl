@@ -1,0 +1,4 @@
+#beginglsl vertexshader vs
+#version 330 core
+void main() {}
+#endglsl
