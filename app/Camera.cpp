@@ -1,14 +1,33 @@
 #include "Camera.h"
 
+#include "AppState.h"
+#include "GlErrors.h"
+
 #include <GL/glew.h>
 
 MatR4 projMatrix;
 MatR4 viewMatrix;
 
+namespace {
+
+// A program that was not built (0, or not a program name) gets no projection.
+void UploadProjection(GLuint program, GLint location) {
+    if (glIsProgram(program)) {
+        glUseProgram(program);
+        glUniformMatrix4fv(location, 1, GL_FALSE, projMatrix.ToFloatColumns(matUploadBuf));
+    }
+}
+
+}  // namespace
+
 void FramebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
     glViewport(0, 0, width, height);
+    SetProjection(projMatrix, width, height);
+    UploadProjection(programPlain, projMatLocPlain);
+    UploadProjection(programNormals, projMatLocNormals);
+    ReportGlErrors();
 }
 
 void UpdateViewMatrix() {
-    viewMatrix.SetIdentity();
+    SetViewFromAngles(viewMatrix, azimuthAngle, elevationAngle);
 }

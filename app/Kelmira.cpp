@@ -107,6 +107,9 @@ int main() {
         glfwWaitEventsTimeout(0.016666666666666666);
     }
 
+    // The figure's GL objects go while their context exists; the other GL
+    // objects end with the context.
+    ReleaseScene();
     glfwTerminate();
     return 0;
 }

@@ -1,16 +1,119 @@
 #include "KeyControls.h"
 
+#include "AppState.h"
+#include "Camera.h"
+#include "FloorSurfaceMesh.h"
+#include "GlErrors.h"
+#include "SceneSetup.h"
+
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double angleStep = 0.01;
+constexpr double pi = 3.141592653589793;
+constexpr double twoPi = 6.283185307179586;
+constexpr double elevationLimit = 0.7353981633974482;  // pi/4 - 0.05
+constexpr int minResolution = 3;
+constexpr int maxResolution = 80;
+
+void TurnAzimuth(double delta) {
+    azimuthAngle += delta;
+    if (azimuthAngle > pi) {
+        azimuthAngle -= twoPi;
+    } else if (azimuthAngle < -pi) {
+        azimuthAngle += twoPi;
+    }
+    UpdateViewMatrix();
+}
+
+void SetElevation(double e) {
+    elevationAngle = std::clamp(e, -elevationLimit, elevationLimit);
+    UpdateViewMatrix();
+}
+
+// Rebuilds even when the clamp left the value unchanged.
+void SetMeshResolution(int n) {
+    meshResolution = std::clamp(n, minResolution, maxResolution);
+    BuildFloorMesh();
+    BuildSurfaceMesh();
+    ReportGlErrors();
+    SetFigureResolution();
+}
+
+void ToggleCulling() {
+    cullBackFacesOn = !cullBackFacesOn;
+    if (cullBackFacesOn) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    // The normals' geometry shader culls by itself and must agree.
+    glUseProgram(programNormals);
+    glUniform1i(cullBackFacesLoc, cullBackFacesOn ? 1 : 0);
+}
+
+void ToggleWireframe() {
+    wireframeOn = !wireframeOn;
+    glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
+}
+
+}  // namespace
+
+void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
     if (action == GLFW_RELEASE) {
         return;
     }
+    const bool shift = (mods & GLFW_MOD_SHIFT) != 0;
     switch (key) {
     case GLFW_KEY_ESCAPE:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
+        break;
+    case GLFW_KEY_RIGHT:
+        TurnAzimuth(angleStep);
+        break;
+    case GLFW_KEY_LEFT:
+        TurnAzimuth(-angleStep);
+        break;
+    case GLFW_KEY_DOWN:
+        SetElevation(elevationAngle - angleStep);
+        break;
+    case GLFW_KEY_UP:
+        SetElevation(elevationAngle + angleStep);
+        break;
+    case GLFW_KEY_C:
+        ToggleCulling();
+        break;
+    case GLFW_KEY_F:
+        animStep *= shift ? std::sqrt(2.0) : std::sqrt(0.5);
+        break;
+    case GLFW_KEY_M:
+        SetMeshResolution(shift ? meshResolution + 1 : meshResolution - 1);
+        break;
+    case GLFW_KEY_N:
+        normalMode = (normalMode + 1) % 3;
+        break;
+    case GLFW_KEY_R:
+        if (animSingleStep) {
+            animSingleStep = false;
+            animRunning = true;
+        } else {
+            animRunning = !animRunning;
+        }
+        break;
+    case GLFW_KEY_S:
+        animSingleStep = true;
+        animRunning = true;
+        break;
+    case GLFW_KEY_W:
+        ToggleWireframe();
         break;
     default:
         break;
     }
 }
+

@@ -1,4 +1,5 @@
-// The keyboard: one GLFW key callback that changes the demo's state.
+// The keyboard: one GLFW key callback that changes the demo's state. Press and
+// repeat act, release does nothing; Shift matters for M and F only.
 #pragma once
 
 struct GLFWwindow;

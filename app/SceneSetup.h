@@ -1,4 +1,20 @@
-// Builds everything the frames need, once, after the GL context exists.
+// Builds everything the frames need, once, after the GL context exists: the
+// floor and surface, the animated figure's sphere and cylinder, the view
+// matrix, the two shader programs and their uniform locations.
 #pragma once
 
+#include "GlGeomCylinder.h"
+#include "GlGeomSphere.h"
+
+// The animated figure: one sphere, and one cylinder drawn twice per pass.
+extern GlGeomSphere figureSphere;
+extern GlGeomCylinder figureCylinder;
+
 void SetupScene();
+
+// Hands meshResolution to the sphere (slices, stacks) and the cylinder
+// (slices, stacks, rings); they rebuild at their next Render.
+void SetFigureResolution();
+
+// Frees the figure's GL objects while the context still exists.
+void ReleaseScene();

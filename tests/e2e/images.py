@@ -45,15 +45,6 @@ def is_floor(px):
     return r > 120 and r > g + 60 and r > b + 60 and abs(g - b) < 40
 
 
-def centroid(image, predicate):
-    """Mean (x, y) of the pixels that satisfy predicate, or None."""
-    indices = _mask(image, predicate)
-    if not indices:
-        return None
-    w = image.width
-    return (sum(i % w for i in indices) / len(indices), sum(i // w for i in indices) / len(indices))
-
-
 def crop_centre(image, width, height):
     left = (image.width - width) // 2
     top = (image.height - height) // 2

@@ -4,8 +4,7 @@ animation first (r), so that two pictures of the same state are the same."""
 import time
 import unittest
 
-from images import (centroid, count, differing_fraction, is_edge_line, is_normal_line, is_sphere,
-                    lit_fraction)
+from images import count, differing_fraction, is_edge_line, is_normal_line, lit_fraction
 from kelmira_e2e import Demo
 
 SAME = 0.002       # at most this fraction of pixels may differ in "the same picture"
@@ -33,43 +32,59 @@ class DemoTest(unittest.TestCase):
         self.assertGreaterEqual(differing_fraction(a, b), CHANGED, msg)
 
 
+def moved_pixels(a, b):
+    """How many pixels differ between two pictures of the same view: with
+    everything else still, the pixels the sphere left and reached."""
+    return round(differing_fraction(a, b) * a.width * a.height)
+
+
+STILL = 5    # the sphere has not moved (the same state draws the same pixels)
+MOVED = 30   # even one step of 0.01 moves it this many pixels at least
+
+
 class AnimationKeysTest(DemoTest):
+    """The figure is drawn filled here, so that the sphere covers more pixels."""
+
     def test_figure_moves_while_running_and_r_pauses_and_resumes(self):
         demo = self.start("w")
-        self.assertChangedPicture(demo.screenshot(), demo.screenshot(), "the sphere circles at start")
+        self.assertGreater(moved_pixels(demo.screenshot(), demo.screenshot()), MOVED,
+                           "the sphere circles at start")
         demo.keys("r")
         paused = demo.screenshot()
-        self.assertSamePicture(paused, demo.screenshot(), "paused")
+        self.assertLess(moved_pixels(paused, demo.screenshot()), STILL, "paused")
         demo.keys("R")
-        self.assertChangedPicture(paused, demo.screenshot(), "resumed")
+        self.assertGreater(moved_pixels(paused, demo.screenshot()), MOVED, "resumed")
 
     def test_s_takes_one_step_and_stops_and_r_returns_to_running(self):
         demo = self.start("w")
         demo.keys("s")
         stopped = demo.screenshot()
-        self.assertSamePicture(stopped, demo.screenshot(), "s while running stops after one step")
+        self.assertLess(moved_pixels(stopped, demo.screenshot()), STILL,
+                        "s while running stops after one step")
         demo.keys("S")
         stepped = demo.screenshot()
-        self.assertChangedPicture(stopped, stepped, "each s adds one step")
-        self.assertSamePicture(stepped, demo.screenshot())
+        self.assertGreater(moved_pixels(stopped, stepped), MOVED, "each s adds one step")
+        self.assertLess(moved_pixels(stepped, demo.screenshot()), STILL)
         demo.keys("r")
-        self.assertChangedPicture(stepped, demo.screenshot(), "r in single-step mode runs again")
+        self.assertGreater(moved_pixels(stepped, demo.screenshot()), MOVED,
+                           "r in single-step mode runs again")
 
-    def test_shift_f_speeds_up_and_f_slows_down_the_steps(self):
+    def test_shift_f_doubles_the_step_and_f_halves_it(self):
+        # One turn is 100 steps of 0.01: after two F, 50 steps bring the sphere
+        # back to where it was and 25 take it half way round; after two f, 100 and 50.
         demo = self.start("w", "s")
+        start = demo.screenshot()
 
-        def sphere_travel(steps=6):
-            before = centroid(demo.screenshot(), is_sphere)
-            demo.keys(*["s"] * steps)
-            after = centroid(demo.screenshot(), is_sphere)
-            return ((after[0] - before[0]) ** 2 + (after[1] - before[1]) ** 2) ** 0.5
+        def steps(count):
+            demo.keys(*["s"] * count, delay_ms=50)
+            return demo.screenshot()
 
-        base = sphere_travel()
-        self.assertGreater(base, 3.0, "six steps move the sphere visibly")
         demo.keys("shift+f", "shift+f")
-        self.assertAlmostEqual(sphere_travel() / base, 2.0, delta=0.4, msg="two F double the step")
-        demo.keys("f", "f", "f", "f")
-        self.assertAlmostEqual(sphere_travel() / base, 0.5, delta=0.15, msg="four f halve it again twice")
+        self.assertGreater(moved_pixels(start, steps(25)), MOVED, "half a turn at double speed")
+        self.assertLess(moved_pixels(start, steps(25)), STILL, "a whole turn at double speed")
+        demo.keys("f", "f")
+        self.assertGreater(moved_pixels(start, steps(50)), MOVED, "half a turn at the first speed")
+        self.assertLess(moved_pixels(start, steps(50)), STILL, "a whole turn at the first speed")
 
 
 class DisplayKeysTest(DemoTest):

@@ -1,0 +1,150 @@
+// Run with a display, for example:
+//   DISPLAY=:0 ./app_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "AppState.h"
+#include "Camera.h"
+#include "FloorSurfaceGeometry.h"
+#include "FloorSurfaceMesh.h"
+#include "GlErrors.h"
+#include "KeyControls.h"
+#include "SceneRender.h"
+#include "SceneSetup.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+GLFWwindow* window = nullptr;
+
+void BM_FloorGeneration(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<float> vertices(static_cast<std::size_t>(floorFloatsPerVertex * FloorNumVertices(n)));
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(FloorNumIndices(n)));
+    for (auto _ : state) {
+        GenerateFloorVertices(n, vertices.data(), static_cast<int>(vertices.size()));
+        GenerateFloorIndices(n, indices.data(), static_cast<int>(indices.size()));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorGeneration)->Arg(4)->Arg(40)->Arg(80);
+
+void BM_SurfaceGeneration(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<float> vertices(static_cast<std::size_t>(surfaceFloatsPerVertex * SurfaceNumVertices(n)));
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(SurfaceNumIndices(n)));
+    for (auto _ : state) {
+        GenerateSurfaceVertices(n, vertices.data(), static_cast<int>(vertices.size()));
+        GenerateSurfaceIndices(n, indices.data(), static_cast<int>(indices.size()));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SurfaceGeneration)->Arg(4)->Arg(40)->Arg(80);
+
+void SetResolution(int n) {
+    meshResolution = n;
+    BuildFloorMesh();
+    BuildSurfaceMesh();
+    SetFigureResolution();
+    RenderFrame();  // lets the figure rebuild outside the timing
+    glFinish();
+}
+
+// Generation plus upload, as the M key does it.
+void BM_BuildFloorAndSurfaceMesh(benchmark::State& state) {
+    SetResolution(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        BuildFloorMesh();
+        BuildSurfaceMesh();
+        glFinish();
+    }
+}
+BENCHMARK(BM_BuildFloorAndSurfaceMesh)->Arg(4)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+// One frame in the start-up GL state (wireframe, culling on): args n, mode.
+void BM_Frame(benchmark::State& state) {
+    SetResolution(static_cast<int>(state.range(0)));
+    normalMode = static_cast<int>(state.range(1));
+    RenderFrame();
+    glFinish();
+    for (auto _ : state) {
+        RenderFrame();
+        glFinish();
+    }
+    normalMode = 0;
+}
+BENCHMARK(BM_Frame)->ArgsProduct({{4, 80}, {0, 1, 2}})->ArgNames({"n", "mode"})->Unit(benchmark::kMillisecond);
+
+// Shift+M at 79 until the end of the next frame, which rebuilds the figure too.
+void BM_ShiftMAt79ToFrameEnd(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetResolution(79);
+        state.ResumeTiming();
+        KeyCallback(window, GLFW_KEY_M, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+        RenderFrame();
+        glFinish();
+    }
+    SetResolution(4);
+}
+BENCHMARK(BM_ShiftMAt79ToFrameEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's start-up on a hidden window, drawing into an 800x600 framebuffer.
+bool SetUpScene() {
+    if (chdir(KELMIRA_ASSETS_DIR) != 0 || !glfwInit()) {
+        std::fprintf(stderr, "app_bench: no assets directory or no display\n");
+        return false;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(800, 600, "Kelmira bench", nullptr, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "app_bench: no window\n");
+        return false;
+    }
+    glfwMakeContextCurrent(window);
+    if (glewInit() != GLEW_OK) {
+        std::fprintf(stderr, "app_bench: no GLEW\n");
+        return false;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glEnable(GL_CULL_FACE);
+    SetupScene();
+    FramebufferSizeCallback(window, 800, 600);
+
+    GLuint renderbuffers[2];
+    GLuint fbo = 0;
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 800, 600);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 800, 600);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && !ReportGlErrors();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    if (!SetUpScene()) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ReleaseScene();
+    glfwTerminate();
+    return 0;
+}

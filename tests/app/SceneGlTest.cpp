@@ -1,0 +1,562 @@
+// The demo's scene on a real GL (Mesa): set-up, the projection upload, the
+// keys and the frame, observed through GL state and the recorded GL calls.
+#include "AppState.h"
+#include "Camera.h"
+#include "FloorSurfaceGeometry.h"
+#include "FloorSurfaceMesh.h"
+#include "KeyControls.h"
+#include "SceneHarness.h"
+#include "SceneRender.h"
+#include "SceneSetup.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr double elevationLimit = 0.7353981633974482;
+constexpr double twoPi = 6.283185307179586;
+
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(RequireScene()); }
+};
+
+void Press(int key, int mods = 0, int action = GLFW_PRESS) { KeyCallback(SceneWindow(), key, 0, action, mods); }
+
+GLint ReadUniformInt(GLuint program, GLint location) {
+    GLint v = -99;
+    glGetUniformiv(program, location, &v);
+    return v;
+}
+
+GLint PolygonMode() {
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    return modes[0];
+}
+
+GLint CurrentProgram() {
+    GLint p = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &p);
+    return p;
+}
+
+std::array<float, 16> FloatColumns(const MatR4& m) {
+    std::array<float, 16> f{};
+    m.ToFloatColumns(f.data());
+    return f;
+}
+
+// p' = M p for the float matrix of an upload.
+std::array<double, 3> Apply(const std::array<float, 16>& m, double x, double y, double z) {
+    std::array<double, 3> out{};
+    for (int r = 0; r < 3; ++r) {
+        out[static_cast<std::size_t>(r)] = m[static_cast<std::size_t>(r)] * x + m[static_cast<std::size_t>(4 + r)] * y +
+                                           m[static_cast<std::size_t>(8 + r)] * z + m[static_cast<std::size_t>(12 + r)];
+    }
+    return out;
+}
+
+std::array<double, 3> ApplyView(double x, double y, double z) { return Apply(FloatColumns(viewMatrix), x, y, z); }
+
+// ---- set-up and projection ----
+
+TEST_F(SceneTest, SetupLinksBothProgramsSharingTheFragmentShaderWithoutErrors) {
+    EXPECT_EQ(SetupOutput().find("ERROR"), std::string::npos) << SetupOutput();
+    ASSERT_NE(programPlain, 0u);
+    ASSERT_NE(programNormals, 0u);
+    GLuint plain[4] = {};
+    GLuint normals[4] = {};
+    GLsizei numPlain = 0;
+    GLsizei numNormals = 0;
+    glGetAttachedShaders(programPlain, 4, &numPlain, plain);
+    glGetAttachedShaders(programNormals, 4, &numNormals, normals);
+    ASSERT_EQ(numPlain, 2);
+    ASSERT_EQ(numNormals, 3);
+    EXPECT_EQ(plain[1], normals[2]) << "fragment shader compiled twice";
+    for (GLint loc : {projMatLocPlain, modelviewMatLocPlain, projMatLocNormals, modelviewMatLocNormals, drawEdgesLoc,
+                      cullBackFacesLoc}) {
+        EXPECT_GE(loc, 0);
+    }
+}
+
+TEST_F(SceneTest, SetupStartsTheShaderCullingInStepWithGlCulling) {
+    // After SetupScene alone (the harness restores the same values).
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 1);
+}
+
+TEST_F(SceneTest, SetupGivesTheFigureTheStartResolution) {
+    EXPECT_EQ(figureSphere.GetNumElements(), 6 * 4 * 3);
+    EXPECT_EQ(figureSphere.GetNumVertices(), 4 * 3 + 2);
+}
+
+TEST_F(SceneTest, FramebufferSizeSetsViewportAndUploadsProjectionToBothPrograms) {
+    const std::string out = StdoutOf([] { FramebufferSizeCallback(nullptr, 1600, 600); });
+    EXPECT_EQ(out, "");
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1600);
+    EXPECT_EQ(viewport[3], 600);
+    MatR4 expected;
+    SetProjection(expected, 1600, 600);
+    const std::array<float, 16> want = FloatColumns(expected);
+    EXPECT_EQ(want[0], 1.25f);
+    for (auto [program, location] : {std::pair{programPlain, projMatLocPlain}, std::pair{programNormals, projMatLocNormals}}) {
+        std::array<float, 16> got{};
+        glGetUniformfv(program, location, got.data());
+        EXPECT_EQ(got, want) << "program " << program;
+    }
+}
+
+TEST_F(SceneTest, FramebufferSizeWithoutProgramsSetsOnlyTheViewport) {
+    const GLuint plain = programPlain;
+    const GLuint normals = programNormals;
+    programPlain = 0;
+    programNormals = 0;
+    std::string out;
+    {
+        GlSpy spy;
+        out = StdoutOf([] { FramebufferSizeCallback(nullptr, 0, 0); });
+        EXPECT_TRUE(spy.log.programs.empty());
+        EXPECT_TRUE(spy.log.matrices.empty());
+    }
+    programPlain = plain;
+    programNormals = normals;
+    EXPECT_EQ(out, "") << "no GL error for a minimised window";
+    GLint viewport[4] = {1, 1, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 0);
+    EXPECT_EQ(viewport[3], 0);
+    EXPECT_EQ(projMatrix(1, 1), 2.5);  // half height 8
+}
+
+// ---- keys ----
+
+struct AppSnapshot {
+    int meshResolution, normalMode;
+    double animPhase, animStep, azimuth, elevation;
+    bool running, singleStep, cull, wireframe;
+    GLboolean cullEnabled;
+    GLint polygonMode;
+    std::array<double, 16> view;
+    bool operator==(const AppSnapshot& o) const {
+        return meshResolution == o.meshResolution && normalMode == o.normalMode && animPhase == o.animPhase &&
+               animStep == o.animStep && azimuth == o.azimuth && elevation == o.elevation && running == o.running &&
+               singleStep == o.singleStep && cull == o.cull && wireframe == o.wireframe &&
+               cullEnabled == o.cullEnabled && polygonMode == o.polygonMode && view == o.view;
+    }
+};
+
+AppSnapshot Snapshot() {
+    AppSnapshot s{meshResolution, normalMode, animPhase, animStep, azimuthAngle, elevationAngle, animRunning,
+                  animSingleStep, cullBackFacesOn, wireframeOn, glIsEnabled(GL_CULL_FACE), PolygonMode(), {}};
+    for (int k = 0; k < 16; ++k) {
+        s.view[static_cast<std::size_t>(k)] = viewMatrix.m[k];
+    }
+    return s;
+}
+
+const int tableKeys[] = {GLFW_KEY_ESCAPE, GLFW_KEY_RIGHT, GLFW_KEY_LEFT, GLFW_KEY_DOWN, GLFW_KEY_UP, GLFW_KEY_C,
+                         GLFW_KEY_F,      GLFW_KEY_M,     GLFW_KEY_N,    GLFW_KEY_R,    GLFW_KEY_S,  GLFW_KEY_W};
+
+TEST_F(SceneTest, ReleasesAndUnlistedKeysChangeNothing) {
+    struct Event {
+        int key, action;
+    };
+    std::vector<Event> events;
+    for (int key : tableKeys) {
+        events.push_back({key, GLFW_RELEASE});
+    }
+    for (int key : {GLFW_KEY_A, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT, GLFW_KEY_SPACE, GLFW_KEY_Z, GLFW_KEY_KP_ADD}) {
+        events.push_back({key, GLFW_PRESS});
+        events.push_back({key, GLFW_REPEAT});
+    }
+    for (const Event& e : events) {
+        for (int mods : {0, GLFW_MOD_SHIFT}) {
+            const AppSnapshot before = Snapshot();
+            GlSpy spy;
+            Press(e.key, mods, e.action);
+            EXPECT_TRUE(Snapshot() == before) << "key " << e.key << " action " << e.action << " mods " << mods;
+            EXPECT_TRUE(spy.log.buffers.empty()) << "key " << e.key;
+            EXPECT_TRUE(spy.log.uniformInts.empty()) << "key " << e.key;
+            EXPECT_FALSE(glfwWindowShouldClose(SceneWindow())) << "key " << e.key;
+        }
+    }
+}
+
+TEST_F(SceneTest, EscapeAsksTheWindowToClose) {
+    Press(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE);
+    EXPECT_FALSE(glfwWindowShouldClose(SceneWindow()));
+    Press(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(glfwWindowShouldClose(SceneWindow()));
+}
+
+// A key's effect from a given state, the same with and without Shift, and the
+// same for a press and a repeat.
+struct KeyCase {
+    const char* name;
+    std::function<void()> before;
+    int key;
+    std::function<void()> check;
+};
+
+TEST_F(SceneTest, ShiftInsensitiveKeysActOnPressAndRepeat) {
+    const KeyCase cases[] = {
+        {"Right at 3.14 wraps past pi", [] { azimuthAngle = 3.14; }, GLFW_KEY_RIGHT,
+         [] { EXPECT_EQ(azimuthAngle, (3.14 + 0.01) - twoPi); }},
+        {"Left at -3.14 wraps past -pi", [] { azimuthAngle = -3.14; }, GLFW_KEY_LEFT,
+         [] { EXPECT_EQ(azimuthAngle, (-3.14 - 0.01) + twoPi); }},
+        {"Right inside the range", [] {}, GLFW_KEY_RIGHT, [] { EXPECT_EQ(azimuthAngle, 0.01); }},
+        {"Up", [] {}, GLFW_KEY_UP, [] { EXPECT_EQ(elevationAngle, 0.25 + 0.01); }},
+        {"Down", [] {}, GLFW_KEY_DOWN, [] { EXPECT_EQ(elevationAngle, 0.25 - 0.01); }},
+        {"N from 0", [] {}, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 1); }},
+        {"N from 2 wraps", [] { normalMode = 2; }, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 0); }},
+        {"R pauses", [] {}, GLFW_KEY_R, [] { EXPECT_FALSE(animRunning); EXPECT_FALSE(animSingleStep); }},
+        {"R resumes", [] { animRunning = false; }, GLFW_KEY_R,
+         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+        {"R leaves single step with a step pending", [] { animSingleStep = true; }, GLFW_KEY_R,
+         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+        {"R leaves single step when stopped", [] { animSingleStep = true; animRunning = false; }, GLFW_KEY_R,
+         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+        {"S while running", [] {}, GLFW_KEY_S, [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
+        {"S while paused", [] { animRunning = false; }, GLFW_KEY_S,
+         [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
+        {"W to fill", [] {}, GLFW_KEY_W, [] { EXPECT_FALSE(wireframeOn); EXPECT_EQ(PolygonMode(), GL_FILL); }},
+        {"C turns culling off", [] {}, GLFW_KEY_C,
+         [] {
+             EXPECT_FALSE(cullBackFacesOn);
+             EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+             EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 0);
+             EXPECT_EQ(CurrentProgram(), static_cast<GLint>(programNormals));
+         }},
+    };
+    for (const KeyCase& c : cases) {
+        for (int mods : {0, GLFW_MOD_SHIFT}) {
+            for (int action : {GLFW_PRESS, GLFW_REPEAT}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", mods " << mods << ", action " << action);
+                ASSERT_NO_FATAL_FAILURE(RequireScene());
+                c.before();
+                UpdateViewMatrix();
+                GlSpy spy;
+                Press(c.key, mods, action);
+                c.check();
+                MatR4 view;
+                SetViewFromAngles(view, azimuthAngle, elevationAngle);
+                for (int k = 0; k < 16; ++k) {
+                    ASSERT_EQ(viewMatrix.m[k], view.m[k]) << "view matrix not updated, entry " << k;
+                }
+                EXPECT_TRUE(spy.log.buffers.empty()) << "only M rebuilds";
+            }
+        }
+    }
+}
+
+TEST_F(SceneTest, HeldUpStopsExactlyAtTheLimitAndDownAtMinusTheLimit) {
+    for (int k = 1; k <= 48; ++k) {
+        Press(GLFW_KEY_UP, 0, k == 1 ? GLFW_PRESS : GLFW_REPEAT);
+    }
+    EXPECT_LT(elevationAngle, elevationLimit);
+    Press(GLFW_KEY_UP, 0, GLFW_REPEAT);
+    EXPECT_EQ(elevationAngle, elevationLimit) << "49th event";
+    for (int k = 0; k < 10; ++k) {
+        Press(GLFW_KEY_UP, 0, GLFW_REPEAT);
+    }
+    EXPECT_EQ(elevationAngle, elevationLimit);
+    for (int k = 0; k < 200; ++k) {
+        Press(GLFW_KEY_DOWN, 0, GLFW_REPEAT);
+    }
+    EXPECT_EQ(elevationAngle, -elevationLimit);
+    MatR4 view;
+    SetViewFromAngles(view, 0.0, -elevationLimit);
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(viewMatrix.m[k], view.m[k]) << k;
+    }
+}
+
+TEST_F(SceneTest, AzimuthNeverLeavesPlusMinusPi) {
+    for (int k = 0; k < 700; ++k) {
+        Press(GLFW_KEY_RIGHT, 0, GLFW_REPEAT);
+        ASSERT_LE(std::fabs(azimuthAngle), 3.141592653589793) << k;
+    }
+    for (int k = 0; k < 1400; ++k) {
+        Press(GLFW_KEY_LEFT, 0, GLFW_REPEAT);
+        ASSERT_LE(std::fabs(azimuthAngle), 3.141592653589793) << k;
+    }
+}
+
+TEST_F(SceneTest, FOnlyScalesTheStepAndShiftChoosesTheDirection) {
+    Press(GLFW_KEY_F, GLFW_MOD_SHIFT);
+    Press(GLFW_KEY_F, GLFW_MOD_SHIFT, GLFW_REPEAT);
+    EXPECT_EQ(animStep, 0.020000000000000004);
+    ASSERT_NO_FATAL_FAILURE(RequireScene());
+    Press(GLFW_KEY_F);
+    EXPECT_EQ(animStep, 0.01 * 0.7071067811865476);
+    Press(GLFW_KEY_F, GLFW_MOD_SHIFT);
+    EXPECT_EQ(animStep, 0.010000000000000002);
+}
+
+TEST_F(SceneTest, MAlwaysRebuildsFloorAndSurfaceAtTheClampedResolution) {
+    struct Case {
+        int from, mods, to;
+    };
+    const Case cases[] = {{3, 0, 3},  {80, GLFW_MOD_SHIFT, 80}, {4, 0, 3},  {79, GLFW_MOD_SHIFT, 80},
+                          {10, 0, 9}, {10, GLFW_MOD_SHIFT, 11}, {4, GLFW_MOD_SHIFT, 5}};
+    for (const Case& c : cases) {
+        for (int action : {GLFW_PRESS, GLFW_REPEAT}) {
+            SCOPED_TRACE(testing::Message() << "from " << c.from << " mods " << c.mods << " action " << action);
+            meshResolution = c.from;
+            GlSpy spy;
+            Press(GLFW_KEY_M, c.mods, action);
+            const int n = c.to;
+            EXPECT_EQ(meshResolution, n);
+            // Floor then surface, vertices then indices, at the new sizes.
+            const std::vector<BufferUpload>& b = spy.log.buffers;
+            ASSERT_EQ(b.size(), 4u);
+            EXPECT_EQ(b[0].buffer, floorVbo);
+            EXPECT_EQ(b[0].size, 12 * (n + 1) * (n + 1));
+            EXPECT_EQ(b[1].buffer, floorEbo);
+            EXPECT_EQ(b[1].size, 8 * n * (n + 1));
+            EXPECT_EQ(b[2].buffer, surfaceVbo);
+            EXPECT_EQ(b[2].size, 24 * (n * n + 1));
+            EXPECT_EQ(b[3].buffer, surfaceEbo);
+            EXPECT_EQ(b[3].size, 4 * n * (2 * n + 1));
+            // The figure follows (its buffers are rebuilt at its next Render).
+            EXPECT_EQ(figureSphere.GetNumElements(), 6 * n * (n - 1));
+        }
+    }
+}
+
+TEST_F(SceneTest, WAndCTwiceReturnToTheStartState) {
+    Press(GLFW_KEY_W);
+    Press(GLFW_KEY_W, GLFW_MOD_SHIFT);
+    EXPECT_TRUE(wireframeOn);
+    EXPECT_EQ(PolygonMode(), GL_LINE);
+    Press(GLFW_KEY_C);
+    Press(GLFW_KEY_C, GLFW_MOD_SHIFT);
+    EXPECT_TRUE(cullBackFacesOn);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 1);
+}
+
+TEST_F(SceneTest, NThreeTimesReturnsToModeZero) {
+    Press(GLFW_KEY_N);
+    Press(GLFW_KEY_N, GLFW_MOD_SHIFT);
+    EXPECT_EQ(normalMode, 2);
+    Press(GLFW_KEY_N, 0, GLFW_REPEAT);
+    EXPECT_EQ(normalMode, 0);
+}
+
+// ---- the frame ----
+
+TEST_F(SceneTest, EachNormalModeUsesItsProgramsAndDrawEdgesValue) {
+    struct Case {
+        int mode;
+        std::vector<GLuint> programs;
+        std::vector<GLint> drawEdges;
+    };
+    const Case cases[] = {
+        {0, {programPlain}, {}},
+        {1, {programNormals}, {1}},
+        {2, {programNormals, programPlain}, {0}},
+        {7, {programPlain}, {}},  // never produced by the keys: drawn as mode 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        normalMode = c.mode;
+        GlSpy spy;
+        RenderFrame();
+        EXPECT_EQ(spy.log.programs, c.programs);
+        std::vector<GLint> drawEdges;
+        for (const UniformInt& u : spy.log.uniformInts) {
+            EXPECT_EQ(u.location, drawEdgesLoc);
+            drawEdges.push_back(u.value);
+        }
+        EXPECT_EQ(drawEdges, c.drawEdges);
+        EXPECT_EQ(CurrentProgram(), static_cast<GLint>(c.programs.back()));
+        // Every pass uploads with its own program's modelview location.
+        const std::size_t uploadsPerPass = 5;
+        ASSERT_EQ(spy.log.matrices.size(), uploadsPerPass * c.programs.size());
+        for (std::size_t k = 0; k < spy.log.matrices.size(); ++k) {
+            const GLint want = (c.programs[k / uploadsPerPass] == programPlain) ? modelviewMatLocPlain : modelviewMatLocNormals;
+            EXPECT_EQ(spy.log.matrices[k].location, want) << "upload " << k;
+        }
+    }
+}
+
+TEST_F(SceneTest, FloorAndSurfaceAreDrawnOneStripPerCallAtTheirByteOffsets) {
+    struct Expected {
+        GLuint vao;
+        GLsizei count;
+        std::uintptr_t stride;
+    };
+    for (int n : {4, 80}) {
+        SCOPED_TRACE(testing::Message() << "n " << n);
+        meshResolution = n;
+        BuildFloorMesh();
+        BuildSurfaceMesh();
+        SetFigureResolution();
+        RenderFrame();  // lets the figure rebuild outside the log
+        GlSpy spy;
+        RenderFrame();
+        const Expected meshes[] = {{floorVao, 2 * n + 2, static_cast<std::uintptr_t>(8 * (n + 1))},
+                                   {surfaceVao, 2 * n + 1, static_cast<std::uintptr_t>(4 * (2 * n + 1))}};
+        for (const Expected& e : meshes) {
+            std::vector<std::uintptr_t> offsets;
+            for (const DrawCall& d : spy.log.draws) {
+                if (d.vao == e.vao) {
+                    EXPECT_EQ(d.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
+                    EXPECT_EQ(d.type, static_cast<GLenum>(GL_UNSIGNED_INT));
+                    EXPECT_EQ(d.count, e.count);
+                    offsets.push_back(d.offset);
+                }
+            }
+            ASSERT_EQ(offsets.size(), static_cast<std::size_t>(n)) << "vao " << e.vao;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(offsets[static_cast<std::size_t>(i)], e.stride * static_cast<std::uintptr_t>(i));
+            }
+        }
+        std::size_t figureDraws = 0;
+        for (const DrawCall& d : spy.log.draws) {
+            figureDraws += (d.vao != floorVao && d.vao != surfaceVao) ? 1 : 0;
+        }
+        EXPECT_EQ(figureDraws, 3u) << "two cylinders and the sphere";
+    }
+}
+
+TEST_F(SceneTest, FrameSetsTheColoursAndFloorNormalAsConstantAttributes) {
+    GlSpy spy;
+    RenderFrame();
+    const std::vector<ConstantAttrib>& a = spy.log.attribs;
+    const ConstantAttrib expected[] = {
+        {2, 0.0f, 1.0f, 0.0f},  // floor normal
+        {1, 1.0f, 0.4f, 0.4f},  // floor
+        {1, 1.0f, 0.8f, 0.4f},  // surface
+        {1, 0.4f, 0.9f, 0.4f},  // both cylinders
+        {1, 0.6f, 0.4f, 1.0f},  // sphere
+    };
+    ASSERT_EQ(a.size(), std::size(expected));
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].index, expected[k].index) << k;
+        EXPECT_EQ(a[k].x, expected[k].x) << k;
+        EXPECT_EQ(a[k].y, expected[k].y) << k;
+        EXPECT_EQ(a[k].z, expected[k].z) << k;
+    }
+}
+
+TEST_F(SceneTest, ModelviewUploadsPlaceEveryObject) {
+    animRunning = false;
+    animPhase = 0.25;
+    GlSpy spy;
+    RenderFrame();
+    const std::vector<MatrixUpload>& u = spy.log.matrices;
+    ASSERT_EQ(u.size(), 5u);
+    EXPECT_EQ(u[0].m, FloatColumns(viewMatrix)) << "the floor's modelview is the view itself";
+
+    struct Placement {
+        const char* what;
+        std::size_t upload;
+        double local[3];
+        double world[3];
+    };
+    // Points of each object's own frame and where they must land in the world.
+    const double c = std::cos(0.5235987755982988);
+    const double s = std::sin(0.5235987755982988);
+    const Placement placements[] = {
+        {"surface centre", 1, {0, 0, 0}, {2.5, 0.65, 2.5}},
+        {"surface scaled x", 1, {1, 1, 1}, {2.9, 1.15, 2.9}},
+        {"first cylinder centre", 2, {0, 0, 0}, {-2.5, 2.0, -2.2}},
+        {"first cylinder tilted top", 2, {0, 1, 0}, {-2.5 + 2.0 * s, 2.0 + 2.0 * c, -2.2}},
+        {"second cylinder tilted top", 3, {0, 1, 0}, {-2.5 - 2.0 * s, 2.0 + 2.0 * c, -2.8}},
+        {"second cylinder depth scale", 3, {0, 0, 1}, {-2.5, 2.0, -2.6}},
+        {"sphere centre a quarter turn on", 4, {0, 0, 0}, {-2.5 + 1.8, 2.0, -2.5}},
+        {"sphere scaled z, now along x", 4, {0, 0, 1}, {-2.5 + 1.8 + 1.0, 2.0, -2.5}},
+        {"sphere scaled y", 4, {0, 1, 0}, {-2.5 + 1.8, 2.2, -2.5}},
+    };
+    for (const Placement& p : placements) {
+        const std::array<double, 3> got = Apply(u[p.upload].m, p.local[0], p.local[1], p.local[2]);
+        const std::array<double, 3> want = ApplyView(p.world[0], p.world[1], p.world[2]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 2e-5) << p.what << " axis " << k;
+        }
+    }
+}
+
+TEST_F(SceneTest, AnimationAdvancesOncePerDrawnScene) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool running, singleStep;
+        double phase, step;
+        double phaseAfter;
+        bool runningAfter;
+    };
+    const Case cases[] = {
+        {"mode 0 running", 0, true, false, 0.5, 0.01, 0.01 + 0.5, true},
+        {"mode 1 running", 1, true, false, 0.5, 0.01, 0.01 + 0.5, true},
+        {"mode 2 advances twice", 2, true, false, 0.5, 0.01, 0.01 + (0.01 + 0.5), true},
+        {"paused", 2, false, false, 0.5, 0.01, 0.5, false},
+        {"single step in mode 2 steps once", 2, true, true, 0.5, 0.01, 0.01 + 0.5, false},
+        {"single step already taken", 0, false, true, 0.5, 0.01, 0.5, false},
+        {"wrap past 1", 0, true, false, 0.995, 0.01, (0.01 + 0.995) - 1.0, true},
+        {"wrap past 2 removes the whole part", 0, true, false, 0.5, 1.7, (1.7 + 0.5) - 2.0, true},
+        {"exactly 1 wraps to 0", 0, true, false, 0.75, 0.25, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        normalMode = c.mode;
+        animRunning = c.running;
+        animSingleStep = c.singleStep;
+        animPhase = c.phase;
+        animStep = c.step;
+        RenderFrame();
+        EXPECT_EQ(animPhase, c.phaseAfter);
+        EXPECT_EQ(animRunning, c.runningAfter);
+        EXPECT_EQ(animSingleStep, c.singleStep) << "only R clears single-step mode";
+    }
+}
+
+TEST_F(SceneTest, SWhileRunningTakesOneMoreStepThenStopsUntilR) {
+    RenderFrame();
+    EXPECT_EQ(animPhase, 0.01);
+    Press(GLFW_KEY_S);
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(animPhase, 0.01 + 0.01);
+    EXPECT_FALSE(animRunning);
+    Press(GLFW_KEY_S);
+    RenderFrame();
+    EXPECT_EQ(animPhase, 0.01 + (0.01 + 0.01));
+    Press(GLFW_KEY_R);
+    RenderFrame();
+    RenderFrame();
+    EXPECT_TRUE(animRunning);
+    EXPECT_EQ(animPhase, 0.01 + (0.01 + (0.01 + (0.01 + 0.01))));
+}
+
+TEST_F(SceneTest, NoGlErrorFromSetupThroughEveryModeAndKey) {
+    const std::string out = StdoutOf([] {
+        for (int mode = 0; mode < 3; ++mode) {
+            normalMode = mode;
+            for (int key : {GLFW_KEY_W, GLFW_KEY_C, GLFW_KEY_W, GLFW_KEY_C}) {
+                RenderFrame();
+                Press(key);
+            }
+            Press(GLFW_KEY_M, GLFW_MOD_SHIFT);
+            RenderFrame();
+            Press(GLFW_KEY_M);
+            Press(GLFW_KEY_M);
+            RenderFrame();
+        }
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
