@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build
   cmake make g++ libglfw3-dev libglew-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   # OpenGL in software (Mesa llvmpipe) on a virtual X display
   libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # real key events, window queries and screenshots

@@ -1,20 +1,23 @@
 // The whole scene as pixels, compared with reference images in reference/, at
-// a fixed state (resolution 4, start view, animation paused at phase 0.125).
+// a fixed state (resolution 4, start view, animation paused at phase 0.125):
+// each normal mode in wireframe and filled, named mode<N>_<wire|fill>.png.
 //
 // Regenerate the references after an intended change to the scene or to
 // assets/Kelmira.glsl, then look at them before committing:
 //   KELMIRA_UPDATE_REFERENCES=1 ctest -R app_scene_pixel_test
 // A failing comparison writes the rendered image next to the test binary as
-// <name>.actual.ppm.
+// <name>.actual.png.
 //
 // Tolerance: a pixel differs when one of its channels is off by more than 48;
 // an image fails when more than 100 of its 480000 pixels (about 0.02%) differ.
 // The count is kept that low because the sphere is small: checked by hand,
-// with the sphere not drawn the images differ in 249 (wireframe) to 495
-// (filled) pixels, with the floor not drawn in 3461 to 29489, with the figure's
-// base point moved by 0.5 in x in 2740 to 6668, and with the surface in the
-// floor's colour in 1651 (wireframe) and 12490 (filled) pixels; mode 1 shows
-// no object colours. A sphere a quarter turn off is a test below.
+// with the sphere not drawn the images differ in 249 (wireframe) to 571
+// (filled) pixels, with the floor not drawn in 3461 to 29504, with the figure's
+// base point moved by 0.5 in x in 2740 to 7138, and with the surface in the
+// floor's colour in 1632 to 1651 (wireframe) and 12443 to 12490 (filled)
+// pixels; mode 1 shows no object colours. Mode 1 draws only lines from the
+// geometry shader, so its wireframe and filled images are the same. A sphere a
+// quarter turn off is a test below.
 #include "AppState.h"
 #include "KeyControls.h"
 #include "SceneHarness.h"
@@ -22,6 +25,7 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,38 +38,49 @@ namespace {
 constexpr int channelTolerance = 48;
 constexpr std::size_t maxDifferingPixels = 100;  // of 480000, about 0.02%
 
-using Image = std::vector<unsigned char>;  // RGB, top row first, sceneWidth x sceneHeight
+using Image = std::vector<unsigned char>;  // RGB8, top row first, sceneWidth x sceneHeight
 
 bool UpdatingReferences() {
     const char* v = std::getenv("KELMIRA_UPDATE_REFERENCES");
     return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-std::string ReferencePath(const std::string& name) { return std::string(KELMIRA_REFERENCE_DIR) + "/" + name + ".ppm"; }
+std::string ReferencePath(const std::string& name) { return std::string(KELMIRA_REFERENCE_DIR) + "/" + name + ".png"; }
 
-bool WritePpm(const std::string& path, const Image& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
+// libpng's simplified API: no setjmp error handling, failures come back as 0
+// with the reason in image.message.
+bool WritePng(const std::string& path, const Image& image) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = sceneWidth;
+    png.height = sceneHeight;
+    png.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.data(), 0, nullptr);
+    if (ok == 0) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), png.message);
     }
-    std::fprintf(f, "P6\n%d %d\n255\n", sceneWidth, sceneHeight);
-    const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    return std::fclose(f) == 0 && ok;
+    return ok != 0;
 }
 
-// Reads a binary PPM of the scene's size; false when missing or of another shape.
-bool ReadPpm(const std::string& path, Image& image) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+// Reads a PNG of the scene's size as RGB8; false when missing, unreadable or
+// of another size.
+bool ReadPng(const std::string& path, Image& image) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
         return false;
     }
-    int w = 0, h = 0, maxValue = 0;
-    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxValue) == 3 && std::fgetc(f) == '\n';
-    image.assign(static_cast<std::size_t>(sceneWidth) * sceneHeight * 3, 0);
-    const bool ok = header && w == sceneWidth && h == sceneHeight && maxValue == 255 &&
-                    std::fread(image.data(), 1, image.size(), f) == image.size();
-    std::fclose(f);
-    return ok;
+    if (png.width != static_cast<png_uint_32>(sceneWidth) || png.height != static_cast<png_uint_32>(sceneHeight)) {
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image.assign(PNG_IMAGE_SIZE(png), 0);
+    // A black background for any alpha, matching the scene's clear colour.
+    const png_color black = {0, 0, 0};
+    return png_image_finish_read(&png, &black, image.data(), 0, nullptr) != 0;
 }
 
 std::size_t DifferingPixels(const Image& a, const Image& b) {
@@ -81,55 +96,69 @@ std::size_t DifferingPixels(const Image& a, const Image& b) {
     return differing;
 }
 
-class ScenePixelTest : public testing::Test {
+Image Render(int mode, bool fill) {
+    normalMode = mode;
+    if (fill) {
+        KeyCallback(SceneWindow(), GLFW_KEY_W, 0, GLFW_PRESS, 0);
+    }
+    RenderFrame();
+    return ReadScenePixels();
+}
+
+void ExpectMatchesReference(const std::string& name, const Image& image) {
+    const std::string path = ReferencePath(name);
+    if (UpdatingReferences()) {
+        ASSERT_TRUE(WritePng(path, image)) << path;
+        Image readBack;
+        ASSERT_TRUE(ReadPng(path, readBack)) << path;
+        ASSERT_TRUE(readBack == image) << path << " does not read back as written";
+        std::printf("wrote %s\n", path.c_str());
+        return;
+    }
+    Image reference;
+    ASSERT_TRUE(ReadPng(path, reference)) << path << " missing or unreadable; create it with KELMIRA_UPDATE_REFERENCES=1";
+    const std::size_t differing = DifferingPixels(image, reference);
+    if (differing > maxDifferingPixels) {
+        // Absolute: the scene harness changes the working directory to assets/.
+        WritePng(std::string(KELMIRA_ACTUAL_DIR) + "/" + name + ".actual.png", image);
+    }
+    EXPECT_LE(differing, maxDifferingPixels) << name << ": " << differing << " pixels differ";
+}
+
+struct SceneCase {
+    int mode;
+    bool fill;
+};
+
+std::string CaseName(const SceneCase& c) { return "mode" + std::to_string(c.mode) + (c.fill ? "_fill" : "_wire"); }
+
+class ScenePixelFixture : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequireScene());
         animRunning = false;
         animPhase = 0.125;
     }
-
-    static Image Render(int mode, bool fill) {
-        normalMode = mode;
-        if (fill) {
-            KeyCallback(SceneWindow(), GLFW_KEY_W, 0, GLFW_PRESS, 0);
-        }
-        RenderFrame();
-        return ReadScenePixels();
-    }
-
-    static void ExpectMatchesReference(const std::string& name, const Image& image) {
-        const std::string path = ReferencePath(name);
-        if (UpdatingReferences()) {
-            ASSERT_TRUE(WritePpm(path, image)) << path;
-            std::printf("wrote %s\n", path.c_str());
-            return;
-        }
-        Image reference;
-        ASSERT_TRUE(ReadPpm(path, reference))
-            << path << " missing or unreadable; create it with KELMIRA_UPDATE_REFERENCES=1";
-        const std::size_t differing = DifferingPixels(image, reference);
-        if (differing > maxDifferingPixels) {
-            WritePpm(name + ".actual.ppm", image);
-        }
-        EXPECT_LE(differing, maxDifferingPixels) << name << ": " << differing << " pixels differ";
-    }
 };
 
-TEST_F(ScenePixelTest, PlainWireframeMatchesReference) { ExpectMatchesReference("mode0_wire", Render(0, false)); }
+class ScenePixelTest : public ScenePixelFixture, public testing::WithParamInterface<SceneCase> {};
 
-TEST_F(ScenePixelTest, PlainFillMatchesReference) { ExpectMatchesReference("mode0_fill", Render(0, true)); }
+TEST_P(ScenePixelTest, MatchesReference) {
+    const SceneCase c = GetParam();
+    ExpectMatchesReference(CaseName(c), Render(c.mode, c.fill));
+}
 
-TEST_F(ScenePixelTest, NormalsAndEdgesMatchReference) { ExpectMatchesReference("mode1_fill", Render(1, true)); }
+INSTANTIATE_TEST_SUITE_P(NormalModes, ScenePixelTest,
+                         testing::Values(SceneCase{0, false}, SceneCase{0, true}, SceneCase{1, false},
+                                         SceneCase{1, true}, SceneCase{2, false}, SceneCase{2, true}),
+                         [](const testing::TestParamInfo<SceneCase>& info) { return CaseName(info.param); });
 
-TEST_F(ScenePixelTest, NormalsOverFillMatchReference) { ExpectMatchesReference("mode2_fill", Render(2, true)); }
-
-TEST_F(ScenePixelTest, ToleranceRejectsTheSphereAQuarterTurnOff) {
+TEST_F(ScenePixelFixture, ToleranceRejectsTheSphereAQuarterTurnOff) {
     if (UpdatingReferences()) {
         GTEST_SKIP();
     }
     Image reference;
-    ASSERT_TRUE(ReadPpm(ReferencePath("mode0_fill"), reference));
+    ASSERT_TRUE(ReadPng(ReferencePath("mode0_fill"), reference));
     animPhase = 0.375;
     EXPECT_GT(DifferingPixels(Render(0, true), reference), maxDifferingPixels);
 }
