@@ -1,9 +1,11 @@
 """Start-up and exit of the real program: the console banner and key guide,
 Escape, and the failure without an X server."""
+import os
 import re
+import subprocess
 import unittest
 
-from kelmira_e2e import Demo, run_without_display
+from kelmira_e2e import EXE, Demo, XServer, run_without_display
 
 BANNER = re.compile(
     r"Renderer: [^\n]+\n"
@@ -38,6 +40,20 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(out[match.end():], KEY_GUIDE)
         self.assertEqual(err, "")
         self.assertEqual(status, 0)
+
+    def test_default_context_below_3_2_asks_for_3_3_core_and_fails_cleanly_without_it(self):
+        # Mesa's override makes every context 2.1: the default one is too old
+        # for geometry shaders, and the 3.3 core one the program asks for next
+        # cannot be had, so it stops with the window failure.
+        x = XServer()
+        try:
+            env = dict(os.environ, DISPLAY=x.display, MESA_GL_VERSION_OVERRIDE="2.1")
+            done = subprocess.run([EXE], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        finally:
+            x.stop()
+        self.assertEqual(done.stdout.decode(), "Failed to create GLFW window!\n")
+        self.assertIn("GLX", done.stderr.decode())
+        self.assertEqual(done.returncode, 255)
 
     def test_no_x_server_reports_window_failure_and_exits_minus_one(self):
         status, out, err = run_without_display()

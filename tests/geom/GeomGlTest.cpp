@@ -590,6 +590,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Seen from the front, turned to show its top, and turned to show its
+    // bottom: each time the outside faces the viewer.
+    template <typename Mesh>
+    void ExpectOutsideFromFrontTopAndBottom(Mesh& mesh) {
+        struct View {
+            int quarterTurns;
+            std::array<float, 3> facing;
+        };
+        for (const View view : {View{0, {0, 0, 1}}, View{1, {0, 1, 0}}, View{-1, {0, -1, 0}}}) {
+            SCOPED_TRACE(view.quarterTurns);
+            Clear();
+            SetTransform(view.quarterTurns);
+            mesh.Render();
+            EXPECT_TRUE(ShowsOutsideAt(view.facing));
+        }
+    }
+
     GLuint renderbuffers[2] = {0, 0};
     GLuint framebuffer = 0;
     GLuint program = 0;
@@ -599,34 +616,14 @@ protected:
 TEST_F(OffscreenDraw, SphereShowsItsOutsideWhereTheTransformPutsIt) {
     GlGeomSphere sphere(32, 16);
     sphere.InitializeAttribLocations(0, 2, -1);
-    struct View {
-        int quarterTurns;
-        std::array<float, 3> facing;
-    };
-    for (const View view : {View{0, {0, 0, 1}}, View{1, {0, 1, 0}}, View{-1, {0, -1, 0}}}) {
-        SCOPED_TRACE(view.quarterTurns);
-        Clear();
-        SetTransform(view.quarterTurns);
-        sphere.Render();
-        EXPECT_TRUE(ShowsOutsideAt(view.facing));
-    }
+    ExpectOutsideFromFrontTopAndBottom(sphere);
     sphere.ReleaseGlObjects();
 }
 
 TEST_F(OffscreenDraw, CylinderShowsItsSideAndBothCapsFromOutside) {
     GlGeomCylinder cylinder(32, 4, 3);
     cylinder.InitializeAttribLocations(0, 2, -1);
-    struct View {
-        int quarterTurns;
-        std::array<float, 3> facing;
-    };
-    for (const View view : {View{0, {0, 0, 1}}, View{1, {0, 1, 0}}, View{-1, {0, -1, 0}}}) {
-        SCOPED_TRACE(view.quarterTurns);
-        Clear();
-        SetTransform(view.quarterTurns);
-        cylinder.Render();
-        EXPECT_TRUE(ShowsOutsideAt(view.facing));
-    }
+    ExpectOutsideFromFrontTopAndBottom(cylinder);
     cylinder.ReleaseGlObjects();
 }
 
