@@ -22,6 +22,13 @@ namespace {
 
 GLFWwindow* window = nullptr;
 
+// Mesh resolutions for the build figures: the start value, the top of the key range, and a few between.
+void Resolutions(benchmark::internal::Benchmark* b) {
+    for (int n : {4, 10, 20, 40, 60, 80}) {
+        b->Arg(n);
+    }
+}
+
 void BM_FloorGeneration(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<float> vertices(static_cast<std::size_t>(floorFloatsPerVertex * FloorNumVertices(n)));
@@ -32,7 +39,7 @@ void BM_FloorGeneration(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FloorGeneration)->Arg(4)->Arg(40)->Arg(80);
+BENCHMARK(BM_FloorGeneration)->Apply(Resolutions);
 
 void BM_SurfaceGeneration(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -44,7 +51,7 @@ void BM_SurfaceGeneration(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SurfaceGeneration)->Arg(4)->Arg(40)->Arg(80);
+BENCHMARK(BM_SurfaceGeneration)->Apply(Resolutions);
 
 void SetResolution(int n) {
     meshResolution = n;
@@ -64,7 +71,7 @@ void BM_BuildFloorAndSurfaceMesh(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_BuildFloorAndSurfaceMesh)->Arg(4)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildFloorAndSurfaceMesh)->Apply(Resolutions)->Unit(benchmark::kMicrosecond);
 
 // One frame in the start-up GL state (wireframe, culling on): args n, mode.
 void BM_Frame(benchmark::State& state) {
