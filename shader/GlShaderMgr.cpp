@@ -1,5 +1,6 @@
 #include "GlShaderMgr.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -402,7 +403,8 @@ std::size_t GlShaderMgr::NumShdrInfo() {
 }
 
 const ShdrInfo& GlShaderMgr::GetShdrInfo(std::size_t i) {
-    return shdrInfoList.at(i);
+    assert(i < shdrInfoList.size());
+    return shdrInfoList[i];
 }
 
 const std::vector<GLuint>& GlShaderMgr::LinkedPrograms() {
