@@ -9,24 +9,13 @@
 using GlGeomCommon::SinCos;
 using GlGeomCommon::VertexWriter;
 
-namespace {
-
-// Direction of a column from the axis: (x, z) = (-sin theta, -cos theta).
-struct Column {
-    float x;
-    float z;
-};
-
-// What a side row contributes to each of its vertices.
-struct SideRow {
-    float y;
-    float t;
-};
-
-}  // namespace
-
 GlGeomCylinder::GlGeomCylinder(int slices, int stacks, int rings)
-    : sliceCount(slices), stackCount(stacks), ringCount(rings) {}
+    : sliceCount(slices), stackCount(stacks), ringCount(rings) {
+    // Room for every clamped count: a rebuild while drawing allocates nothing.
+    columns.reserve(256);
+    radii.reserve(256);
+    rows.reserve(256);
+}
 
 GlGeomCylinder::~GlGeomCylinder() { ReleaseGlObjects(); }
 
@@ -99,16 +88,16 @@ void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuf
     const bool withTexCoords = out.HasTexCoords();
 
     // Values that depend on the column, the ring or the row alone.
-    std::vector<Column> columns(static_cast<size_t>(S));
+    columns.resize(static_cast<size_t>(S));
     for (int c = 0; c < S; ++c) {
         const SinCos theta = GlGeomCommon::ColumnSinCos(c, S);
         columns[static_cast<size_t>(c)] = {-theta.sin, -theta.cos};
     }
-    std::vector<float> radii(static_cast<size_t>(R) + 1);
+    radii.resize(static_cast<size_t>(R) + 1);
     for (int k = 1; k <= R; ++k) {
         radii[static_cast<size_t>(k)] = static_cast<float>(k) / static_cast<float>(R);
     }
-    std::vector<SideRow> rows(static_cast<size_t>(K) + 1);
+    rows.resize(static_cast<size_t>(K) + 1);
     for (int j = 0; j <= K; ++j) {
         const float t = static_cast<float>(j) / static_cast<float>(K);
         rows[static_cast<size_t>(j)] = {(t + t) - 1.0f, t};

@@ -36,8 +36,20 @@
 //   indices:  6 S (K + 2R - 1): per slice 6K on the side and 6R - 3 on each cap
 #pragma once
 
+#include <vector>
+
 class GlGeomCylinder {
 public:
+    // FillBuffers' tables of what depends on the column, or the side row, alone.
+    struct Column {
+        float x;  // -sin theta
+        float z;  // -cos theta
+    };
+    struct SideRow {
+        float y;
+        float t;
+    };
+
     // Stores the counts unchanged; no GL call.
     GlGeomCylinder(int slices, int stacks, int rings);
     ~GlGeomCylinder();
@@ -91,4 +103,7 @@ private:
     int posLoc = 0;
     int normLoc = 0;
     int texLoc = 0;
+    std::vector<Column> columns;  // kept between rebuilds
+    std::vector<float> radii;
+    std::vector<SideRow> rows;
 };

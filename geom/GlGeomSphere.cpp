@@ -12,21 +12,15 @@ using GlGeomCommon::VertexWriter;
 
 namespace {
 
-// What a row contributes to each of its vertices.
-struct Row {
-    float sinPhi;  // exactly 0 in the top row
-    float cosPhi;
-    float t;
-};
+using Row = GlGeomSphere::Row;
 
-std::vector<Row> MakeRows(int stacks) {
-    std::vector<Row> rows(static_cast<size_t>(stacks) + 1);
+void MakeRows(int stacks, std::vector<Row>& rows) {
+    rows.resize(static_cast<size_t>(stacks) + 1);
     for (int j = 0; j <= stacks; ++j) {
         const float t = static_cast<float>(j) / static_cast<float>(stacks);
         const SinCos phi = GlGeomCommon::SinCosOf(t * kPi);
         rows[static_cast<size_t>(j)] = {j == stacks ? 0.0f : phi.sin, phi.cos, t};
     }
-    return rows;
 }
 
 // The point of a column and row is its own normal.
@@ -39,7 +33,9 @@ void PutPoint(const VertexWriter& out, unsigned int number, SinCos theta, const 
 
 }  // namespace
 
-GlGeomSphere::GlGeomSphere(int slices, int stacks) : sliceCount(slices), stackCount(stacks) {}
+GlGeomSphere::GlGeomSphere(int slices, int stacks) : sliceCount(slices), stackCount(stacks) {
+    rows.reserve(256);  // every clamped count: a rebuild while drawing allocates nothing
+}
 
 GlGeomSphere::~GlGeomSphere() { ReleaseGlObjects(); }
 
@@ -112,7 +108,7 @@ void GlGeomSphere::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuffe
     // Vertices in buffer order: the poles (written once, from column 0), then
     // column by column from the bottom. Without texture coordinates, column S
     // would land on column 0's slots with the same values: it is skipped.
-    const std::vector<Row> rows = MakeRows(K);
+    MakeRows(K, rows);
     const SinCos column0 = GlGeomCommon::ColumnSinCos(0, S);
     PutPoint(out, V(0, 0), column0, rows.front(), 0.5f);
     PutPoint(out, V(0, K), column0, rows.back(), 0.5f);

@@ -31,8 +31,17 @@
 //   indices:  6 S (K-1), two triangles per slice and band, the pole bands as fans
 #pragma once
 
+#include <vector>
+
 class GlGeomSphere {
 public:
+    // What a row contributes to each of its vertices (FillBuffers' table).
+    struct Row {
+        float sinPhi;  // exactly 0 in the top row
+        float cosPhi;
+        float t;
+    };
+
     // Stores the counts unchanged; no GL call.
     GlGeomSphere(int slices, int stacks);
     ~GlGeomSphere();
@@ -80,4 +89,5 @@ private:
     int posLoc = 0;
     int normLoc = 0;
     int texLoc = 0;
+    std::vector<Row> rows;  // kept between rebuilds
 };

@@ -1,9 +1,11 @@
 // Drawing a frame allocates no memory: this binary counts the global
 // operator new calls made on the main thread while frames are drawn.
 #include "AppState.h"
+#include "KeyControls.h"
 #include "SceneHarness.h"
 #include "SceneRender.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,6 +70,22 @@ TEST(FrameAllocation, FramesInEveryNormalModeAllocateNothing) {
         }
         counting = false;
         EXPECT_EQ(allocations, 0u) << "mode " << mode;
+    }
+}
+
+// The key rebuilds the floor and surface at once; the sphere and cylinder are
+// rebuilt by the next frame's draws, which must not allocate either.
+TEST(FrameAllocation, FrameThatRebuildsTheFigureAllocatesNothing) {
+    ASSERT_NO_FATAL_FAILURE(RequireScene());
+    normalMode = 0;
+    RenderFrame();
+    for (const int mods : {GLFW_MOD_SHIFT, GLFW_MOD_SHIFT, 0, 0, 0}) {
+        KeyCallback(nullptr, GLFW_KEY_M, 0, GLFW_PRESS, mods);
+        allocations = 0;
+        counting = true;
+        RenderFrame();
+        counting = false;
+        EXPECT_EQ(allocations, 0u) << "at resolution " << meshResolution;
     }
 }
 
