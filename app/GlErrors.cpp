@@ -8,8 +8,10 @@ void ErrorCallback(int /*error*/, const char* description) {
     std::fputs(description, stderr);
 }
 
-const char* GlErrorName(unsigned int code) {
-    // Index 0 names every code outside the table.
+namespace {
+
+// The name printed for a GL error code; index 0 names every code outside the table.
+const char* GlErrorName(GLenum code) {
     static const char* const names[8] = {
         "Unknown OpenGL error",
         "GL_INVALID_ENUM",
@@ -25,8 +27,6 @@ const char* GlErrorName(unsigned int code) {
     }
     return names[0];
 }
-
-namespace {
 
 // The errors of one frame, in the order they were read. A GL holds at most one
 // flag per error code, so one drain reads a handful and a frame a few dozen.

@@ -12,8 +12,5 @@ void ErrorCallback(int error, const char* description);
 // silently, so a broken shader does not print the same lines every frame.
 bool ReportGlErrors();
 
-// The name printed for a GL error code ("Unknown OpenGL error" outside the table).
-const char* GlErrorName(unsigned int code);
-
 void BeginFrameErrorReports();
 void EndFrameErrorReports();
