@@ -115,13 +115,7 @@ const unsigned int kCylinder3x1x1Indices[] = {
 
 TEST(CylinderFill, TinyMeshMatchesItsFullExpectedArrays) {
     GlGeomCylinder cylinder(3, 1, 1);
-    const Mesh mesh = Fill(cylinder, kPosNorm);
-    ASSERT_EQ(mesh.numVertices * 6, static_cast<int>(std::size(kCylinder3x1x1Vertices)));
-    ASSERT_EQ(mesh.numElements, static_cast<int>(std::size(kCylinder3x1x1Indices)));
-    EXPECT_TRUE(SameBits(mesh.vertices.data(),
-                         std::vector<float>(std::begin(kCylinder3x1x1Vertices), std::end(kCylinder3x1x1Vertices))));
-    EXPECT_EQ(std::vector<unsigned int>(mesh.indices.begin(), mesh.indices.begin() + mesh.numElements),
-              std::vector<unsigned int>(std::begin(kCylinder3x1x1Indices), std::end(kCylinder3x1x1Indices)));
+    ExpectFullArrays(Fill(cylinder, kPosNorm), kCylinder3x1x1Vertices, kCylinder3x1x1Indices);
 }
 
 TEST(CylinderFill, EveryTriangleFacesOutwardAndTheSurfaceIsClosed) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -172,6 +173,18 @@ inline ::testing::AssertionResult SameBits(const float* got, const std::vector<f
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// A tiny mesh with positions and normals against its full expected arrays:
+// the counts, every float bit for bit and every index.
+template <size_t NumFloats, size_t NumIndices>
+void ExpectFullArrays(const Mesh& mesh, const float (&vertices)[NumFloats],
+                      const unsigned int (&indices)[NumIndices]) {
+    ASSERT_EQ(mesh.numVertices * 6, static_cast<int>(NumFloats));
+    ASSERT_EQ(mesh.numElements, static_cast<int>(NumIndices));
+    EXPECT_TRUE(SameBits(mesh.vertices.data(), std::vector<float>(std::begin(vertices), std::end(vertices))));
+    EXPECT_EQ(std::vector<unsigned int>(mesh.indices.begin(), mesh.indices.begin() + mesh.numElements),
+              std::vector<unsigned int>(std::begin(indices), std::end(indices)));
 }
 
 // Layouts must agree: every attribute of `mesh` equals, bit for bit, that of

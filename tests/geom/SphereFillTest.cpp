@@ -87,13 +87,7 @@ const unsigned int kSphere3x3Indices[] = {
 
 TEST(SphereFill, TinyMeshMatchesItsFullExpectedArrays) {
     GlGeomSphere sphere(3, 3);
-    const Mesh mesh = Fill(sphere, kPosNorm);
-    ASSERT_EQ(mesh.numVertices * 6, static_cast<int>(std::size(kSphere3x3Vertices)));
-    ASSERT_EQ(mesh.numElements, static_cast<int>(std::size(kSphere3x3Indices)));
-    EXPECT_TRUE(SameBits(mesh.vertices.data(),
-                         std::vector<float>(std::begin(kSphere3x3Vertices), std::end(kSphere3x3Vertices))));
-    EXPECT_EQ(std::vector<unsigned int>(mesh.indices.begin(), mesh.indices.begin() + mesh.numElements),
-              std::vector<unsigned int>(std::begin(kSphere3x3Indices), std::end(kSphere3x3Indices)));
+    ExpectFullArrays(Fill(sphere, kPosNorm), kSphere3x3Vertices, kSphere3x3Indices);
 }
 
 TEST(SphereFill, EveryTriangleFacesOutwardAndTheSurfaceIsClosed) {
