@@ -23,9 +23,13 @@ void UploadProjection(GLuint program, GLint location) {
 void FramebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
     glViewport(0, 0, width, height);
     SetProjection(projMatrix, width, height);
+    UploadProjectionToPrograms();
+    ReportGlErrors();
+}
+
+void UploadProjectionToPrograms() {
     UploadProjection(programPlain, projMatLocPlain);
     UploadProjection(programNormals, projMatLocNormals);
-    ReportGlErrors();
 }
 
 void UpdateViewMatrix() {

@@ -14,6 +14,9 @@ extern MatR4 viewMatrix;
 // Sets the viewport and sends the new projection to the programs that exist.
 void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
 
+// projMatrix to both programs, skipping one that was not built.
+void UploadProjectionToPrograms();
+
 // viewMatrix from azimuthAngle and elevationAngle; uploads nothing.
 void UpdateViewMatrix();
 

@@ -2,8 +2,6 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "FloorSurfaceMesh.h"
-#include "GlErrors.h"
 #include "SceneSetup.h"
 
 #include <GL/glew.h>
@@ -18,8 +16,6 @@ constexpr double angleStep = 0.01;
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 6.283185307179586;
 constexpr double elevationLimit = 0.7353981633974482;  // pi/4 - 0.05
-constexpr int minResolution = 3;
-constexpr int maxResolution = 80;
 
 void TurnAzimuth(double delta) {
     azimuthAngle += delta;
@@ -34,15 +30,6 @@ void TurnAzimuth(double delta) {
 void SetElevation(double e) {
     elevationAngle = std::clamp(e, -elevationLimit, elevationLimit);
     UpdateViewMatrix();
-}
-
-// Rebuilds even when the clamp left the value unchanged.
-void SetMeshResolution(int n) {
-    meshResolution = std::clamp(n, minResolution, maxResolution);
-    BuildFloorMesh();
-    BuildSurfaceMesh();
-    ReportGlErrors();
-    SetFigureResolution();
 }
 
 void ToggleCulling() {

@@ -12,6 +12,11 @@ extern GlGeomCylinder figureCylinder;
 
 void SetupScene();
 
+// Every shape at resolution n, clamped to 3..80: the floor and surface are
+// rebuilt and uploaded at once (even when the value did not change), the
+// sphere and cylinder at their next Render.
+void SetMeshResolution(int n);
+
 // Hands meshResolution to the sphere (slices, stacks) and the cylinder
 // (slices, stacks, rings); they rebuild at their next Render.
 void SetFigureResolution();

@@ -8,6 +8,7 @@
 #include "KeyControls.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "StartUp.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -54,10 +55,7 @@ void BM_SurfaceGeneration(benchmark::State& state) {
 BENCHMARK(BM_SurfaceGeneration)->Apply(Resolutions);
 
 void SetResolution(int n) {
-    meshResolution = n;
-    BuildFloorMesh();
-    BuildSurfaceMesh();
-    SetFigureResolution();
+    SetMeshResolution(n);
     RenderFrame();  // lets the figure rebuild outside the timing
     glFinish();
 }
@@ -101,29 +99,24 @@ void BM_ShiftMAt79ToFrameEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftMAt79ToFrameEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The program's start-up on a hidden window, drawing into an 800x600 framebuffer.
+// The program's own start-up, then frames into an 800x600 framebuffer.
 bool SetUpScene() {
+    glfwSetErrorCallback(ErrorCallback);
     if (chdir(KELMIRA_ASSETS_DIR) != 0 || !glfwInit()) {
         std::fprintf(stderr, "app_bench: no assets directory or no display\n");
         return false;
     }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(800, 600, "Kelmira bench", nullptr, nullptr);
+    window = CreateDemoWindow();
     if (window == nullptr) {
         std::fprintf(stderr, "app_bench: no window\n");
         return false;
     }
     glfwMakeContextCurrent(window);
-    if (glewInit() != GLEW_OK) {
+    if (!InitializeGlew()) {
         std::fprintf(stderr, "app_bench: no GLEW\n");
         return false;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glEnable(GL_CULL_FACE);
-    SetupScene();
-    FramebufferSizeCallback(window, 800, 600);
+    StartScene(window);
 
     GLuint renderbuffers[2];
     GLuint fbo = 0;

@@ -1,5 +1,6 @@
-// The demo's scene on a real GL (Mesa): set-up, the projection upload, the
+// The demo's scene on a real GL (Mesa): start-up, the projection upload, the
 // keys and the frame, observed through GL state and the recorded GL calls.
+// Each test runs in a process of its own, right after the program's start-up.
 #include "AppState.h"
 #include "Camera.h"
 #include "FloorSurfaceGeometry.h"
@@ -13,9 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -87,14 +89,30 @@ TEST_F(SceneTest, SetupLinksBothProgramsSharingTheFragmentShaderWithoutErrors) {
 }
 
 TEST_F(SceneTest, SetupStartsTheShaderCullingInStepWithGlCulling) {
-    // After SetupScene alone (the harness restores the same values).
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 1);
 }
 
+// Sphere: 6 S (K - 1) indices; cylinder: 6 S (K + 2R - 1), at S = K = R = n.
+int SphereElements(int n) { return 6 * n * (n - 1); }
+int CylinderElements(int n) { return 6 * n * (3 * n - 1); }
+
 TEST_F(SceneTest, SetupGivesTheFigureTheStartResolution) {
-    EXPECT_EQ(figureSphere.GetNumElements(), 6 * 4 * 3);
+    EXPECT_EQ(figureSphere.GetNumElements(), SphereElements(4));
     EXPECT_EQ(figureSphere.GetNumVertices(), 4 * 3 + 2);
+    EXPECT_EQ(figureCylinder.GetNumElements(), 264);
+}
+
+TEST_F(SceneTest, StartUpAppliesTheFramebufferSizeOnce) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], sceneWidth);
+    EXPECT_EQ(viewport[3], sceneHeight);
+    MatR4 expected;
+    SetProjection(expected, sceneWidth, sceneHeight);
+    std::array<float, 16> got{};
+    glGetUniformfv(programPlain, projMatLocPlain, got.data());
+    EXPECT_EQ(got, FloatColumns(expected));
 }
 
 TEST_F(SceneTest, FramebufferSizeSetsViewportAndUploadsProjectionToBothPrograms) {
@@ -116,19 +134,12 @@ TEST_F(SceneTest, FramebufferSizeSetsViewportAndUploadsProjectionToBothPrograms)
 }
 
 TEST_F(SceneTest, FramebufferSizeWithoutProgramsSetsOnlyTheViewport) {
-    const GLuint plain = programPlain;
-    const GLuint normals = programNormals;
     programPlain = 0;
     programNormals = 0;
-    std::string out;
-    {
-        GlSpy spy;
-        out = StdoutOf([] { FramebufferSizeCallback(nullptr, 0, 0); });
-        EXPECT_TRUE(spy.log.programs.empty());
-        EXPECT_TRUE(spy.log.matrices.empty());
-    }
-    programPlain = plain;
-    programNormals = normals;
+    GlSpy spy;
+    const std::string out = StdoutOf([] { FramebufferSizeCallback(nullptr, 0, 0); });
+    EXPECT_TRUE(spy.log.programs.empty());
+    EXPECT_TRUE(spy.log.matrices.empty());
     EXPECT_EQ(out, "") << "no GL error for a minimised window";
     GLint viewport[4] = {1, 1, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -202,61 +213,71 @@ TEST_F(SceneTest, EscapeAsksTheWindowToClose) {
 // same for a press and a repeat.
 struct KeyCase {
     const char* name;
-    std::function<void()> before;
+    void (*before)();
     int key;
-    std::function<void()> check;
+    void (*check)();
 };
 
-TEST_F(SceneTest, ShiftInsensitiveKeysActOnPressAndRepeat) {
-    const KeyCase cases[] = {
-        {"Right at 3.14 wraps past pi", [] { azimuthAngle = 3.14; }, GLFW_KEY_RIGHT,
-         [] { EXPECT_EQ(azimuthAngle, (3.14 + 0.01) - twoPi); }},
-        {"Left at -3.14 wraps past -pi", [] { azimuthAngle = -3.14; }, GLFW_KEY_LEFT,
-         [] { EXPECT_EQ(azimuthAngle, (-3.14 - 0.01) + twoPi); }},
-        {"Right inside the range", [] {}, GLFW_KEY_RIGHT, [] { EXPECT_EQ(azimuthAngle, 0.01); }},
-        {"Up", [] {}, GLFW_KEY_UP, [] { EXPECT_EQ(elevationAngle, 0.25 + 0.01); }},
-        {"Down", [] {}, GLFW_KEY_DOWN, [] { EXPECT_EQ(elevationAngle, 0.25 - 0.01); }},
-        {"N from 0", [] {}, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 1); }},
-        {"N from 2 wraps", [] { normalMode = 2; }, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 0); }},
-        {"R pauses", [] {}, GLFW_KEY_R, [] { EXPECT_FALSE(animRunning); EXPECT_FALSE(animSingleStep); }},
-        {"R resumes", [] { animRunning = false; }, GLFW_KEY_R,
-         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
-        {"R leaves single step with a step pending", [] { animSingleStep = true; }, GLFW_KEY_R,
-         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
-        {"R leaves single step when stopped", [] { animSingleStep = true; animRunning = false; }, GLFW_KEY_R,
-         [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
-        {"S while running", [] {}, GLFW_KEY_S, [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
-        {"S while paused", [] { animRunning = false; }, GLFW_KEY_S,
-         [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
-        {"W to fill", [] {}, GLFW_KEY_W, [] { EXPECT_FALSE(wireframeOn); EXPECT_EQ(PolygonMode(), GL_FILL); }},
-        {"C turns culling off", [] {}, GLFW_KEY_C,
-         [] {
-             EXPECT_FALSE(cullBackFacesOn);
-             EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-             EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 0);
-             EXPECT_EQ(CurrentProgram(), static_cast<GLint>(programNormals));
-         }},
-    };
-    for (const KeyCase& c : cases) {
-        for (int mods : {0, GLFW_MOD_SHIFT}) {
-            for (int action : {GLFW_PRESS, GLFW_REPEAT}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", mods " << mods << ", action " << action);
-                ASSERT_NO_FATAL_FAILURE(RequireScene());
-                c.before();
-                UpdateViewMatrix();
-                GlSpy spy;
-                Press(c.key, mods, action);
-                c.check();
-                MatR4 view;
-                SetViewFromAngles(view, azimuthAngle, elevationAngle);
-                for (int k = 0; k < 16; ++k) {
-                    ASSERT_EQ(viewMatrix.m[k], view.m[k]) << "view matrix not updated, entry " << k;
-                }
-                EXPECT_TRUE(spy.log.buffers.empty()) << "only M rebuilds";
-            }
-        }
+const KeyCase keyCases[] = {
+    {"RightAt314WrapsPastPi", [] { azimuthAngle = 3.14; }, GLFW_KEY_RIGHT,
+     [] { EXPECT_EQ(azimuthAngle, (3.14 + 0.01) - twoPi); }},
+    {"LeftAtMinus314WrapsPastMinusPi", [] { azimuthAngle = -3.14; }, GLFW_KEY_LEFT,
+     [] { EXPECT_EQ(azimuthAngle, (-3.14 - 0.01) + twoPi); }},
+    {"RightInsideTheRange", [] {}, GLFW_KEY_RIGHT, [] { EXPECT_EQ(azimuthAngle, 0.01); }},
+    {"Up", [] {}, GLFW_KEY_UP, [] { EXPECT_EQ(elevationAngle, 0.25 + 0.01); }},
+    {"Down", [] {}, GLFW_KEY_DOWN, [] { EXPECT_EQ(elevationAngle, 0.25 - 0.01); }},
+    {"NFrom0", [] {}, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 1); }},
+    {"NFrom2Wraps", [] { normalMode = 2; }, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 0); }},
+    {"RPauses", [] {}, GLFW_KEY_R, [] { EXPECT_FALSE(animRunning); EXPECT_FALSE(animSingleStep); }},
+    {"RResumes", [] { animRunning = false; }, GLFW_KEY_R,
+     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+    {"RLeavesSingleStepWithAStepPending", [] { animSingleStep = true; }, GLFW_KEY_R,
+     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+    {"RLeavesSingleStepWhenStopped", [] { animSingleStep = true; animRunning = false; }, GLFW_KEY_R,
+     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+    {"SWhileRunning", [] {}, GLFW_KEY_S, [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
+    {"SWhilePaused", [] { animRunning = false; }, GLFW_KEY_S,
+     [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
+    {"WToFill", [] {}, GLFW_KEY_W, [] { EXPECT_FALSE(wireframeOn); EXPECT_EQ(PolygonMode(), GL_FILL); }},
+    {"CTurnsCullingOff", [] {}, GLFW_KEY_C,
+     [] {
+         EXPECT_FALSE(cullBackFacesOn);
+         EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+         EXPECT_EQ(ReadUniformInt(programNormals, cullBackFacesLoc), 0);
+         EXPECT_EQ(CurrentProgram(), static_cast<GLint>(programNormals));
+     }},
+};
+
+class ShiftInsensitiveKey : public SceneTest,
+                            public testing::WithParamInterface<std::tuple<KeyCase, int, int>> {};
+
+TEST_P(ShiftInsensitiveKey, ActsOnPressAndRepeat) {
+    const KeyCase& c = std::get<0>(GetParam());
+    const int mods = std::get<1>(GetParam());
+    const int action = std::get<2>(GetParam());
+    c.before();
+    UpdateViewMatrix();
+    GlSpy spy;
+    Press(c.key, mods, action);
+    c.check();
+    MatR4 view;
+    SetViewFromAngles(view, azimuthAngle, elevationAngle);
+    for (int k = 0; k < 16; ++k) {
+        ASSERT_EQ(viewMatrix.m[k], view.m[k]) << "view matrix not updated, entry " << k;
     }
+    EXPECT_TRUE(spy.log.buffers.empty()) << "only M rebuilds";
 }
+
+std::string KeyCaseName(const testing::TestParamInfo<std::tuple<KeyCase, int, int>>& info) {
+    const KeyCase& c = std::get<0>(info.param);
+    return std::string(c.name) + (std::get<1>(info.param) != 0 ? "_Shift" : "") +
+           (std::get<2>(info.param) == GLFW_REPEAT ? "_Repeat" : "_Press");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShiftInsensitiveKey,
+                         testing::Combine(testing::ValuesIn(keyCases), testing::Values(0, GLFW_MOD_SHIFT),
+                                          testing::Values(GLFW_PRESS, GLFW_REPEAT)),
+                         KeyCaseName);
 
 TEST_F(SceneTest, HeldUpStopsExactlyAtTheLimitAndDownAtMinusTheLimit) {
     for (int k = 1; k <= 48; ++k) {
@@ -291,16 +312,30 @@ TEST_F(SceneTest, AzimuthNeverLeavesPlusMinusPi) {
     }
 }
 
-TEST_F(SceneTest, FOnlyScalesTheStepAndShiftChoosesTheDirection) {
-    Press(GLFW_KEY_F, GLFW_MOD_SHIFT);
-    Press(GLFW_KEY_F, GLFW_MOD_SHIFT, GLFW_REPEAT);
-    EXPECT_EQ(animStep, 0.020000000000000004);
-    ASSERT_NO_FATAL_FAILURE(RequireScene());
-    Press(GLFW_KEY_F);
-    EXPECT_EQ(animStep, 0.01 * 0.7071067811865476);
-    Press(GLFW_KEY_F, GLFW_MOD_SHIFT);
-    EXPECT_EQ(animStep, 0.010000000000000002);
+struct SpeedCase {
+    const char* name;
+    std::vector<int> mods;  // one F press each
+    double animStep;
+};
+
+class SpeedKey : public SceneTest, public testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(SpeedKey, OnlyScalesTheStepAndShiftChoosesTheDirection) {
+    const AppSnapshot before = Snapshot();
+    for (int mods : GetParam().mods) {
+        Press(GLFW_KEY_F, mods);
+    }
+    EXPECT_EQ(animStep, GetParam().animStep);
+    AppSnapshot after = Snapshot();
+    after.animStep = before.animStep;
+    EXPECT_TRUE(after == before) << "F changed more than animStep";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, SpeedKey,
+                         testing::Values(SpeedCase{"TwoShiftFDouble", {GLFW_MOD_SHIFT, GLFW_MOD_SHIFT}, 0.020000000000000004},
+                                         SpeedCase{"FSlows", {0}, 0.01 * 0.7071067811865476},
+                                         SpeedCase{"FThenShiftFIsNotExactly001", {0, GLFW_MOD_SHIFT}, 0.010000000000000002}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, MAlwaysRebuildsFloorAndSurfaceAtTheClampedResolution) {
     struct Case {
@@ -328,7 +363,8 @@ TEST_F(SceneTest, MAlwaysRebuildsFloorAndSurfaceAtTheClampedResolution) {
             EXPECT_EQ(b[3].buffer, surfaceEbo);
             EXPECT_EQ(b[3].size, 4 * n * (2 * n + 1));
             // The figure follows (its buffers are rebuilt at its next Render).
-            EXPECT_EQ(figureSphere.GetNumElements(), 6 * n * (n - 1));
+            EXPECT_EQ(figureSphere.GetNumElements(), SphereElements(n));
+            EXPECT_EQ(figureCylinder.GetNumElements(), CylinderElements(n));
         }
     }
 }
@@ -398,10 +434,7 @@ TEST_F(SceneTest, FloorAndSurfaceAreDrawnOneStripPerCallAtTheirByteOffsets) {
     };
     for (int n : {4, 80}) {
         SCOPED_TRACE(testing::Message() << "n " << n);
-        meshResolution = n;
-        BuildFloorMesh();
-        BuildSurfaceMesh();
-        SetFigureResolution();
+        SetMeshResolution(n);
         RenderFrame();  // lets the figure rebuild outside the log
         GlSpy spy;
         RenderFrame();

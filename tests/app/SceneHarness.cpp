@@ -1,92 +1,57 @@
 #include "SceneHarness.h"
 
-#include "AppState.h"
-#include "Camera.h"
-#include "FloorSurfaceMesh.h"
-#include "GlTestContext.h"
-#include "SceneRender.h"
-#include "SceneSetup.h"
+#include "GlErrors.h"
+#include "GlHook.h"
+#include "StartUp.h"
 
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-bool sceneReady = false;
+GLFWwindow* window = nullptr;
 std::string setupOutput;
 GLuint fbo = 0;
-GLuint colorRb = 0;
-GLuint depthRb = 0;
 
 GlSpy* activeSpy = nullptr;
 
 void CreateFramebuffer() {
-    glGenRenderbuffers(1, &colorRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    GLuint renderbuffers[2] = {0, 0};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth, sceneHeight);
-    glGenRenderbuffers(1, &depthRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth, sceneHeight);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
 }
 
-// The start-up sequence of the program, from the fixed GL state on.
-void SetUpSceneOnce() {
+// The program's own start-up, from the window to the first frame; only the
+// banner is left out. Each test runs in a process of its own, so this is the
+// state every test starts from.
+void StartTheProgram() {
+    glfwSetErrorCallback(ErrorCallback);
+    ASSERT_TRUE(glfwInit()) << "no GLFW: is DISPLAY set to a running X server?";
+    window = CreateDemoWindow();
+    ASSERT_NE(window, nullptr) << "no window: is DISPLAY set to a running X server?";
+    glfwMakeContextCurrent(window);
+    ASSERT_TRUE(InitializeGlew());
     // The program reads Kelmira.glsl from its working directory.
     ASSERT_EQ(chdir(KELMIRA_ASSETS_DIR), 0) << KELMIRA_ASSETS_DIR;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glEnable(GL_CULL_FACE);
-    setupOutput = StdoutOf([] {
-        SetupScene();
-        FramebufferSizeCallback(nullptr, sceneWidth, sceneHeight);
-    });
+    setupOutput = StdoutOf([] { StartScene(window); });
+    // Frames go to an offscreen framebuffer of the window's size, whose
+    // pixels do not depend on the X server.
     CreateFramebuffer();
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    sceneReady = true;
-}
-
-void ResetState() {
-    if (meshResolution != 4) {
-        meshResolution = 4;
-        BuildFloorMesh();
-        BuildSurfaceMesh();
-        SetFigureResolution();
-    }
-    animPhase = 0.0;
-    animStep = 0.01;
-    animRunning = true;
-    animSingleStep = false;
-    normalMode = 0;
-    azimuthAngle = 0.0;
-    elevationAngle = 0.25;
-    UpdateViewMatrix();
-    cullBackFacesOn = true;
-    glEnable(GL_CULL_FACE);
-    glUseProgram(programNormals);
-    glUniform1i(cullBackFacesLoc, 1);
-    glUseProgram(0);
-    wireframeOn = true;
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    FramebufferSizeCallback(nullptr, sceneWidth, sceneHeight);
-    glfwSetWindowShouldClose(SceneWindow(), GLFW_FALSE);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
 // ---- recording wrappers ----
-
-PFNGLUSEPROGRAMPROC realUseProgram;
-PFNGLUNIFORM1IPROC realUniform1i;
-PFNGLUNIFORMMATRIX4FVPROC realUniformMatrix4fv;
-PFNGLVERTEXATTRIB3FPROC realVertexAttrib3f;
-PFNGLBUFFERDATAPROC realBufferData;
 
 GLuint Bound(GLenum binding) {
     GLint name = 0;
@@ -96,32 +61,30 @@ GLuint Bound(GLenum binding) {
 
 void GLAPIENTRY SpyUseProgram(GLuint program) {
     activeSpy->log.programs.push_back(program);
-    realUseProgram(program);
+    ScopedGlHook<__glewUseProgram>::Real()(program);
 }
 
 void GLAPIENTRY SpyUniform1i(GLint location, GLint value) {
     activeSpy->log.uniformInts.push_back({location, value});
-    realUniform1i(location, value);
+    ScopedGlHook<__glewUniform1i>::Real()(location, value);
 }
 
 void GLAPIENTRY SpyUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
     MatrixUpload u{location, {}};
-    for (int k = 0; k < 16; ++k) {
-        u.m[static_cast<std::size_t>(k)] = value[k];
-    }
+    std::copy_n(value, 16, u.m.begin());
     activeSpy->log.matrices.push_back(u);
-    realUniformMatrix4fv(location, count, transpose, value);
+    ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
 }
 
 void GLAPIENTRY SpyVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) {
     activeSpy->log.attribs.push_back({index, x, y, z});
-    realVertexAttrib3f(index, x, y, z);
+    ScopedGlHook<__glewVertexAttrib3f>::Real()(index, x, y, z);
 }
 
 void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     const GLenum binding = (target == GL_ELEMENT_ARRAY_BUFFER) ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING;
     activeSpy->log.buffers.push_back({target, Bound(binding), size});
-    realBufferData(target, size, data, usage);
+    ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
 }
 
 }  // namespace
@@ -138,45 +101,29 @@ extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum typ
     realDrawElements(mode, count, type, indices);
 }
 
-GlSpy::GlSpy() {
-    activeSpy = this;
-    realUseProgram = __glewUseProgram;
-    realUniform1i = __glewUniform1i;
-    realUniformMatrix4fv = __glewUniformMatrix4fv;
-    realVertexAttrib3f = __glewVertexAttrib3f;
-    realBufferData = __glewBufferData;
-    __glewUseProgram = SpyUseProgram;
-    __glewUniform1i = SpyUniform1i;
-    __glewUniformMatrix4fv = SpyUniformMatrix4fv;
-    __glewVertexAttrib3f = SpyVertexAttrib3f;
-    __glewBufferData = SpyBufferData;
-}
+struct GlSpy::Hooks {
+    ScopedGlHook<__glewUseProgram> useProgram{SpyUseProgram};
+    ScopedGlHook<__glewUniform1i> uniform1i{SpyUniform1i};
+    ScopedGlHook<__glewUniformMatrix4fv> uniformMatrix4fv{SpyUniformMatrix4fv};
+    ScopedGlHook<__glewVertexAttrib3f> vertexAttrib3f{SpyVertexAttrib3f};
+    ScopedGlHook<__glewBufferData> bufferData{SpyBufferData};
+};
 
-GlSpy::~GlSpy() {
-    __glewUseProgram = realUseProgram;
-    __glewUniform1i = realUniform1i;
-    __glewUniformMatrix4fv = realUniformMatrix4fv;
-    __glewVertexAttrib3f = realVertexAttrib3f;
-    __glewBufferData = realBufferData;
-    activeSpy = nullptr;
-}
+GlSpy::GlSpy() : hooks(std::make_unique<Hooks>()) { activeSpy = this; }
+
+GlSpy::~GlSpy() { activeSpy = nullptr; }
 
 void RequireScene() {
-    RequireGlContext();
-    if (testing::Test::HasFatalFailure()) {
-        return;
-    }
-    if (!sceneReady) {
-        SetUpSceneOnce();
+    if (window == nullptr) {
+        StartTheProgram();
         if (testing::Test::HasFatalFailure()) {
             return;
         }
     }
-    ResetState();
-    DrainGlErrors();
+    ASSERT_EQ(glfwGetCurrentContext(), window);
 }
 
-GLFWwindow* SceneWindow() { return glfwGetCurrentContext(); }
+GLFWwindow* SceneWindow() { return window; }
 
 const std::string& SetupOutput() { return setupOutput; }
 

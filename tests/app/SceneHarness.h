@@ -1,6 +1,8 @@
-// Shared by the app's GL tests: the demo's scene set up once per binary on the
-// hidden test window, drawn into an 800x600 offscreen framebuffer (RGBA8 +
+// Shared by the app's GL tests: the program's own start-up (StartUp.h) on its
+// own window, frames drawn into an 800x600 offscreen framebuffer (RGBA8 +
 // depth24), and a spy that records the GL calls the frame and keys make.
+// Every test runs in a process of its own, so it starts from the program's
+// initial state.
 #pragma once
 
 #include <GL/glew.h>
@@ -8,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,15 +19,16 @@ struct GLFWwindow;
 constexpr int sceneWidth = 800;
 constexpr int sceneHeight = 600;
 
-// Call at the start of each test (fails the test without a context): sets the
-// scene up on first use, then puts every piece of application and GL state
-// back to its start-up value, binds the offscreen framebuffer and drains errors.
+// Call at the start of each test (fails the test without a display): starts
+// the program the first time, exactly as main does, and binds the offscreen
+// framebuffer. Nothing is reset: a test that needs another state gets there
+// through the program's own functions.
 void RequireScene();
 
-// The hidden test window (for the keys that need a real window).
+// The program's window (for the keys that need a real window).
 GLFWwindow* SceneWindow();
 
-// What the set-up printed on standard output.
+// What the start-up printed on standard output.
 const std::string& SetupOutput();
 
 // Standard output written while `call` runs.
@@ -69,9 +73,9 @@ struct GlCallLog {
     void Clear() { *this = GlCallLog(); }
 };
 
-// While one exists, the GL calls above are recorded into its log (the GLEW
-// pointers are swapped for recording wrappers, and glDrawElements is
-// interposed); the destructor restores the real entry points.
+// While one exists, the GL calls above are recorded into its log (GLEW's
+// entry points are hooked, and glDrawElements is interposed); the destructor
+// restores the real entry points.
 class GlSpy {
 public:
     GlSpy();
@@ -79,6 +83,10 @@ public:
     GlSpy(const GlSpy&) = delete;
     GlSpy& operator=(const GlSpy&) = delete;
     GlCallLog log;
+
+private:
+    struct Hooks;
+    std::unique_ptr<Hooks> hooks;
 };
 
 template <typename F>

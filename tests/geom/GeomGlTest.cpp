@@ -3,6 +3,7 @@
 // Render-before-initialisation stop, and a real draw into an offscreen target.
 #include "GlGeomCylinder.h"
 #include "GlGeomSphere.h"
+#include "GlHook.h"
 #include "GlTestContext.h"
 #include "MeshChecks.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,96 +37,77 @@ struct CylinderKind {
     static void Resize(GlGeomCylinder& c, int n) { c.SetResolution(n, n, n); }
 };
 
-// ---- Wrapped GLEW entry points ----
+// ---- Hooked GL entry points (see GlHook.h) ----
 
 // Counts glMapBuffer calls and can fail them for one target.
 struct MapSpy {
     static inline int calls = 0;
     static inline GLenum failTarget = 0;
-    static inline PFNGLMAPBUFFERPROC real = nullptr;
-    static void* GLAPIENTRY Map(GLenum target, GLenum access) {
-        ++calls;
-        return target == failTarget ? nullptr : real(target, access);
-    }
 };
 class ScopedMapSpy {
 public:
     explicit ScopedMapSpy(GLenum failTarget = 0) {
         MapSpy::calls = 0;
         MapSpy::failTarget = failTarget;
-        MapSpy::real = __glewMapBuffer;
-        __glewMapBuffer = MapSpy::Map;
     }
-    ~ScopedMapSpy() { __glewMapBuffer = MapSpy::real; }
     void StopFailing() { MapSpy::failTarget = 0; }
+
+private:
+    using Hook = ScopedGlHook<__glewMapBuffer>;
+    Hook hook{[](GLenum target, GLenum access) -> void* {
+        ++MapSpy::calls;
+        return target == MapSpy::failTarget ? nullptr : Hook::Real()(target, access);
+    }};
 };
 
 // Unmaps for real but reports corruption for one target.
-struct UnmapSpy {
-    static inline GLenum failTarget = 0;
-    static inline PFNGLUNMAPBUFFERPROC real = nullptr;
-    static GLboolean GLAPIENTRY Unmap(GLenum target) {
-        const GLboolean result = real(target);
-        return target == failTarget ? GL_FALSE : result;
-    }
-};
 class ScopedUnmapSpy {
 public:
-    explicit ScopedUnmapSpy(GLenum failTarget) {
-        UnmapSpy::failTarget = failTarget;
-        UnmapSpy::real = __glewUnmapBuffer;
-        __glewUnmapBuffer = UnmapSpy::Unmap;
-    }
-    ~ScopedUnmapSpy() { __glewUnmapBuffer = UnmapSpy::real; }
+    explicit ScopedUnmapSpy(GLenum target) { failTarget = target; }
+
+private:
+    static inline GLenum failTarget = 0;
+    using Hook = ScopedGlHook<__glewUnmapBuffer>;
+    Hook hook{[](GLenum target) -> GLboolean {
+        const GLboolean result = Hook::Real()(target);
+        return target == failTarget ? GLboolean(GL_FALSE) : result;
+    }};
 };
 
 // Records the vertex array names the shapes create.
-struct GenSpy {
-    static inline GLuint lastVao = 0;
-    static inline PFNGLGENVERTEXARRAYSPROC real = nullptr;
-    static void GLAPIENTRY Gen(GLsizei n, GLuint* arrays) {
-        real(n, arrays);
-        lastVao = arrays[0];
-    }
-};
 class ScopedGenSpy {
 public:
-    ScopedGenSpy() {
-        GenSpy::lastVao = 0;
-        GenSpy::real = __glewGenVertexArrays;
-        __glewGenVertexArrays = GenSpy::Gen;
-    }
-    ~ScopedGenSpy() { __glewGenVertexArrays = GenSpy::real; }
-    GLuint Vao() const { return GenSpy::lastVao; }
+    ScopedGenSpy() { lastVao = 0; }
+    GLuint Vao() const { return lastVao; }
+
+private:
+    static inline GLuint lastVao = 0;
+    using Hook = ScopedGlHook<__glewGenVertexArrays>;
+    Hook hook{[](GLsizei n, GLuint* arrays) {
+        Hook::Real()(n, arrays);
+        lastVao = arrays[0];
+    }};
 };
 
 // Counts deletions.
 struct DeleteSpy {
     static inline int calls = 0;
-    static inline PFNGLDELETEVERTEXARRAYSPROC realArrays = nullptr;
-    static inline PFNGLDELETEBUFFERSPROC realBuffers = nullptr;
-    static void GLAPIENTRY Arrays(GLsizei n, const GLuint* names) {
-        ++calls;
-        realArrays(n, names);
-    }
-    static void GLAPIENTRY Buffers(GLsizei n, const GLuint* names) {
-        ++calls;
-        realBuffers(n, names);
-    }
 };
 class ScopedDeleteSpy {
 public:
-    ScopedDeleteSpy() {
-        DeleteSpy::calls = 0;
-        DeleteSpy::realArrays = __glewDeleteVertexArrays;
-        DeleteSpy::realBuffers = __glewDeleteBuffers;
-        __glewDeleteVertexArrays = DeleteSpy::Arrays;
-        __glewDeleteBuffers = DeleteSpy::Buffers;
-    }
-    ~ScopedDeleteSpy() {
-        __glewDeleteVertexArrays = DeleteSpy::realArrays;
-        __glewDeleteBuffers = DeleteSpy::realBuffers;
-    }
+    ScopedDeleteSpy() { DeleteSpy::calls = 0; }
+
+private:
+    using ArraysHook = ScopedGlHook<__glewDeleteVertexArrays>;
+    using BuffersHook = ScopedGlHook<__glewDeleteBuffers>;
+    ArraysHook arrays{[](GLsizei n, const GLuint* names) {
+        ++DeleteSpy::calls;
+        ArraysHook::Real()(n, names);
+    }};
+    BuffersHook buffers{[](GLsizei n, const GLuint* names) {
+        ++DeleteSpy::calls;
+        BuffersHook::Real()(n, names);
+    }};
 };
 
 // ---- GL state helpers ----
@@ -371,9 +354,13 @@ TYPED_TEST(GeomGl, ReleaseDeletesTheNamesAndDestructionAfterwardsMakesNoGlCall) 
 
 class GeomGlUploads : public ::testing::Test {
 protected:
-    void SetUp() override { RequireGlContext(); }
+    // The hook goes on after the context: glewInit sets every entry point.
+    void SetUp() override {
+        RequireGlContext();
+        map.emplace();
+    }
     void TearDown() override { EXPECT_EQ(DrainGlErrors(), 0); }
-    ScopedMapSpy map;
+    std::optional<ScopedMapSpy> map;
     int Uploads() const { return MapSpy::calls / 2; }
 };
 

@@ -1,0 +1,26 @@
+// The demo's two shader programs, built from the named blocks of Kelmira.glsl:
+//   programPlain   = vertexShader_PosColorOnly2 + fragmentShader_simple
+//   programNormals = vertexShader_PosColorNormalInfo + geomShaderNormals
+//                    + fragmentShader_simple (the same compiled shader)
+// A program whose shaders do not all compile, or that does not link, is 0.
+#pragma once
+
+#include <GL/glew.h>
+
+struct ShaderPrograms {
+    GLuint plain;
+    GLuint normals;
+};
+
+// Compiles and links both programs from the blocks in the shader registry;
+// every compile request is made, so each broken block reports itself.
+ShaderPrograms CompileAndLinkPrograms();
+
+// Makes the two the programs the frames draw with: the handles, their uniform
+// locations, and the normals shader's culling set to match GL's.
+void InstallPrograms(const ShaderPrograms& programs);
+
+// The start-up build: reads Kelmira.glsl from the working directory, then
+// compiles, links and installs both programs and reports GL errors. A bad
+// file leaves the affected programs 0; nothing here stops the program.
+void BuildShaderPrograms();
