@@ -12,10 +12,11 @@
 
 namespace {
 
-constexpr double angleStep = 0.01;
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 6.283185307179586;
 constexpr double elevationLimit = 0.7353981633974482;  // pi/4 - 0.05
+
+}  // namespace
 
 void TurnAzimuth(double delta) {
     azimuthAngle += delta;
@@ -30,6 +31,28 @@ void TurnAzimuth(double delta) {
 void SetElevation(double e) {
     elevationAngle = std::clamp(e, -elevationLimit, elevationLimit);
     UpdateViewMatrix();
+}
+
+void ScaleAnimStep(bool faster) {
+    animStep *= faster ? std::sqrt(2.0) : std::sqrt(0.5);
+}
+
+void CycleNormalMode() {
+    normalMode = (normalMode + 1) % 3;
+}
+
+void ToggleRunning() {
+    if (animSingleStep) {
+        animSingleStep = false;
+        animRunning = true;
+    } else {
+        animRunning = !animRunning;
+    }
+}
+
+void StartSingleStep() {
+    animSingleStep = true;
+    animRunning = true;
 }
 
 void ToggleCulling() {
@@ -48,8 +71,6 @@ void ToggleWireframe() {
     wireframeOn = !wireframeOn;
     glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
 }
-
-}  // namespace
 
 void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
     if (action == GLFW_RELEASE) {
@@ -76,25 +97,19 @@ void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
         ToggleCulling();
         break;
     case GLFW_KEY_F:
-        animStep *= shift ? std::sqrt(2.0) : std::sqrt(0.5);
+        ScaleAnimStep(shift);
         break;
     case GLFW_KEY_M:
         SetMeshResolution(shift ? meshResolution + 1 : meshResolution - 1);
         break;
     case GLFW_KEY_N:
-        normalMode = (normalMode + 1) % 3;
+        CycleNormalMode();
         break;
     case GLFW_KEY_R:
-        if (animSingleStep) {
-            animSingleStep = false;
-            animRunning = true;
-        } else {
-            animRunning = !animRunning;
-        }
+        ToggleRunning();
         break;
     case GLFW_KEY_S:
-        animSingleStep = true;
-        animRunning = true;
+        StartSingleStep();
         break;
     case GLFW_KEY_W:
         ToggleWireframe();
