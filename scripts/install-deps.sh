@@ -14,6 +14,11 @@ packages=(
   xdotool x11-utils imagemagick
   # the fuzzer (clang's libFuzzer) and the end-to-end tests
   clang libclang-rt-14-dev python3 python3-pil
+  # Wayland: weston's headless compositor, EGL from Mesa, and the libraries of
+  # GLFW's Wayland build (scripts/wayland-glfw.sh unpacks it, not installed)
+  weston libegl-mesa0 libegl1 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+  # a GL 2.1 first window for the core profile fallback test (OSMesa)
+  libosmesa6
 )
 
 missing=()

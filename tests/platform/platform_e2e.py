@@ -1,0 +1,118 @@
+"""What the platform end-to-end tests share: polling, a headless Wayland
+compositor, and a few picture measures (Pillow only).
+
+The program draws as fast as the machine lets it, so nothing here waits a
+fixed time: every wait polls for a state, with a deadline only a fault reaches.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageMath
+
+DEADLINE = 60.0
+
+# Pixel classes over the channels r, g and b: the red floor and the green
+# cylinders; the normals program's lines are yellow.
+FLOOR = "(r > 120) & (r > g + 60) & (r > b + 60) & (abs(g - b) < 40)"
+CYLINDER = "(g > r + 40) & (g > b + 40)"
+SPHERE = "(b > r + 40) & (b > g + 40)"
+NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"
+
+
+def wait_until(probe, what, deadline=DEADLINE):
+    """Calls probe() until it returns a true value, and returns that value."""
+    end = time.monotonic() + deadline
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("no %s within %.0f s" % (what, deadline))
+        time.sleep(0.01)  # lets the program run between polls
+
+
+def count(image, pixel_class):
+    r, g, b = image.convert("RGB").split()
+    return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").histogram()[1]
+
+
+def class_box(image, pixel_class):
+    """The box (left, top, right, bottom) around the pixels of one class."""
+    r, g, b = image.convert("RGB").split()
+    return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").getbbox()
+
+
+def identical(a, b):
+    return a.size == b.size and ImageChops.difference(a, b).getbbox() is None
+
+
+def differing_pixels(a, b):
+    return ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 0 else 0).histogram()[255]
+
+
+def without_boxes(image, boxes, margin=2):
+    """image with the boxes (None: no box), grown by margin, painted black."""
+    image = image.copy()
+    for left, top, right, bottom in filter(None, boxes):
+        image.paste((0, 0, 0), (left - margin, top - margin, right + margin, bottom + margin))
+    return image
+
+
+def console(path):
+    with open(path, "rb") as f:
+        return f.read().decode("utf-8", errors="replace")
+
+
+class Weston:
+    """weston's headless compositor with the pixman renderer, in a runtime
+    folder of its own (mode 0700, as Wayland wants). It needs no seat, so it
+    has no keyboard or pointer either. --debug lets weston-screenshooter take
+    pictures of its output."""
+
+    def __init__(self, scale=1):
+        self.runtime = tempfile.mkdtemp(prefix="kelmira-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "kelmira-wayland-0"
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket)
+        self.log_path = os.path.join(self.runtime, "weston.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + self.socket,
+                 "--idle-time=0", "--debug", "--width=1280", "--height=1024", "--scale=%d" % scale],
+                env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)) or self.proc.poll() is not None,
+                   "weston socket")
+        if self.proc.poll() is not None:
+            raise RuntimeError("weston did not start:\n" + console(self.log_path))
+
+    def screenshot(self):
+        """The compositor's output now, as an RGBA image."""
+        shots = tempfile.mkdtemp(dir=self.runtime)
+        try:
+            subprocess.run(["weston-screenshooter"], cwd=shots, env=self.env, check=True,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+            with Image.open(glob.glob(os.path.join(shots, "*.png"))[0]) as image:
+                return image.convert("RGBA")
+        finally:
+            shutil.rmtree(shots, ignore_errors=True)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=DEADLINE)
+
+    def close(self):
+        self.stop()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def cleared_area(output):
+    """The box of the output's pixels of alpha 0: the program clears to
+    transparent black, and weston copies an opaque surface as it is, so that is
+    the window's framebuffer wherever nothing is drawn on it."""
+    return output.getchannel("A").point(lambda v: 255 if v == 0 else 0).getbbox()
