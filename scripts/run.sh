@@ -33,36 +33,107 @@ mkdir -p "$shots"
 log="$root/out/console.txt"
 (cd "$appdir" && exec ./Kelmira) >"$log" 2>&1 </dev/null &
 pid=$!
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelmira Demo$' | head -n 1)
-xdotool windowfocus --sync "$window"
+# Every wait below polls for what it needs and gives up after this many seconds,
+# which a working program never comes near, however busy the machine.
+deadline=60
+
+# check_alive: when the program has ended, says so with its status and where its console output is.
+check_alive() {
+  if ! kill -0 "$pid" 2>/dev/null; then
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    echo "Kelmira stopped during the tour with status $status; console output in $log" >&2
+    exit 1
+  fi
+}
+
+# waiting FOR START: gives up with a message once the deadline has passed.
+waiting() {
+  check_alive
+  if [ $((SECONDS - $2)) -ge "$deadline" ]; then
+    echo "gave up waiting for $1 after $deadline s; console output in $log" >&2
+    exit 1
+  fi
+  sleep 0.02  # lets the program run between polls
+}
+
+begin=$SECONDS
+until window=$(xdotool search --onlyvisible --name '^Kelmira Demo$' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+  waiting "the window" "$begin"
+done
+timeout "$deadline" xdotool windowfocus --sync "$window" || check_alive
+
+# grab FORMAT:FILE: the window's pixels (raw rgb: gives equal files for equal pictures).
+grab() {
+  # import asks for a mouse click when the window has gone: never let it wait.
+  if ! timeout "$deadline" import -window "$window" "$1" 2>/dev/null; then
+    check_alive
+    echo "could not take a picture of the window" >&2
+    exit 1
+  fi
+}
+
+# new_pictures N: waits until the window has shown N pictures after the one it
+# shows now. The animation runs, so it always moves on; the second new picture
+# is drawn after the program has handled every key sent before this call.
+new_pictures() {
+  local n=$1 begin=$SECONDS
+  grab "rgb:$work/last"
+  while [ "$n" -gt 0 ]; do
+    grab "rgb:$work/now"
+    if cmp -s "$work/last" "$work/now"; then
+      waiting "a new picture" "$begin"
+    else
+      mv "$work/now" "$work/last"
+      n=$((n - 1))
+    fi
+  done
+}
+
+# still_picture: waits until two pictures in a row are the same (the animation is paused).
+still_picture() {
+  local begin=$SECONDS
+  grab "rgb:$work/last"
+  while grab "rgb:$work/now" && ! cmp -s "$work/last" "$work/now"; do
+    mv "$work/now" "$work/last"
+    waiting "a still picture" "$begin"
+  done
+}
 
 step=0
-# shot NAME [KEY...]: press the keys, let a few frames pass, save the window.
+# shot NAME WAIT [KEY...]: press the keys, WAIT (new_pictures 2 or still_picture), save the window.
 shot() {
-  local name=$1
-  shift
+  local name=$1 wait=$2
+  shift 2
   if [ $# -gt 0 ]; then
-    xdotool key --delay 40 "$@"
+    xdotool key "$@"
   fi
-  sleep 0.5
+  case $wait in
+    moving) new_pictures 2 ;;
+    still) still_picture ;;
+  esac
   step=$((step + 1))
   local file
   file=$(printf '%s/%02d-%s.png' "$shots" "$step" "$name")
-  import -window "$window" "png:$file"
+  grab "png:$file"
   echo "$file"
 }
 
-shot start
-shot fill w
-shot normals-and-edges n
-shot normals-over-scene n
-shot plain n
-shot higher-resolution shift+m shift+m shift+m shift+m shift+m shift+m shift+m shift+m
-shot other-view $(printf 'Left %.0s' $(seq 60)) $(printf 'Up %.0s' $(seq 30))
-shot paused r
-shot still-paused
+shot start moving
+shot fill moving w
+shot normals-and-edges moving n
+shot normals-over-scene moving n
+shot plain moving n
+shot higher-resolution moving shift+m shift+m shift+m shift+m shift+m shift+m shift+m shift+m
+shot other-view moving $(printf 'Left %.0s' $(seq 60)) $(printf 'Up %.0s' $(seq 30))
+shot paused still r
+shot still-paused still
 
+check_alive
 xdotool key Escape
 status=0
 wait "$pid" || status=$?

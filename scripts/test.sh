@@ -25,12 +25,17 @@ start_xvfb
 echo "== GL tests on Xvfb $DISPLAY"
 
 status=0
+# run_ctest DIR [ARGS...]: one ctest stage. A stage that selects no test fails
+# the run, and its counts of tests go into the closing line.
 run_ctest() {
   local log
   log=$(mktemp)
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}" </dev/null | tee "$log" || status=1
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}" </dev/null | tee "$log" || status=1
   # "100% tests passed, 0 tests failed out of 12"
-  sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$log" >>"$summary"
+  if ! sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$log" | grep . >>"$summary"; then
+    echo "ctest in $1 counted no tests" >&2
+    status=1
+  fi
   rm -f "$log"
 }
 summary=$(mktemp)
@@ -47,5 +52,6 @@ while read -r t f; do
 done <"$summary"
 rm -f "$summary"
 [ "$total" -gt 0 ] || status=1
-echo "suites: $((total - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ] || status=1
+echo "tests: $((total - failed)) passed, $failed failed"
 exit $status

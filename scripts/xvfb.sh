@@ -13,7 +13,7 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local num
-  if ! read -r -t 20 num <"$fifo"; then
+  if ! read -r -t 60 num <"$fifo"; then
     echo "Xvfb did not start" >&2
     rm -rf "$dir"
     return 1

@@ -1,5 +1,24 @@
-"""Small picture measures for the end-to-end tests (Pillow only)."""
-from PIL import Image, ImageChops
+"""Picture measures for the end-to-end tests (Pillow only)."""
+from PIL import ImageChops, ImageMath
+
+# Pixel classes, as ImageMath expressions over the channels r, g and b. The
+# plain program shades each object's colour by at most 1, so no lit surface
+# reaches the yellow or white of the normals program's lines.
+NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"           # yellow
+EDGE_LINE = "(r > 200) & (g > 200) & (b > 200)"            # white
+FLOOR = "(r > 120) & (r > g + 60) & (r > b + 60) & (abs(g - b) < 40)"
+CYLINDER = "(g > r + 40) & (g > b + 40)"                   # the only green thing
+
+
+def identical(a, b):
+    return a.size == b.size and ImageChops.difference(a, b).getbbox() is None
+
+
+def count(image, pixel_class):
+    """How many pixels of image belong to pixel_class."""
+    r, g, b = image.split()
+    mask = ImageMath.eval(pixel_class, r=r, g=g, b=b)
+    return mask.convert("L").histogram()[1]
 
 
 def differing_fraction(a, b, threshold=40):
@@ -11,38 +30,14 @@ def differing_fraction(a, b, threshold=40):
     return changed / (a.width * a.height)
 
 
-def _mask(image, predicate):
-    return [i for i, px in enumerate(image.getdata()) if predicate(px)]
+def differing_pixels(a, b):
+    return round(differing_fraction(a, b) * a.width * a.height)
 
 
 def lit_fraction(image, threshold=30):
     """Fraction of pixels that are not (nearly) black."""
     grey = image.convert("L").point(lambda v: 255 if v > threshold else 0)
     return grey.histogram()[255] / (image.width * image.height)
-
-
-def count(image, predicate):
-    return len(_mask(image, predicate))
-
-
-def is_sphere(px):
-    r, g, b = px
-    return b > r + 40 and b > g + 40  # the purple sphere is the only blue-dominant thing
-
-
-def is_normal_line(px):
-    r, g, b = px
-    return r > 180 and g > 180 and b < 90  # yellow
-
-
-def is_edge_line(px):
-    r, g, b = px
-    return r > 200 and g > 200 and b > 200  # white
-
-
-def is_floor(px):
-    r, g, b = px
-    return r > 120 and r > g + 60 and r > b + 60 and abs(g - b) < 40
 
 
 def crop_centre(image, width, height):

@@ -2,8 +2,20 @@
 
 Each Demo starts its own X server (Xvfb picks a free display number), runs the
 program in a fresh working directory that holds the chosen shader file, and
-offers keys (xdotool, through the XTEST extension), screenshots (ImageMagick's
-import) and the console output once the program has ended.
+offers keys (xdotool, through the XTEST extension), pictures of the window and
+the console output.
+
+Nothing here waits a fixed time: the program handles keys between frames and
+draws as fast as the machine lets it, so a test learns that its keys have
+acted only from what it sees, and every wait polls for that with a deadline
+that only a broken program reaches. With the animation paused every frame
+draws the same picture until a key changes the state, which gives two ways to
+know where the program is:
+- press() sends keys that each change the picture, one at a time, and waits
+  for each change: the first new picture is the state after that key;
+- sync() sends any keys, then turns the normals mode once round. Only modes 1
+  and 2 draw yellow, so the first picture whose yellow appears or disappears
+  comes after every key before it; the rest of the round is pressed.
 """
 import os
 import shutil
@@ -11,17 +23,40 @@ import subprocess
 import tempfile
 import time
 
-from PIL import Image
+from PIL import ImageGrab
+
+from images import NORMAL_LINE, count, identical
 
 EXE = os.environ["KELMIRA_EXE"]
 SHIPPED_GLSL = os.environ["KELMIRA_GLSL"]
 
+# Longest wait for anything: a correct program is there long before, even on a
+# machine busy with other work; only a fault runs into it.
+DEADLINE = 60.0
+
+
+def wait_until(probe, what, deadline=DEADLINE):
+    """Calls probe() until it returns a true value, and returns that value."""
+    end = time.monotonic() + deadline
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("no %s within %.0f s" % (what, deadline))
+        time.sleep(0.005)  # lets the program run between polls
+
 
 class XServer:
-    def __init__(self):
+    """A private Xvfb; autorepeat=False turns off the server's key repeat, so
+    that a key held down gives one press however long it is held."""
+
+    def __init__(self, autorepeat=True):
         read_fd, write_fd = os.pipe()
+        options = [] if autorepeat else ["-r"]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             *options],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -33,15 +68,23 @@ class XServer:
 
     def stop(self):
         self.proc.terminate()
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=DEADLINE)
+
+
+def normals_shown(picture):
+    return count(picture, NORMAL_LINE) > 0
+
+
+def _is_normal_mode_key(name):
+    return name.lower() in ("n", "shift+n")
 
 
 class Demo:
     """One run of the program. shader_text replaces the shipped Kelmira.glsl;
     with_shader_file=False runs it with no shader file at all."""
 
-    def __init__(self, shader_text=None, with_shader_file=True):
-        self.x = XServer()
+    def __init__(self, shader_text=None, with_shader_file=True, autorepeat=True):
+        self.x = XServer(autorepeat)
         self.env = dict(os.environ, DISPLAY=self.x.display)
         self.workdir = tempfile.mkdtemp(prefix="kelmira-e2e-")
         if with_shader_file:
@@ -51,75 +94,126 @@ class Demo:
             else:
                 with open(target, "w") as f:
                     f.write(shader_text)
-        self.out = open(os.path.join(self.workdir, "stdout.txt"), "w+b")
-        self.err = open(os.path.join(self.workdir, "stderr.txt"), "w+b")
-        self.proc = subprocess.Popen([EXE], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
-                                     stdout=self.out, stderr=self.err)
-        self.window = self._xdotool("search", "--sync", "--onlyvisible", "--name", "^Kelmira Demo$",
-                                    timeout=30).split()[0]
-        self._xdotool("windowfocus", "--sync", self.window)
-        self.settle()
+        self.out_path = os.path.join(self.workdir, "stdout.txt")
+        self.err_path = os.path.join(self.workdir, "stderr.txt")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([EXE], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err)
+        self.normal_mode = 0  # as the keys sent so far leave it
+        self.picture = None   # the picture of the state all keys sent so far have made, once known
+        try:
+            self.window = self._xdotool("search", "--sync", "--onlyvisible", "--name",
+                                        "^Kelmira Demo$").split()[0]
+            # Keys sent from here on reach the program: X queues them until its first event wait.
+            self._xdotool("windowfocus", "--sync", self.window)
+            self._read_geometry()
+        except BaseException:
+            self.close()
+            raise
 
-    def _xdotool(self, *args, timeout=20):
+    def _xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True,
-                              text=True, timeout=timeout).stdout
+                              text=True, timeout=DEADLINE).stdout
 
-    def settle(self, seconds=0.4):
-        """Lets the program draw a few frames (it draws about 60 a second)."""
-        time.sleep(seconds)
+    def _read_geometry(self):
+        shell = dict(line.split("=", 1) for line in
+                     self._xdotool("getwindowgeometry", "--shell", self.window).split())
+        x, y, width, height = (int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        self.box = (x, y, x + width, y + height)
 
-    def keys(self, *names, delay_ms=60):
-        """Sends real key presses and releases, e.g. keys("w", "shift+m", "Up")."""
-        self._xdotool("key", "--delay", str(delay_ms), *names)
-        self.settle()
+    def screenshot(self):
+        """The window's pixels now, as an RGB PIL image (nothing covers it on this server)."""
+        return ImageGrab.grab(bbox=self.box, xdisplay=self.x.display).convert("RGB")
+
+    def send(self, *names):
+        """Sends real key presses and releases, e.g. send("w", "shift+m", "Up"), and returns at once."""
+        if names:
+            self._xdotool("key", *names)
+            self.normal_mode = (self.normal_mode + sum(map(_is_normal_mode_key, names))) % 3
+            self.picture = None
 
     def key_down(self, name):
         self._xdotool("keydown", name)
+        self.picture = None
 
     def key_up(self, name):
         self._xdotool("keyup", name)
-        self.settle()
+        self.picture = None
+
+    def wait_for_picture(self, probe, what):
+        """Polls the window until probe(picture) holds, and returns that picture."""
+        def seen():
+            picture = self.screenshot()
+            return picture if probe(picture) else None
+        return wait_until(seen, what)
+
+    def wait_for_change(self, before, what="change of the picture"):
+        return self.wait_for_picture(lambda picture: not identical(picture, before), what)
+
+    def press(self, *names):
+        """Sends the keys one at a time, each of which must change the picture
+        of the paused program, and returns the picture after the last one."""
+        assert self.picture is not None, "press() starts from a known picture: sync() first"
+        picture = self.picture
+        for name in names:
+            self.send(name)
+            picture = self.wait_for_change(picture, "change of the picture after " + name)
+        self.picture = picture
+        return picture
+
+    def sync(self, *names):
+        """Sends the keys, which must leave the animation paused, and returns the
+        picture once they all have acted (see the module's description)."""
+        self.send(*names)
+        mode = self.normal_mode
+        self.send(*["n"] * (1 if mode == 0 else 3 - mode))
+        marked = self.normal_mode != 0
+        self.picture = self.wait_for_picture(
+            lambda picture: normals_shown(picture) == marked,
+            "picture of normal mode %d after %s" % (self.normal_mode, " ".join(names) or "nothing"))
+        return self.press(*["n"] * ((mode - self.normal_mode) % 3))
 
     def resize(self, width, height):
         self._xdotool("windowsize", "--sync", self.window, str(width), str(height))
-        self.settle()
+        self._read_geometry()
+        self.picture = None
 
-    def screenshot(self, path=None):
-        """The window's pixels as an RGB PIL image; also saved as PNG at path."""
-        path = path or os.path.join(self.workdir, "shot-%d.png" % time.monotonic_ns())
-        subprocess.run(["import", "-window", self.window, "png:" + path], env=self.env, check=True,
-                       timeout=30)
-        with Image.open(path) as image:
-            return image.convert("RGB")
+    def console(self):
+        """(stdout, stderr) as far as the program has written them."""
+        return self._read(self.out_path), self._read(self.err_path)
+
+    def wait_for_console(self, probe, what):
+        """Polls the console until probe(stdout, stderr) holds."""
+        return wait_until(lambda: probe(*self.console()), what)
 
     def is_running(self):
         return self.proc.poll() is None
 
-    def finish(self, send_escape=True, timeout=20):
+    def finish(self, send_escape=True):
         """Ends the program (Escape unless told otherwise) and returns
         (exit status, stdout, stderr) as text."""
         try:
             if send_escape and self.is_running():
                 self._xdotool("key", "Escape")
-            status = self.proc.wait(timeout=timeout)
+            status = self.proc.wait(timeout=DEADLINE)
         finally:
             if self.proc.poll() is None:
                 self.proc.kill()
                 self.proc.wait()
             self.x.stop()
-        return status, self._read(self.out), self._read(self.err)
+        return (status, *self.console())
 
     @staticmethod
-    def _read(f):
-        f.flush()
-        f.seek(0)
-        text = f.read().decode("utf-8", errors="replace")
-        f.close()
-        return text
+    def _read(path):
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", errors="replace")
 
     def close(self):
         if self.proc.poll() is None:
-            self.finish(send_escape=False, timeout=1)
+            self.proc.kill()
+            self.proc.wait()
+        if self.x.proc.poll() is None:
+            self.x.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 
@@ -130,7 +224,7 @@ def run_without_display():
     try:
         shutil.copy(SHIPPED_GLSL, workdir)
         done = subprocess.run([EXE], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30)
+                              capture_output=True, timeout=DEADLINE)
         return done.returncode, done.stdout.decode(), done.stderr.decode()
     finally:
         shutil.rmtree(workdir, ignore_errors=True)

@@ -5,7 +5,7 @@ import re
 import subprocess
 import unittest
 
-from kelmira_e2e import EXE, Demo, XServer, run_without_display
+from kelmira_e2e import DEADLINE, EXE, Demo, XServer, run_without_display
 
 BANNER = re.compile(
     r"Renderer: [^\n]+\n"
@@ -30,11 +30,9 @@ KEY_GUIDE = (
 class StartupTest(unittest.TestCase):
     def test_console_is_banner_then_key_guide_and_escape_exits_zero(self):
         demo = Demo()
-        try:
-            self.assertTrue(demo.is_running())
-            status, out, err = demo.finish()
-        finally:
-            demo.close()
+        self.addCleanup(demo.close)
+        self.assertTrue(demo.is_running())
+        status, out, err = demo.finish()
         match = BANNER.match(out)
         self.assertIsNotNone(match, out)
         self.assertEqual(out[match.end():], KEY_GUIDE)
@@ -48,7 +46,8 @@ class StartupTest(unittest.TestCase):
         x = XServer()
         try:
             env = dict(os.environ, DISPLAY=x.display, MESA_GL_VERSION_OVERRIDE="2.1")
-            done = subprocess.run([EXE], env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            done = subprocess.run([EXE], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=DEADLINE)
         finally:
             x.stop()
         self.assertEqual(done.stdout.decode(), "Failed to create GLFW window!\n")
