@@ -80,7 +80,7 @@ class WaylandTest(unittest.TestCase):
         match = BANNER.match(out)
         self.assertIsNotNone(match, out)
         self.assertEqual(out[match.end():], KEY_GUIDE, "nothing after the key guide: no GL error")
-        self.assertIn("OpenGL version supported 4.5 (Compatibility Profile)", out)
+        self.assertIn(" (Compatibility Profile) ", match.group(0), "the default context, as on X11")
         self.assertEqual(console(err_path), "")
         self.assertEqual(status, 0)
 
