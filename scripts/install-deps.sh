@@ -8,6 +8,8 @@ packages=(
   # build
   cmake make g++ libglfw3-dev libglew-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  # KelmiraLab: Dear ImGui (with its GLFW and OpenGL 3 backends) and stb_image_write
+  pkg-config libimgui-dev libstb-dev
   # OpenGL in software (Mesa llvmpipe) on a virtual X display
   libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # real key events, window queries and screenshots

@@ -1,0 +1,41 @@
+// KelmiraLab: the Kelmira scene for exploring. Everything Kelmira does, with
+// the same keys, plus an overlay of its state and numbers, mouse orbit,
+// screenshots, and pictures drawn from the command line.
+#include "LabApp.h"
+#include "LabOptions.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    // Line-buffered even into a pipe, as Kelmira's console is.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+
+    LabOptions options;
+    std::string error;
+    switch (ParseLabOptions(argc, argv, options, error)) {
+    case LabCommand::Help:
+        std::fputs(LabUsage(), stdout);
+        return 0;
+    case LabCommand::Error:
+        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", error.c_str(), LabUsage());
+        return 2;
+    case LabCommand::Run:
+        break;
+    }
+
+    GLFWwindow* window = StartLab(options);
+    if (window == nullptr) {
+        return -1;
+    }
+    int status = 0;
+    if (options.headless) {
+        status = RunHeadless(window, options);
+    } else {
+        RunLabLoop(window);
+    }
+    StopLab();
+    return status;
+}

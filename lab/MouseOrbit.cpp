@@ -1,0 +1,132 @@
+#include "MouseOrbit.h"
+
+#include "AppState.h"
+#include "Camera.h"
+#include "KeyControls.h"
+#include "LabApp.h"
+#include "LabStats.h"
+#include "OrbitDrag.h"
+#include "Overlay.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+namespace {
+
+OrbitDrag orbit;
+bool cursorKnown = false;
+double cursorX = 0;
+double cursorY = 0;
+int windowWidth = 0;
+int windowHeight = 0;
+int framebufferWidth = 0;
+int framebufferHeight = 0;
+
+// Each step is one arrow key's call, in the arrow's own words.
+void Turn(OrbitSteps steps) {
+    for (int i = 0; i < steps.right; ++i) {
+        TurnAzimuth(angleStep);
+    }
+    for (int i = 0; i < -steps.right; ++i) {
+        TurnAzimuth(-angleStep);
+    }
+    for (int i = 0; i < steps.up; ++i) {
+        SetElevation(elevationAngle + angleStep);
+    }
+    for (int i = 0; i < -steps.up; ++i) {
+        SetElevation(elevationAngle - angleStep);
+    }
+}
+
+}  // namespace
+
+void InstallLabCallbacks(GLFWwindow* window) {
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glfwSetKeyCallback(window, LabKeyCallback);
+    glfwSetCharCallback(window, LabCharCallback);
+    glfwSetMouseButtonCallback(window, LabMouseButtonCallback);
+    glfwSetCursorPosCallback(window, LabCursorPosCallback);
+    glfwSetCursorEnterCallback(window, LabCursorEnterCallback);
+    glfwSetScrollCallback(window, LabScrollCallback);
+    glfwSetWindowSizeCallback(window, LabWindowSizeCallback);
+    glfwSetFramebufferSizeCallback(window, LabFramebufferSizeCallback);
+}
+
+void LabWindowSize(int& width, int& height) {
+    width = windowWidth;
+    height = windowHeight;
+}
+
+void LabFramebufferSize(int& width, int& height) {
+    width = framebufferWidth;
+    height = framebufferHeight;
+}
+
+void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    OverlayOnKey(window, key, scancode, action, mods);
+    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F12) {
+        if (action == GLFW_PRESS) {
+            if (key == GLFW_KEY_F1) {
+                ToggleOverlay();
+            } else {
+                RequestScreenshot();
+            }
+        }
+        return;
+    }
+    if (OverlayWantsKeyboard()) {
+        return;
+    }
+    if (key == GLFW_KEY_M && action != GLFW_RELEASE) {
+        NoteMeshRebuildStart();
+    }
+    KeyCallback(window, key, scancode, action, mods);
+}
+
+void LabCharCallback(GLFWwindow* window, unsigned int codepoint) { OverlayOnChar(window, codepoint); }
+
+void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int /*mods*/) {
+    // Asked before ImGui hears of the press: a press over the overlay is its.
+    const bool overlayKeepsIt = OverlayWantsMouse();
+    OverlayOnMouseButton(button, action);
+    if (button != GLFW_MOUSE_BUTTON_LEFT) {
+        return;
+    }
+    if (action == GLFW_PRESS && !overlayKeepsIt) {
+        if (!cursorKnown) {
+            glfwGetCursorPos(window, &cursorX, &cursorY);
+            cursorKnown = true;
+        }
+        orbit.Begin(cursorX, cursorY);  // so the first move counts from the press
+    } else if (action == GLFW_RELEASE) {
+        orbit.End();
+    }
+}
+
+void LabCursorPosCallback(GLFWwindow* /*window*/, double x, double y) {
+    cursorKnown = true;
+    cursorX = x;
+    cursorY = y;
+    OverlayOnCursorPos(x, y);
+    Turn(orbit.Move(x, y));
+}
+
+void LabCursorEnterCallback(GLFWwindow* /*window*/, int entered) {
+    if (!entered) {
+        OverlayOnCursorLeft();
+    }
+}
+
+void LabScrollCallback(GLFWwindow* window, double dx, double dy) { OverlayOnScroll(window, dx, dy); }
+
+void LabWindowSizeCallback(GLFWwindow* /*window*/, int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+}
+
+void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    FramebufferSizeCallback(window, width, height);
+    framebufferWidth = width;
+    framebufferHeight = height;
+}

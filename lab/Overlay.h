@@ -1,0 +1,77 @@
+// The Lab's overlay (Dear ImGui, drawn over the scene after it): the state
+// with a control beside each item, the camera and figure matrices, the mesh
+// sizes and rebuilds, the frame times and the shader file's status.
+//
+// Every control calls the function its key calls (KeyControls.h,
+// SetMeshResolution), so a click changes the state exactly as the key does.
+// ImGui's OpenGL renderer saves and restores the GL state it touches, so the
+// next frame of the scene draws as if no overlay had been drawn.
+//
+// Input reaches ImGui only through the On* functions below, which the Lab's
+// GLFW callbacks call; positions are window coordinates (pixels, y down).
+#pragma once
+
+struct GLFWwindow;
+
+enum class OverlayControl {
+    ResolutionDown,   // m
+    ResolutionSlider,
+    ResolutionUp,     // M
+    ModePlain,        // n until mode 0
+    ModeEdges,        // n until mode 1
+    ModeUnder,        // n until mode 2
+    Culling,          // c
+    Wireframe,        // w
+    RunPause,         // r
+    SingleStep,       // s
+    Slower,           // f
+    Faster,           // F
+    AzimuthLeft,      // Left
+    AzimuthSlider,
+    AzimuthRight,     // Right
+    ElevationDown,    // Down
+    ElevationSlider,
+    ElevationUp,      // Up
+};
+constexpr int overlayControlCount = 18;
+
+struct OverlayRect {
+    float x0, y0, x1, y1;
+};
+
+// The size ImGui lays out for, and the framebuffer pixels per window pixel.
+struct OverlayDisplay {
+    int width;
+    int height;
+    float scaleX;
+    float scaleY;
+};
+
+// ImGui with its GLFW backend (no callbacks of its own: the Lab forwards
+// them) and its OpenGL 3 renderer. The overlay starts shown.
+bool InitOverlay(GLFWwindow* window);
+void ShutdownOverlay();
+
+bool OverlayShown();
+void ToggleOverlay();
+
+// One ImGui frame: lays out the windows (running the actions of the controls
+// clicked) and draws them into the bound framebuffer. Nothing when hidden.
+void DrawOverlay(const OverlayDisplay& display, double now);
+// Lays the windows out without drawing, so a single frame shows them in
+// place (ImGui sizes a new window in the frames after its first).
+void SettleOverlay(const OverlayDisplay& display, double now);
+
+// Whether ImGui keeps the pointer or the keys (only while shown).
+bool OverlayWantsMouse();
+bool OverlayWantsKeyboard();
+
+// Where a control was in the last frame drawn, in window coordinates.
+OverlayRect OverlayControlRect(OverlayControl control);
+
+void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+void OverlayOnChar(GLFWwindow* window, unsigned int codepoint);
+void OverlayOnScroll(GLFWwindow* window, double dx, double dy);
+void OverlayOnCursorPos(double x, double y);
+void OverlayOnCursorLeft();
+void OverlayOnMouseButton(int button, int action);

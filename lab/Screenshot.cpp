@@ -1,0 +1,78 @@
+#include "Screenshot.h"
+
+#include "PngFile.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+void ReadFramebufferRgb(int width, int height, std::vector<unsigned char>& rgb) {
+    rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+bool SaveNumberedScreenshot(int width, int height) {
+    std::vector<unsigned char> rgb;
+    ReadFramebufferRgb(width, height, rgb);
+
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        std::printf("Kelmira Lab: no picture written: the working directory has no name.\n");
+        return false;
+    }
+    std::string path;
+    std::string error;
+    const int fd = CreateNextScreenshotFile(cwd, path, error);
+    if (fd < 0) {
+        std::printf("Kelmira Lab: no picture written: %s\n", error.c_str());
+        return false;
+    }
+    const bool written = WritePngBottomUp(fd, width, height, rgb.data(), error);
+    const bool closed = close(fd) == 0;
+    if (!written || !closed) {
+        std::printf("Kelmira Lab: %s could not be written%s%s\n", path.c_str(), written ? "" : ": ",
+                    written ? "" : error.c_str());
+        unlink(path.c_str());
+        return false;
+    }
+    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", path.c_str(), width, height);
+    return true;
+}
+
+bool OffscreenTarget::Create(int w, int h, std::string& error) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (w > maxSize || h > maxSize) {
+        error = "this GL draws pictures of at most " + std::to_string(maxSize) + " pixels a side";
+        return false;
+    }
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(2, renderbuffers);
+        fbo = 0;
+        error = "the offscreen framebuffer is not complete";
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void OffscreenTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }

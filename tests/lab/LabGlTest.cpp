@@ -1,0 +1,523 @@
+// The Lab on a real GL (Mesa): its pictures, its overlay's controls, the
+// mouse orbit, and what the overlay shows measured against what the frame
+// does. Each test runs in a process of its own, right after the Lab's start-up.
+#include "AppState.h"
+#include "Camera.h"
+#include "FigureMatrices.h"
+#include "FloorSurfaceMesh.h"
+#include "GlHook.h"
+#include "LabApp.h"
+#include "LabOptions.h"
+#include "LabStats.h"
+#include "LabTestSupport.h"
+#include "MouseOrbit.h"
+#include "Overlay.h"
+#include "SceneSetup.h"
+
+#include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Image = std::vector<unsigned char>;  // RGB, top row first
+
+void PressKeys(GLFWwindow* window, const std::string& names) {
+    std::vector<LabKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeyList(names, keys, error)) << error;
+    for (const LabKey& k : keys) {
+        PressKey(window, k.key, k.mods);
+    }
+}
+
+std::string Repeated(const std::string& name, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += name + " ";
+    }
+    return text;
+}
+
+// The floor's colour (1.0, 0.4, 0.4), shaded: red well above green and blue.
+bool FloorColoured(const Image& image, std::size_t pixel) {
+    const int r = image[pixel * 3];
+    const int g = image[pixel * 3 + 1];
+    const int b = image[pixel * 3 + 2];
+    return r > 100 && r > 2 * g && r > 2 * b;
+}
+
+// ---- pictures ----
+
+// 801 x 3 bytes per row is not a multiple of 4: with GL's default packing
+// the rows would shear. The PNG must hold the frame exactly, top row first.
+TEST(LabPicture, OddSizeComesOutUnshearedAndUpright) {
+    const std::string path = MakeTempDir() + "/odd.png";
+    GLFWwindow* window =
+        StartLabWith({"--screenshot", path, "--size", "801x601", "--no-overlay", "--keys", "w", "--frames", "2"});
+    ASSERT_NE(window, nullptr);
+    testing::internal::CaptureStdout();
+    const int status = RunHeadless(window, StartedOptions());
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Kelmira Lab: picture written to " + path + " (801x601)\n"), std::string::npos) << out;
+
+    const Image frame = ReadPixelsTopDown(801, 601);  // the offscreen framebuffer still holds it
+    int width = 0;
+    int height = 0;
+    Image png;
+    ASSERT_TRUE(ReadPngRgb(path, width, height, png)) << path;
+    ASSERT_EQ(width, 801);
+    ASSERT_EQ(height, 601);
+    EXPECT_TRUE(png == frame) << "the PNG is not the frame as glReadPixels reads it";
+
+    // Upright: black sky on top, the filled floor in the lower half only.
+    const std::size_t half = 801u * 300u;
+    std::size_t floorTop = 0;
+    std::size_t floorBottom = 0;
+    for (std::size_t p = 0; p < 801u * 601u; ++p) {
+        (p < half ? floorTop : floorBottom) += FloorColoured(png, p) ? 1 : 0;
+    }
+    EXPECT_EQ(floorTop, 0u);
+    EXPECT_GT(floorBottom, 20000u);
+    EXPECT_TRUE(std::all_of(png.begin(), png.begin() + 801 * 3, [](unsigned char c) { return c == 0; }));
+}
+
+// The tolerance of the pixel test (tests/app/ScenePixelTest.cpp), against its references.
+constexpr int channelTolerance = 48;
+constexpr std::size_t maxDifferingPixels = 100;
+
+std::size_t DifferingPixels(const Image& a, const Image& b) {
+    std::size_t differing = 0;
+    for (std::size_t p = 0; p + 2 < a.size(); p += 3) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a[p + c]) - int(b[p + c])) > channelTolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
+struct ReferenceCase {
+    const char* reference;
+    const char* keys;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.reference << " after \"" << c.keys << "\""; }
+
+class LabReferencePicture : public testing::TestWithParam<ReferenceCase> {};
+
+// With the overlay hidden, the Lab's headless picture is the program's picture.
+TEST_P(LabReferencePicture, WithTheOverlayHiddenIsKelmirasPicture) {
+    const ReferenceCase c = GetParam();
+    const std::string path = MakeTempDir() + "/lab.png";
+    GLFWwindow* window = StartLabWith({"--screenshot", path, "--no-overlay", "--keys", c.keys});
+    ASSERT_NE(window, nullptr);
+    // The references' state: resolution 4, the start view, paused at phase 0.125.
+    animRunning = false;
+    animPhase = 0.125;
+    testing::internal::CaptureStdout();
+    const int status = RunHeadless(window, StartedOptions());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
+
+    int width = 0;
+    int height = 0;
+    Image lab;
+    Image reference;
+    ASSERT_TRUE(ReadPngRgb(path, width, height, lab));
+    ASSERT_TRUE(ReadPngRgb(std::string(KELMIRA_REFERENCE_DIR) + "/" + c.reference + ".png", width, height, reference));
+    ASSERT_EQ(lab.size(), reference.size());
+    EXPECT_LE(DifferingPixels(lab, reference), maxDifferingPixels) << c.reference;
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalModes, LabReferencePicture,
+                         testing::Values(ReferenceCase{"mode0_wire", ""}, ReferenceCase{"mode0_fill", "w"},
+                                         ReferenceCase{"mode1_wire", "n"}, ReferenceCase{"mode1_fill", "n w"},
+                                         ReferenceCase{"mode2_wire", "n n"}, ReferenceCase{"mode2_fill", "W N n"}),
+                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.reference; });
+
+// F1 and F12 through the window's key callback. The picture F12 takes and
+// every frame after the overlay are the scene as it is without the overlay.
+TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
+    const std::string dir = MakeTempDir();
+    GLFWwindow* window = StartLabWith({"--screenshot", dir + "/unused.png"});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(DrawOffscreen(window, 800, 600));
+    ASSERT_EQ(chdir(dir.c_str()), 0);  // where F12 writes; the shaders are read already
+    PressKeys(window, "w r");          // filled, and still
+    ASSERT_TRUE(OverlayShown());
+
+    PressKey(window, GLFW_KEY_F1);
+    ASSERT_FALSE(OverlayShown());
+    LabFrame();
+    const Image alone = ReadPixelsTopDown(800, 600);
+
+    PressKey(window, GLFW_KEY_F1);
+    ASSERT_TRUE(OverlayShown());
+    LabFrame();
+    LabFrame();
+    EXPECT_GT(DifferingPixels(ReadPixelsTopDown(800, 600), alone), 10000u) << "the overlay is drawn";
+
+    PressKey(window, GLFW_KEY_F12);
+    testing::internal::CaptureStdout();
+    LabFrame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string shot = dir + "/kelmira-lab-0001.png";
+    EXPECT_EQ(out, "Kelmira Lab: picture written to " + shot + " (800x600)\n");
+    int width = 0;
+    int height = 0;
+    Image png;
+    ASSERT_TRUE(ReadPngRgb(shot, width, height, png));
+    EXPECT_TRUE(png == alone) << "F12's picture holds the overlay or another scene";
+
+    PressKey(window, GLFW_KEY_F1);
+    LabFrame();
+    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == alone) << "the overlay changed how the scene draws";
+}
+
+// ---- controls and keys ----
+
+struct ControlCase {
+    const char* name;
+    OverlayControl control;
+    const char* keys;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name << " as \"" << c.keys << "\""; }
+
+class LabControl : public testing::TestWithParam<ControlCase> {};
+
+// A click on the control and its key, each in a Lab of its own with the same
+// frames, end in the same state, GL state and buffers included.
+TEST_P(LabControl, ChangesTheStateExactlyAsItsKey) {
+    const ControlCase c = GetParam();
+    const auto framesThenKeys = [&c](const std::string& keys) {
+        return [&c, keys](GLFWwindow* window) {
+            LabFrame();
+            LabFrame();
+            for (int k = 0; k < framesPerClick; ++k) {
+                LabFrame();
+            }
+            PressKeys(window, keys);
+            LabFrame();
+        };
+    };
+    LabState byKey{};
+    LabState untouched{};
+    ASSERT_TRUE(StateOfOtherLab({}, framesThenKeys(c.keys), byKey));
+    ASSERT_TRUE(StateOfOtherLab({}, framesThenKeys(""), untouched));
+    ASSERT_FALSE(byKey == untouched) << "the key " << c.keys << " changed nothing";
+
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();  // laid out
+    ClickControl(window, c.control);
+    LabFrame();
+    EXPECT_EQ(CurrentLabState(), byKey) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKeysControl, LabControl,
+    testing::Values(ControlCase{"ResolutionUp", OverlayControl::ResolutionUp, "M"},
+                    ControlCase{"ResolutionDown", OverlayControl::ResolutionDown, "m"},
+                    ControlCase{"NormalsAndEdges", OverlayControl::ModeEdges, "n"},
+                    ControlCase{"NormalsUnderTheScene", OverlayControl::ModeUnder, "n n"},
+                    ControlCase{"Culling", OverlayControl::Culling, "c"},
+                    ControlCase{"Wireframe", OverlayControl::Wireframe, "w"},
+                    ControlCase{"Pause", OverlayControl::RunPause, "r"},
+                    ControlCase{"SingleStep", OverlayControl::SingleStep, "s"},
+                    ControlCase{"Slower", OverlayControl::Slower, "f"},
+                    ControlCase{"Faster", OverlayControl::Faster, "F"},
+                    ControlCase{"AzimuthLeft", OverlayControl::AzimuthLeft, "Left"},
+                    ControlCase{"AzimuthRight", OverlayControl::AzimuthRight, "Right"},
+                    ControlCase{"ElevationDown", OverlayControl::ElevationDown, "Down"},
+                    ControlCase{"ElevationUp", OverlayControl::ElevationUp, "Up"}),
+    [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+// While a text field of the overlay has the keys (Ctrl+click turns a slider
+// into one), they do not reach the program; F1 stays the Lab's.
+TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    ClickControl(window, OverlayControl::ResolutionSlider);
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
+    LabFrame();
+    ASSERT_TRUE(OverlayWantsKeyboard());
+
+    PressKey(window, GLFW_KEY_W);
+    EXPECT_TRUE(wireframeOn) << "w reached the program while the overlay had the keys";
+    PressKey(window, GLFW_KEY_F1);
+    EXPECT_FALSE(OverlayShown());
+    PressKey(window, GLFW_KEY_W);
+    EXPECT_FALSE(wireframeOn) << "with the overlay hidden, w is the program's again";
+}
+
+// ---- mouse orbit ----
+
+struct PointerEvent {
+    enum Kind { Move, Press, Release } kind;
+    double x = 0;
+    double y = 0;
+};
+
+PointerEvent To(double x, double y) { return {PointerEvent::Move, x, y}; }
+const PointerEvent press{PointerEvent::Press};
+const PointerEvent release{PointerEvent::Release};
+
+struct DragCase {
+    const char* name;
+    double startX, startY;  // where the pointer is for a frame first
+    std::vector<PointerEvent> events;
+    std::string keys;
+};
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
+class LabDrag : public testing::TestWithParam<DragCase> {};
+
+// The drag and its arrow presses, each in a Lab of its own with the same
+// frames, end in the same state.
+TEST_P(LabDrag, TurnsTheViewExactlyAsTheArrowPresses) {
+    const DragCase c = GetParam();
+    LabState byKeys{};
+    ASSERT_TRUE(StateOfOtherLab(
+        {},
+        [&c](GLFWwindow* window) {
+            for (int k = 0; k < 3; ++k) {
+                LabFrame();
+            }
+            PressKeys(window, c.keys);
+            LabFrame();
+        },
+        byKeys));
+
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    MovePointer(window, c.startX, c.startY);
+    LabFrame();  // ImGui sees whether the pointer is over it
+    for (const PointerEvent& e : c.events) {
+        switch (e.kind) {
+        case PointerEvent::Move:
+            MovePointer(window, e.x, e.y);
+            break;
+        case PointerEvent::Press:
+            PressLeft(window);
+            break;
+        case PointerEvent::Release:
+            ReleaseLeft(window);
+            break;
+        }
+    }
+    LabFrame();
+    EXPECT_EQ(CurrentLabState(), byKeys) << c.name;
+}
+
+// At 800x600 the overlay's windows leave x = 340..520 free from top to bottom.
+std::vector<PointerEvent> LeftFrom500To(int x) {
+    std::vector<PointerEvent> events{press};
+    for (int to = 400; to >= x; to -= 100) {
+        events.push_back(To(to, 200));
+    }
+    events.push_back(release);
+    return events;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, LabDrag,
+    testing::Values(
+        DragCase{"SmallMovesCarryTheirRest", 450, 200, {press, To(451, 200), To(453, 200), To(457, 200), release},
+                 "Left Left Left"},
+        DragCase{"DownIsUpAndClampsAsItDoes", 450, 150, {press, To(450, 250), release}, Repeated("Up", 50)},
+        DragCase{"UpIsDownAndClampsAsItDoes",
+                 450,
+                 300,
+                 {press, To(450, 276), To(450, 252), To(450, 204), To(450, 156), To(450, 108), To(450, 60), release},
+                 Repeated("Down", 120)},
+        DragCase{"LeftIsRightAndWrapsAsItDoes", 500, 200, LeftFrom500To(-200), Repeated("Right", 350)},
+        DragCase{"BackAndForthUndoesStepForStep", 450, 200, {press, To(459, 200), To(450, 200), release},
+                 Repeated("Left", 4) + Repeated("Right", 4)},
+        DragCase{"NoJumpAtTheFirstMove", 450, 100, {To(480, 300), press, To(482, 300), release}, "Left"},
+        DragCase{"ReleaseEndsTheDrag", 450, 200, {press, To(454, 200), release, To(470, 200)}, "Left Left"},
+        DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""}),
+    [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
+
+// ---- what the overlay shows, against the frame's own GL calls ----
+
+struct DrawRecord {
+    GLuint vao;
+    GLsizei count;
+};
+struct UploadRecord {
+    GLenum target;
+    GLuint buffer;
+    GLsizeiptr size;
+};
+
+struct Spied {
+    bool on = false;
+    std::vector<DrawRecord> draws;
+    std::vector<UploadRecord> uploads;
+    std::vector<std::array<float, 16>> matrices;
+} spied;
+
+GLuint Bound(GLenum binding) {
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    return static_cast<GLuint>(name);
+}
+
+}  // namespace
+
+// glDrawElements is GL 1.1, not one of GLEW's pointers: this definition comes
+// before the driver's.
+extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    using DrawElementsFn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
+    static const auto realDrawElements = reinterpret_cast<DrawElementsFn>(dlsym(RTLD_NEXT, "glDrawElements"));
+    if (spied.on) {
+        spied.draws.push_back({Bound(GL_VERTEX_ARRAY_BINDING), count});
+    }
+    realDrawElements(mode, count, type, indices);
+}
+
+namespace {
+
+void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    spied.uploads.push_back({target,
+                             Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING
+                                                                     : GL_ARRAY_BUFFER_BINDING),
+                             size});
+    ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
+}
+
+void GLAPIENTRY SpyUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
+    std::array<float, 16> m{};
+    std::copy_n(value, 16, m.begin());
+    spied.matrices.push_back(m);
+    ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
+}
+
+std::array<float, 16> Floats(const MatR4& m) {
+    std::array<float, 16> f{};
+    m.ToFloatColumns(f.data());
+    return f;
+}
+
+class LabNumbers : public testing::TestWithParam<int> {};
+
+// After M and the frame that follows it (the figure rebuilds in its draws):
+// the sizes, draw calls and rebuilt bytes the overlay shows are those of the
+// GL calls made, and its figure matrices are the ones uploaded.
+TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
+    const int mode = GetParam();
+    GLFWwindow* window = StartLabWith({"--screenshot", MakeTempDir() + "/unused.png"});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(DrawOffscreen(window, 800, 600));
+    for (int k = 0; k < mode; ++k) {
+        PressKey(window, GLFW_KEY_N);
+    }
+    LabFrame();
+    {
+        ScopedGlHook<__glewBufferData> bufferData(SpyBufferData);
+        ScopedGlHook<__glewUniformMatrix4fv> matrices(SpyUniformMatrix4fv);
+        spied.on = true;
+        PressKey(window, GLFW_KEY_M, GLFW_MOD_SHIFT);
+        LabFrame();
+        spied.on = false;
+    }
+    ASSERT_EQ(meshResolution, 5);
+
+    // Draws by shape: the floor's and surface's by their vertex arrays, the
+    // figure's by their index counts.
+    const int cylinderCount = figureCylinder.GetNumElements();
+    const int sphereCount = figureSphere.GetNumElements();
+    ASSERT_NE(cylinderCount, sphereCount);
+    int draws[shapeCount] = {};
+    int triangles[shapeCount] = {};
+    for (const DrawRecord& d : spied.draws) {
+        const Shape s = d.vao == floorVao     ? Shape::Floor
+                        : d.vao == surfaceVao ? Shape::Surface
+                        : d.count == cylinderCount ? Shape::Cylinder
+                                                   : Shape::Sphere;
+        ASSERT_TRUE(s != Shape::Sphere || d.count == sphereCount) << "a draw of " << d.count << " indices";
+        const bool strips = s == Shape::Floor || s == Shape::Surface;
+        if (draws[static_cast<int>(s)]++ < (strips ? meshResolution : 1)) {
+            triangles[static_cast<int>(s)] += strips ? d.count - 2 : d.count / 3;  // one pass's
+        }
+    }
+    // Uploads by shape: floor and surface by name, then the cylinder's pair
+    // (drawn first) and the sphere's.
+    long long bytes[shapeCount] = {};
+    long long vertexBytes[shapeCount] = {};
+    int figureUploads = 0;
+    for (const UploadRecord& u : spied.uploads) {
+        const Shape s = (u.buffer == floorVbo || u.buffer == floorEbo)       ? Shape::Floor
+                        : (u.buffer == surfaceVbo || u.buffer == surfaceEbo) ? Shape::Surface
+                        : figureUploads++ < 2                               ? Shape::Cylinder
+                                                                            : Shape::Sphere;
+        bytes[static_cast<int>(s)] += u.size;
+        if (u.target == GL_ARRAY_BUFFER) {
+            vertexBytes[static_cast<int>(s)] += u.size;
+        }
+    }
+    ASSERT_EQ(figureUploads, 4);
+    const int bytesPerVertex[shapeCount] = {12, 24, 24, 24};  // floor positions; the rest with normals
+
+    for (int s = 0; s < shapeCount; ++s) {
+        const ShapeStats stats = GetShapeStats(static_cast<Shape>(s));
+        const char* name = ShapeName(static_cast<Shape>(s));
+        EXPECT_EQ(stats.drawsPerFrame, draws[s]) << name;
+        EXPECT_EQ(stats.triangles, triangles[s]) << name;
+        EXPECT_EQ(stats.rebuiltBytes, bytes[s]) << name;
+        EXPECT_EQ(stats.vertices, vertexBytes[s] / bytesPerVertex[s]) << name;
+        EXPECT_GT(stats.rebuildMs, 0.0) << name;
+    }
+
+    // The last pass uploads floor, surface, both cylinders and the sphere.
+    ASSERT_GE(spied.matrices.size(), 5u);
+    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
+    const std::size_t last = spied.matrices.size() - 5;
+    EXPECT_EQ(spied.matrices[last], Floats(viewMatrix));
+    EXPECT_EQ(spied.matrices[last + 2], Floats(figure.firstCylinder));
+    EXPECT_EQ(spied.matrices[last + 3], Floats(figure.secondCylinder));
+    EXPECT_EQ(spied.matrices[last + 4], Floats(figure.sphere));
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "mode" + std::to_string(info.param); });
+
+// The Lab's console is Kelmira's: banner and key guide, and no GL error from
+// the overlay's start or its frames.
+TEST(LabConsole, IsKelmirasWithNoGlError) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(StartOutput().find("------------------------------\nUse Arrow Keys to adjust the view angle.\n   Press"),
+              std::string::npos);
+    EXPECT_EQ(StartOutput().substr(StartOutput().find("Press ESCAPE to exit.\n")), "Press ESCAPE to exit.\n");
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();
+    }
+    PressKeys(window, "n n w");
+    LabFrame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
