@@ -4,6 +4,7 @@
 #include "KeyControls.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "GlErrors.h"
 
 #include <GL/glew.h>
@@ -86,6 +87,7 @@ void StartScene(GLFWwindow* window) {
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
     glfwSetKeyCallback(window, KeyCallback);
     SetFixedGlState();
+    WatchShaderFile();  // before SetupScene reads it, so no save goes unseen
     SetupScene();
     // The framebuffer's real size: on a HiDPI screen it is larger than the
     // window's 800x600, and GLFW reports no size change at creation.
@@ -100,5 +102,6 @@ void RunFrameLoop(GLFWwindow* window) {
         RenderFrame();
         glfwSwapBuffers(window);
         glfwWaitEventsTimeout(0.016666666666666666);
+        PollShaderFile(glfwGetTime());
     }
 }

@@ -4,6 +4,7 @@
 #include "KeyControls.h"
 #include "SceneHarness.h"
 #include "SceneRender.h"
+#include "ShaderReload.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,23 @@ TEST(FrameAllocation, FrameThatRebuildsTheFigureAllocatesNothing) {
         counting = false;
         EXPECT_EQ(allocations, 0u) << "at resolution " << meshResolution;
     }
+}
+
+// The frame loop's pass with the shader file unchanged: the poll after the
+// event wait, over seconds of looks at the file, allocates nothing either.
+TEST(FrameAllocation, FramesThatPollTheUnchangedShaderFileAllocateNothing) {
+    ASSERT_NO_FATAL_FAILURE(RequireScene());
+    const double start = glfwGetTime();
+    RenderFrame();
+    PollShaderFile(start);
+    allocations = 0;
+    counting = true;
+    for (int k = 1; k <= 40; ++k) {
+        RenderFrame();
+        PollShaderFile(start + 0.1 * k);
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST(FrameAllocation, TheCounterSeesAnAllocation) {

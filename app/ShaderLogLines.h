@@ -1,0 +1,46 @@
+// A GLSL compiler's log restated in lines of the shader file, so an editor
+// can jump to the mistake. No GL here.
+//
+// Numbering: a block is compiled alone, so line n of its log is line n of the
+// block's body, and the first body line is the line right after #beginglsl.
+// With beginLine the file line of that #beginglsl line, log line n is file
+// line beginLine + n. Columns are passed on as the log gives them.
+//
+// Log formats understood (the source-string number must be 0):
+//   Mesa                      0:12(5): error: MESSAGE
+//   NVIDIA                    0(12) : error C0000: MESSAGE
+//   AMD, Intel on Windows     ERROR: 0:12: MESSAGE
+// The severity is any run of words with "error" or "warning" among them, in
+// any case (Mesa's "preprocessor error", NVIDIA's "warning C7022", AMD's
+// "ERROR"); that word is lower-cased and the others are kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CompilerLogLine {
+    unsigned long long line;    // in the block's body, from 1 (0 when the log says 0)
+    bool hasColumn;
+    unsigned long long column;  // as the log gives it, when hasColumn
+    std::string severity;       // "error", "warning", "error C0000", "preprocessor error", ...
+    std::string message;        // the rest, without surrounding blanks
+};
+
+// True and `out` filled when text (one log line, no line end) has one of the
+// formats above.
+bool ParseCompilerLogLine(std::string_view text, CompilerLogLine& out);
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE (block NAME)", without ":COLUMN" when
+// the log gives none; a line of any other format comes back as it was, less
+// a trailing carriage return.
+std::string MapCompilerLogLine(std::string_view text, std::string_view fileName, unsigned long long beginLine,
+                               std::string_view blockName);
+
+// The lines of a log that hold more than blanks, without their line ends
+// (line feed, and a carriage return before it); a NUL ends the log.
+std::vector<std::string_view> SplitLogLines(std::string_view log);
+
+// SplitLogLines, each line mapped.
+std::vector<std::string> MapCompilerLog(std::string_view log, std::string_view fileName, unsigned long long beginLine,
+                                        std::string_view blockName);
