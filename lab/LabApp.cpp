@@ -11,6 +11,7 @@
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "Screenshot.h"
+#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GL/glew.h>
@@ -113,6 +114,7 @@ void RunLabLoop(GLFWwindow* window) {
         LabFrame();
         glfwSwapBuffers(window);
         glfwWaitEventsTimeout(0.016666666666666666);
+        PollShaderFile(glfwGetTime());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "KeyControls.h"
 #include "LabStats.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -261,13 +262,30 @@ void FrameTimePlot() {
     ImGui::PlotLines("##frameTimes", FrameTimeAt, &count, count, 0, nullptr, 0.0f, FLT_MAX, ImVec2(320, 48));
 }
 
-void StatsWindow(const OverlayDisplay& display) {
+void ShaderFileLines(double now) {
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    if (status.lastLoadTime >= 0) {
+        ImGui::Text("Kelmira.glsl built at %.1f s (%.1f s ago)", status.lastLoadTime, now - status.lastLoadTime);
+    } else {
+        ImGui::TextUnformatted("Kelmira.glsl: no successful build yet");
+    }
+    if (status.hasErrors) {
+        const ImVec4 red(1.0f, 0.45f, 0.4f, 1.0f);
+        ImGui::TextColored(red, "the last build failed; the running shaders are kept");
+        for (const std::string& line : status.errors) {
+            ImGui::TextColored(red, "%s", line.c_str());
+        }
+    }
+}
+
+void StatsWindow(const OverlayDisplay& display, double now) {
     ImGui::SetNextWindowPos(ImVec2(margin, static_cast<float>(display.height) - margin), ImGuiCond_Always,
                             ImVec2(0.0f, 1.0f));
-    ImGui::Begin("Meshes and frames", nullptr,
+    ImGui::Begin("Meshes, frames, shaders", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     MeshesTable();
     FrameTimePlot();
+    ShaderFileLines(now);
     ImGui::End();
 }
 
@@ -294,7 +312,7 @@ void LayOut(const OverlayDisplay& display, double now) {
     NewImGuiFrame(display, now);
     ControlsWindow();
     MatricesWindow(display);
-    StatsWindow(display);
+    StatsWindow(display, now);
     ImGui::Render();
 }
 
