@@ -1,23 +1,27 @@
 // GlShaderMgr: named GLSL code blocks read from a text file, compiled into
 // cached GL shaders and linked into programs. All state is static and
-// process-wide; records are only ever appended, so a record's position in the
-// registry stays valid for the whole run (its address may move).
+// process-wide. Records are only appended until ClearShdrInfo (a reload)
+// empties the registry, so a record's position stays valid until then; its
+// address may move whenever one is added.
 //
 // File format, one directive per line (first token of the line):
 //   #beginglsl <type> <name>   type: vertexshader, fragmentshader,
 //   ...body lines...                 geometryshader or codeblock (any case)
 //   #endglsl
-// Text outside blocks is ignored.
+// Text outside blocks is ignored. ShaderBlockParser.h has the line rules.
 //
 // Streams: the manager's own one-line messages go to stderr (flushed per
 // line); GL compile and link logs and their "ERROR..." headers go to stdout.
+//
+// Files: the registry and the loader (GlShaderMgr.cpp) and the block parser
+// (ShaderBlockParser.cpp) need no GL and make the kelmira_shader_blocks
+// library; compile and link (GlShaderCompile.cpp) are added by kelmira_shader.
 #pragma once
 
 #include <GL/glew.h>
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct ShdrInfo {
@@ -25,6 +29,9 @@ struct ShdrInfo {
     std::string blockName;  // exactly as written in the file
     std::string sourceText; // every body line followed by one line feed
     GLuint compiledShader;  // 0 until a compile with this typed block succeeds
+    // File line of the block's #beginglsl line, so line n of a compile log is
+    // file line beginLine + n; 0 for a record not read from a file.
+    unsigned long long beginLine = 0;
 };
 
 class GlShaderMgr {
@@ -38,6 +45,9 @@ public:
     static bool AllocateShdrInfo(std::string& typeName, const std::string& blockName);
     // Position of the record named name, or NumShdrInfo() when there is none.
     static std::size_t FindShdrInfo(const std::string& name);
+    // Empties the registry before a reload. Deletes no GL object: programs
+    // linked from the cached shaders go on using them.
+    static void ClearShdrInfo();
 
     // Compiles the named blocks as one source (exactly one typed block, any
     // number of codeblocks); the handle is cached in the typed block's record.
@@ -50,9 +60,20 @@ public:
     static const std::vector<GLuint>& LinkedPrograms();
 
 private:
+    friend class ShaderBlockParser;
+
     static std::vector<ShdrInfo> shdrInfoList;
     static std::vector<GLuint> linkedPrograms;
-    static std::unordered_map<std::string, std::size_t> nameIndex;  // blockName -> position
+    // The name index: open addressing over a power-of-two table at most half
+    // full, so a look-up touches one or two slots, not a chain of nodes.
+    struct NameSlot {
+        std::size_t hash;
+        std::size_t entry;  // position + 1; 0 for an empty slot
+    };
+    static std::vector<NameSlot> nameIndex;
+    static NameSlot& SlotFor(const std::string& name, std::size_t hash);
+    static void GrowNameIndex();
 
-    static bool ProcessLine(const char* line, std::size_t length, std::size_t bytesLeft, bool& insideBlock);
+    // One message line on stderr, byte for byte (names may hold NULs), flushed.
+    static void ReportLine(const std::string& text);
 };

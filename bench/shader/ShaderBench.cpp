@@ -1,159 +1,150 @@
-// Loading code-block files: cost per block for many small blocks, and one
-// huge block against a plain fread of the same file. The registry only grows,
-// so every iteration loads names not seen before, and iteration counts are
-// fixed to keep the registry's memory in bounds.
+// Loading code-block files into an empty registry, as the program does at
+// start-up: the cost per block for files of many small blocks, read from a
+// file (the loader) and from memory (the parser alone), and one big block.
+// The registry is emptied, untimed, before every load.
+//
+// Memory, the second argument: with fresh:0 the memory the registry freed is
+// reused by the next load (main keeps malloc from giving any back), so the
+// time is the loader's own work. With fresh:1 every free page goes back to
+// the system before each load, as for the program's one load at start-up,
+// and the page faults of first touching it are part of the time. Without
+// either, which load pays for fresh pages would depend on what ran before.
 #include "GlShaderMgr.h"
+#include "ShaderBlockParser.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
-std::string TempPath(const char* what) {
-    return "/tmp/kelmira_shader_bench_" + std::to_string(getpid()) + "_" + what + ".glsl";
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f != nullptr) {
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-}
-
-int runCounter = 0;  // makes the block names of every generated file unique
-
-std::string SmallBlocksFile(long blocks) {
-    const std::string prefix = "r" + std::to_string(runCounter++) + "_";
+// Each block is three short lines: begin line, one line of GLSL, end line.
+std::string SmallBlocksText(long blocks) {
     std::string text = "// generated\n";
     for (long b = 0; b < blocks; ++b) {
-        text += "#beginglsl vertexshader " + prefix + std::to_string(b) + "\n";
+        text += "#beginglsl vertexshader block_" + std::to_string(b) + "\n";
         text += "void main() { gl_Position = vec4(0.0); }\n#endglsl\n";
     }
     return text;
 }
 
+// One block of 63-character lines, about `bytes` long.
+std::string BigBlockText(long bytes) {
+    std::string text = "#beginglsl codeblock big\n";
+    const std::string line(63, 'x');
+    while (text.size() < static_cast<std::size_t>(bytes)) {
+        text += line;
+        text += '\n';
+    }
+    return text + "#endglsl\n";
+}
+
+// The files, written once per content and removed when the benchmark ends.
+class Files {
+public:
+    ~Files() {
+        for (const auto& entry : paths) {
+            std::remove(entry.second.c_str());
+        }
+    }
+    const std::string& Get(const std::string& key, const std::string& content) {
+        auto found = paths.find(key);
+        if (found == paths.end()) {
+            const std::string path = "/tmp/kelmira_shader_bench_" + std::to_string(getpid()) + "_" + key + ".glsl";
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (f != nullptr) {
+                std::fwrite(content.data(), 1, content.size(), f);
+                std::fclose(f);
+            }
+            found = paths.emplace(key, path).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<std::string, std::string> paths;
+};
+
+Files files;
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times load() into an empty registry; also gives the page faults per item.
+template <typename Load>
+void LoadIntoEmptyRegistry(benchmark::State& state, long items, Load load) {
+    const bool freshMemory = state.range(1) != 0;
+    const long faultsBefore = MinorFaults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        GlShaderMgr::ClearShdrInfo();
+        if (freshMemory) {
+            malloc_trim(0);
+        }
+        state.ResumeTiming();
+        if (!load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    const double faults = static_cast<double>(MinorFaults() - faultsBefore);
+    state.counters["faults_per_item"] = faults / static_cast<double>(state.iterations() * items);
+}
+
 void BM_LoadSmallBlocks(benchmark::State& state) {
     const long blocks = state.range(0);
-    const std::string path = TempPath("small");
-    for (auto _ : state) {
-        state.PauseTiming();
-        WriteFile(path, SmallBlocksFile(blocks));
-        state.ResumeTiming();
-        if (!GlShaderMgr::LoadShaderSource(path.c_str())) {
-            state.SkipWithError("load failed");
-        }
-    }
+    const std::string& path = files.Get("small_" + std::to_string(blocks), SmallBlocksText(blocks));
+    LoadIntoEmptyRegistry(state, blocks, [&] { return GlShaderMgr::LoadShaderSource(path.c_str()); });
     state.SetItemsProcessed(state.iterations() * blocks);
-    std::remove(path.c_str());
 }
-// About 50,000 blocks per repetition whatever the file size.
-BENCHMARK(BM_LoadSmallBlocks)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSmallBlocks)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSmallBlocks)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSmallBlocks)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"blocks", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 
-constexpr std::size_t hugeBytes = 100u << 20;
-const char* const hugeBeginFormat = "#beginglsl codeblock huge_%08d\n";
-
-// One block of 100 MB of 63-character lines; only the name on the first line
-// changes between iterations, rewritten in place.
-bool hugeFileMade = false;
-
-const std::string& HugeFile() {
-    static const std::string path = [] {
-        hugeFileMade = true;
-        const std::string p = TempPath("huge");
-        char begin[64];
-        std::snprintf(begin, sizeof begin, hugeBeginFormat, 0);
-        std::string text = begin;
-        const std::string line(63, 'x');
-        while (text.size() < hugeBytes) {
-            text += line;
-            text += '\n';
-        }
-        text += "#endglsl\n";
-        WriteFile(p, text);
-        return p;
-    }();
-    return path;
+void BM_ParseSmallBlocksText(benchmark::State& state) {
+    const long blocks = state.range(0);
+    const std::string text = SmallBlocksText(blocks);
+    LoadIntoEmptyRegistry(state, blocks, [&] { return ShaderBlockParser::ParseText(text, "bench.glsl"); });
+    state.SetItemsProcessed(state.iterations() * blocks);
 }
+BENCHMARK(BM_ParseSmallBlocksText)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"blocks", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 
-void RenameHugeBlock(const std::string& path) {
-    char begin[64];
-    std::snprintf(begin, sizeof begin, hugeBeginFormat, runCounter++);
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    if (f != nullptr) {
-        std::fwrite(begin, 1, std::string(begin).size(), f);
-        std::fclose(f);
-    }
+// Items are 4 KiB pages of text here.
+void BM_LoadBigBlock(benchmark::State& state) {
+    const long bytes = state.range(0);
+    const std::string& path = files.Get("big_" + std::to_string(bytes), BigBlockText(bytes));
+    LoadIntoEmptyRegistry(state, bytes / 4096, [&] { return GlShaderMgr::LoadShaderSource(path.c_str()); });
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
-
-void BM_LoadHugeBlock(benchmark::State& state) {
-    const std::string& path = HugeFile();
-    for (auto _ : state) {
-        state.PauseTiming();
-        RenameHugeBlock(path);
-        state.ResumeTiming();
-        if (!GlShaderMgr::LoadShaderSource(path.c_str())) {
-            state.SkipWithError("load failed");
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(hugeBytes));
-}
-// One 100 MB record stays in the registry per iteration.
-BENCHMARK(BM_LoadHugeBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_FreadHugeFile(benchmark::State& state) {
-    const std::string& path = HugeFile();
-    std::vector<char> buffer(1 << 16);
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::size_t total = 0;
-        std::size_t got = 0;
-        while (f != nullptr && (got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-            total += got;
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        if (f != nullptr) {
-            std::fclose(f);
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(hugeBytes));
-}
-BENCHMARK(BM_FreadHugeFile)->Unit(benchmark::kMillisecond);
-
-// The floor for any loader that keeps the text: one fread into 100 MB of
-// memory fresh from the system, so every page is faulted in once.
-void BM_FreadIntoFreshBuffer(benchmark::State& state) {
-    const std::string& path = HugeFile();
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::vector<char>* held = new std::vector<char>(hugeBytes + 64);
-        if (f != nullptr) {
-            benchmark::DoNotOptimize(std::fread(held->data(), 1, held->size(), f));
-            std::fclose(f);
-        }
-        state.PauseTiming();
-        delete held;
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(hugeBytes));
-}
-BENCHMARK(BM_FreadIntoFreshBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBigBlock)
+    ->ArgsProduct({{1 << 20, 16 << 20}, {0, 1}})
+    ->ArgNames({"bytes", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything from the heap, and nothing given back unless asked for.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (hugeFileMade) {
-        std::remove(HugeFile().c_str());
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
     }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

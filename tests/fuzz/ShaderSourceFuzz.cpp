@@ -1,37 +1,65 @@
-// Feeds arbitrary bytes to the code-block reader through a file in memory.
-// The registry keeps the blocks of every input; that only costs memory.
+// Feeds arbitrary bytes to the block parser in memory, into an empty
+// registry, then reads the same bytes as a stream that hands them out a few
+// at a time: both must give the same result and the same records.
 #include "GlShaderMgr.h"
+#include "ShaderBlockParser.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// The input file, removed again when the fuzzer exits.
-struct InputFile {
-    std::string path = "/dev/shm/kelmira_shader_fuzz_" + std::to_string(getpid()) + ".glsl";
-    ~InputFile() { std::remove(path.c_str()); }
+struct Snapshot {
+    bool ok;
+    std::vector<ShdrInfo> records;
 };
 
-const std::string& InputPath() {
-    static const InputFile file;
-    return file.path;
+Snapshot TakeSnapshot(bool ok) {
+    Snapshot s{ok, {}};
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        s.records.push_back(GlShaderMgr::GetShdrInfo(i));
+    }
+    return s;
+}
+
+bool Same(const Snapshot& a, const Snapshot& b) {
+    if (a.ok != b.ok || a.records.size() != b.records.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        const ShdrInfo& x = a.records[i];
+        const ShdrInfo& y = b.records[i];
+        if (x.shaderType != y.shaderType || x.blockName != y.blockName || x.sourceText != y.sourceText ||
+            x.compiledShader != y.compiledShader || x.beginLine != y.beginLine ||
+            GlShaderMgr::FindShdrInfo(y.blockName) != i) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (file == nullptr) {
-        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    GlShaderMgr::ClearShdrInfo();
+    const Snapshot fromText = TakeSnapshot(ShaderBlockParser::ParseText(text, "fuzz.glsl"));
+
+    GlShaderMgr::ClearShdrInfo();
+    std::string copy(text);  // fmemopen wants a writable buffer
+    std::FILE* stream = fmemopen(copy.data(), copy.size(), "rb");
+    if (stream == nullptr) {
+        std::abort();
     }
-    if (size > 0) {
-        std::fwrite(data, 1, size, file);
+    // Reads of 3 bytes split lines, and CR LF pairs, at every other place.
+    const bool streamOk = ShaderBlockParser::ParseStream(stream, "fuzz.glsl", 3);
+    std::fclose(stream);
+    if (!Same(fromText, TakeSnapshot(streamOk))) {
+        std::abort();
     }
-    std::fclose(file);
-    GlShaderMgr::LoadShaderSource(InputPath().c_str());
     return 0;
 }

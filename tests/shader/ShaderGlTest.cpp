@@ -1,63 +1,61 @@
-// Compiling and linking against the real GL. The registry is process-wide and
-// never cleared: each test loads blocks with names of its own.
+// Compiling and linking against the real GL. Every test starts from an empty
+// registry (ClearShdrInfo) and loads the blocks it needs.
+#include "GlHook.h"
 #include "GlShaderMgr.h"
 #include "GlTestContext.h"
+#include "ShaderBlockParser.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Counting wrappers for the GLEW entry points; installed per test.
 int createShaderCalls = 0;
 int shaderSourceCalls = 0;
 int compileShaderCalls = 0;
 int createProgramCalls = 0;
-PFNGLCREATESHADERPROC realCreateShader = nullptr;
-PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
-PFNGLCOMPILESHADERPROC realCompileShader = nullptr;
-PFNGLCREATEPROGRAMPROC realCreateProgram = nullptr;
 
 GLuint GLAPIENTRY CountCreateShader(GLenum type) {
     ++createShaderCalls;
-    return realCreateShader(type);
+    return ScopedGlHook<__glewCreateShader>::Real()(type);
 }
 void GLAPIENTRY CountShaderSource(GLuint s, GLsizei n, const GLchar* const* src, const GLint* len) {
     ++shaderSourceCalls;
-    realShaderSource(s, n, src, len);
+    ScopedGlHook<__glewShaderSource>::Real()(s, n, src, len);
 }
 void GLAPIENTRY CountCompileShader(GLuint s) {
     ++compileShaderCalls;
-    realCompileShader(s);
+    ScopedGlHook<__glewCompileShader>::Real()(s);
 }
 GLuint GLAPIENTRY CountCreateProgram() {
     ++createProgramCalls;
-    return realCreateProgram();
+    return ScopedGlHook<__glewCreateProgram>::Real()();
 }
+
+// Counts the calls that make or compile GL objects while it lives.
+struct CountingHooks {
+    ScopedGlHook<__glewCreateShader> createShader{CountCreateShader};
+    ScopedGlHook<__glewShaderSource> shaderSource{CountShaderSource};
+    ScopedGlHook<__glewCompileShader> compileShader{CountCompileShader};
+    ScopedGlHook<__glewCreateProgram> createProgram{CountCreateProgram};
+};
 
 class ShaderGl : public testing::Test {
 protected:
     void SetUp() override {
         RequireGlContext();
-        realCreateShader = __glewCreateShader;
-        realShaderSource = __glewShaderSource;
-        realCompileShader = __glewCompileShader;
-        realCreateProgram = __glewCreateProgram;
-        __glewCreateShader = CountCreateShader;
-        __glewShaderSource = CountShaderSource;
-        __glewCompileShader = CountCompileShader;
-        __glewCreateProgram = CountCreateProgram;
+        if (HasFatalFailure()) {
+            return;
+        }
+        GlShaderMgr::ClearShdrInfo();
         ResetCounts();
+        hooks.emplace();  // after the context: the hooks keep GLEW's entry points
     }
     void TearDown() override {
-        __glewCreateShader = realCreateShader;
-        __glewShaderSource = realShaderSource;
-        __glewCompileShader = realCompileShader;
-        __glewCreateProgram = realCreateProgram;
+        hooks.reset();
         EXPECT_EQ(DrainGlErrors(), 0);
     }
     static void ResetCounts() {
@@ -65,21 +63,19 @@ protected:
     }
     static int GlShaderCalls() { return createShaderCalls + shaderSourceCalls + compileShaderCalls; }
 
-    // Writes text (each '$' replaced by prefix) to a temp file and loads it.
-    static void LoadBlocks(const std::string& prefix, const std::string& text) {
-        std::string content;
-        for (char c : text) {
-            content += c == '$' ? prefix : std::string(1, c);
-        }
-        const std::string path = testing::TempDir() + "/" + prefix + ".glsl";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
+    static void LoadBlocks(const std::string& text) {
         testing::internal::CaptureStderr();
-        const bool ok = GlShaderMgr::LoadShaderSource(path.c_str());
+        const bool ok = ShaderBlockParser::ParseText(text, "test.glsl");
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ok) << err;
+    }
+
+    static void LoadShippedFile() {
+        testing::internal::CaptureStderr();
+        const bool ok = GlShaderMgr::LoadShaderSource(KELMIRA_ASSETS_DIR "/Kelmira.glsl");
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << err;
+        EXPECT_EQ(err, "");
     }
 
     static GLuint Compile(const std::vector<std::string>& names) {
@@ -93,6 +89,8 @@ protected:
     static GLuint CachedHandle(const std::string& name) {
         return GlShaderMgr::GetShdrInfo(GlShaderMgr::FindShdrInfo(name)).compiledShader;
     }
+
+    std::optional<CountingHooks> hooks;
 };
 
 const char* const vertexBody =
@@ -158,33 +156,33 @@ TEST_F(ShaderGl, ShippedFileBuildsBothProgramsWithTheirUniforms) {
 }
 
 TEST_F(ShaderGl, SecondRequestReturnsCachedHandleWithoutGlCalls) {
-    LoadBlocks("Cache", Block("fragmentshader", "$_fs", fragmentBody));
-    const GLuint first = Compile({"Cache_fs"});
+    LoadBlocks(Block("fragmentshader", "fs", fragmentBody));
+    const GLuint first = Compile({"fs"});
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(CachedHandle("Cache_fs"), first);
+    EXPECT_EQ(CachedHandle("fs"), first);
     EXPECT_EQ(GlShaderCalls(), 3);
     ResetCounts();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Compile({"Cache_fs"}), first);
+    EXPECT_EQ(Compile({"fs"}), first);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(GlShaderCalls(), 0);
 }
 
 TEST_F(ShaderGl, FailedCompilePrintsLogAndIsRetriedOnNextRequest) {
-    LoadBlocks("BadCompile", Block("vertexshader", "$_vs", "#version 330 core\nvoid main() { undeclared = 1; }\n"));
+    LoadBlocks(Block("vertexshader", "vs", "#version 330 core\nvoid main() { undeclared = 1; }\n"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         ResetCounts();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Compile({"BadCompile_vs"}), 0u);
+        EXPECT_EQ(Compile({"vs"}), 0u);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(StartsWith(out, "ERROR::Shader compilation failed!\n")) << out;
-        EXPECT_TRUE(EndsWith(out, "\n\n   Above errors from compiling: BadCompile_vs.\n")) << out;
-        EXPECT_GT(out.size(), std::string("ERROR::Shader compilation failed!\n\n   Above errors from compiling: BadCompile_vs.\n").size())
+        EXPECT_TRUE(EndsWith(out, "\n\n   Above errors from compiling: vs.\n")) << out;
+        EXPECT_GT(out.size(), std::string("ERROR::Shader compilation failed!\n\n   Above errors from compiling: vs.\n").size())
             << "the log itself is missing";
         EXPECT_EQ(createShaderCalls, 1) << attempt;
-        EXPECT_EQ(CachedHandle("BadCompile_vs"), 0u);
+        EXPECT_EQ(CachedHandle("vs"), 0u);
     }
 }
 
@@ -192,55 +190,55 @@ TEST_F(ShaderGl, CodeblockThenTypedBlockCompileInListOrderAndCacheInTypedBlock) 
     // The version line lives in the codeblock: reversed order cannot compile.
     const std::string shared = "#version 330 core\nvec4 Tint() { return vec4(0.5); }\n";
     const std::string user = "out vec4 color;\nvoid main() { color = Tint(); }\n";
-    LoadBlocks("Shared", Block("codeblock", "$_cb", shared) + Block("fragmentshader", "$_fs", user) +
-                             Block("fragmentshader", "$_other", user));
-    const GLuint shader = Compile({"Shared_cb", "Shared_fs"});
+    LoadBlocks(Block("codeblock", "cb", shared) + Block("fragmentshader", "fs", user) +
+               Block("fragmentshader", "other", user));
+    const GLuint shader = Compile({"cb", "fs"});
     ASSERT_NE(shader, 0u);
-    EXPECT_EQ(CachedHandle("Shared_fs"), shader);
-    EXPECT_EQ(CachedHandle("Shared_cb"), 0u);
+    EXPECT_EQ(CachedHandle("fs"), shader);
+    EXPECT_EQ(CachedHandle("cb"), 0u);
     std::vector<char> text(shared.size() + user.size() + 1);
     glGetShaderSource(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
     EXPECT_EQ(std::string(text.data()), shared + user);
 
     // Reversed order fails, and the trailer names the whole list.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Compile({"Shared_other", "Shared_cb"}), 0u);
+    EXPECT_EQ(Compile({"other", "cb"}), 0u);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(EndsWith(out, "   Above errors from compiling: Shared_other, Shared_cb.\n")) << out;
+    EXPECT_TRUE(EndsWith(out, "   Above errors from compiling: other, cb.\n")) << out;
 }
 
 TEST_F(ShaderGl, CacheNeverHandsOutShaderOfAnotherTypeWhenCodeblockIsLast) {
     const std::string tail = "// shared tail\n";
-    LoadBlocks("TailCb", Block("vertexshader", "$_vs", vertexBody) + Block("fragmentshader", "$_fs", fragmentBody) +
-                             Block("codeblock", "$_cb", tail));
-    const GLuint vs = Compile({"TailCb_vs", "TailCb_cb"});
-    const GLuint fs = Compile({"TailCb_fs", "TailCb_cb"});
+    LoadBlocks(Block("vertexshader", "vs", vertexBody) + Block("fragmentshader", "fs", fragmentBody) +
+               Block("codeblock", "cb", tail));
+    const GLuint vs = Compile({"vs", "cb"});
+    const GLuint fs = Compile({"fs", "cb"});
     ASSERT_NE(vs, 0u);
     ASSERT_NE(fs, 0u);
     EXPECT_NE(vs, fs);
     GLint type = 0;
     glGetShaderiv(fs, GL_SHADER_TYPE, &type);
     EXPECT_EQ(type, GL_FRAGMENT_SHADER);
-    EXPECT_EQ(CachedHandle("TailCb_cb"), 0u);
+    EXPECT_EQ(CachedHandle("cb"), 0u);
 }
 
 TEST_F(ShaderGl, RefusedListsReportOnStderrAndMakeNoGlCall) {
-    LoadBlocks("Refuse", Block("codeblock", "$_cb", "// nothing\n") + Block("vertexshader", "$_vs", vertexBody) +
-                             Block("vertexshader", "$_vs2", vertexBody) + Block("fragmentshader", "$_fs", fragmentBody));
-    ASSERT_NE(Compile({"Refuse_vs"}), 0u);
+    LoadBlocks(Block("codeblock", "cb", "// nothing\n") + Block("vertexshader", "vs", vertexBody) +
+               Block("vertexshader", "vs2", vertexBody) + Block("fragmentshader", "fs", fragmentBody));
+    ASSERT_NE(Compile({"vs"}), 0u);
     const std::string twoTyped =
         "GlShaderMgr::CompileShader: Found two code blocks specifying shader type: should be exactly one!\n";
     const struct {
         std::vector<std::string> names;
         std::string err;
     } refusals[] = {
-        {{"Refuse_cb"}, "GlShaderMgr::CompileShader: No code block specifies the shader type. Unable to compile!\n"},
+        {{"cb"}, "GlShaderMgr::CompileShader: No code block specifies the shader type. Unable to compile!\n"},
         {{}, "GlShaderMgr::CompileShader: No code block specifies the shader type. Unable to compile!\n"},
-        {{"Refuse_vs", "Refuse_fs"}, twoTyped},
-        {{"Refuse_vs", "Refuse_vs2"}, twoTyped},
-        {{"Refuse_vs", "Refuse_vs"}, twoTyped},
-        {{"Refuse_missing"}, "GlShaderMgr::CompileShader: No shader with name 'Refuse_missing.\n"},
-        {{"Refuse_vs", "refuse_cb"}, "GlShaderMgr::CompileShader: No shader with name 'refuse_cb.\n"},
+        {{"vs", "fs"}, twoTyped},
+        {{"vs", "vs2"}, twoTyped},
+        {{"vs", "vs"}, twoTyped},
+        {{"missing"}, "GlShaderMgr::CompileShader: No shader with name 'missing.\n"},
+        {{"vs", "CB"}, "GlShaderMgr::CompileShader: No shader with name 'CB.\n"},  // names keep their case
     };
     for (const auto& r : refusals) {
         ResetCounts();
@@ -254,15 +252,12 @@ TEST_F(ShaderGl, RefusedListsReportOnStderrAndMakeNoGlCall) {
 }
 
 TEST_F(ShaderGl, LinkValidationFailuresCreateNoProgram) {
-    LoadBlocks("LinkCheck", Block("vertexshader", "$_vs", vertexBody) + Block("fragmentshader", "$_fs", fragmentBody) +
-                                Block("fragmentshader", "$_fs2", fragmentBody) +
-                                Block("fragmentshader", "$_bad", "#version 330 core\nvoid main() { x; }\n"));
-    const GLuint vs = Compile({"LinkCheck_vs"});
-    const GLuint fs = Compile({"LinkCheck_fs"});
-    const GLuint fs2 = Compile({"LinkCheck_fs2"});
-    testing::internal::CaptureStdout();
+    LoadBlocks(Block("vertexshader", "vs", vertexBody) + Block("fragmentshader", "fs", fragmentBody) +
+               Block("fragmentshader", "fs2", fragmentBody));
+    const GLuint vs = Compile({"vs"});
+    const GLuint fs = Compile({"fs"});
+    const GLuint fs2 = Compile({"fs2"});
     const GLuint bad = glCreateShader(GL_FRAGMENT_SHADER);  // never compiled
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(vs, 0u);
     ASSERT_NE(fs, 0u);
     ASSERT_NE(fs2, 0u);
@@ -294,9 +289,9 @@ TEST_F(ShaderGl, VertexGeometryFragmentLinkAndAppend) {
     const std::string geom =
         "#version 330 core\nlayout (triangles) in;\nlayout (line_strip, max_vertices = 3) out;\n"
         "void main() { for (int i = 0; i < 3; i++) { gl_Position = gl_in[i].gl_Position; EmitVertex(); } }\n";
-    LoadBlocks("Vgf", Block("vertexshader", "$_vs", vertexBody) + Block("geometryshader", "$_gs", geom) +
-                          Block("fragmentshader", "$_fs", fragmentBody));
-    const GLuint shaders[] = {Compile({"Vgf_vs"}), Compile({"Vgf_gs"}), Compile({"Vgf_fs"})};
+    LoadBlocks(Block("vertexshader", "vs", vertexBody) + Block("geometryshader", "gs", geom) +
+               Block("fragmentshader", "fs", fragmentBody));
+    const GLuint shaders[] = {Compile({"vs"}), Compile({"gs"}), Compile({"fs"})};
     const std::size_t linkedBefore = GlShaderMgr::LinkedPrograms().size();
     ResetCounts();
     testing::internal::CaptureStdout();
@@ -314,8 +309,8 @@ TEST_F(ShaderGl, VertexGeometryFragmentLinkAndAppend) {
 TEST_F(ShaderGl, FailedLinkPrintsLogAndKeepsProgramObject) {
     // Declared but never defined: compiles, fails only at link time.
     const std::string fs = "#version 330 core\nout vec4 color;\nvec4 Missing();\nvoid main() { color = Missing(); }\n";
-    LoadBlocks("BadLink", Block("vertexshader", "$_vs", vertexBody) + Block("fragmentshader", "$_fs", fs));
-    const GLuint shaders[] = {Compile({"BadLink_vs"}), Compile({"BadLink_fs"})};
+    LoadBlocks(Block("vertexshader", "vs", vertexBody) + Block("fragmentshader", "fs", fs));
+    const GLuint shaders[] = {Compile({"vs"}), Compile({"fs"})};
     ASSERT_NE(shaders[0], 0u);
     ASSERT_NE(shaders[1], 0u);
     const std::size_t linkedBefore = GlShaderMgr::LinkedPrograms().size();
@@ -397,11 +392,7 @@ LineCounts DrawWithNormalsProgram(GLuint program, bool counterClockwise, int cul
 }
 
 TEST_F(ShaderGl, NormalsProgramDrawsNormalsEdgesAndCullsBackFaces) {
-    if (GlShaderMgr::FindShdrInfo("geomShaderNormals") == GlShaderMgr::NumShdrInfo()) {
-        testing::internal::CaptureStderr();
-        GlShaderMgr::LoadShaderSource(KELMIRA_ASSETS_DIR "/Kelmira.glsl");
-        testing::internal::GetCapturedStderr();
-    }
+    LoadShippedFile();
     const GLuint shaders[] = {Compile({"vertexShader_PosColorNormalInfo"}), Compile({"geomShaderNormals"}),
                               Compile({"fragmentShader_simple"})};
     const GLuint program = GlShaderMgr::LinkShaderProgram(3, shaders);
@@ -431,8 +422,6 @@ TEST_F(ShaderGl, NormalsProgramDrawsNormalsEdgesAndCullsBackFaces) {
 // A driver that reports a failed compile with an empty log, or writes its
 // whole buffer without a terminator.
 GLint fakeLogLength = 0;
-PFNGLGETSHADERIVPROC realGetShaderiv = nullptr;
-PFNGLGETSHADERINFOLOGPROC realGetShaderInfoLog = nullptr;
 
 void GLAPIENTRY FakeGetShaderiv(GLuint shader, GLenum name, GLint* value) {
     if (name == GL_COMPILE_STATUS) {
@@ -440,7 +429,7 @@ void GLAPIENTRY FakeGetShaderiv(GLuint shader, GLenum name, GLint* value) {
     } else if (name == GL_INFO_LOG_LENGTH) {
         *value = fakeLogLength;
     } else {
-        realGetShaderiv(shader, name, value);
+        ScopedGlHook<__glewGetShaderiv>::Real()(shader, name, value);
     }
 }
 void GLAPIENTRY FakeGetShaderInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log) {
@@ -450,25 +439,21 @@ void GLAPIENTRY FakeGetShaderInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log
 }
 
 TEST_F(ShaderGl, OddInfoLogsPrintWithinTheirBuffer) {
-    LoadBlocks("OddLog", Block("fragmentshader", "$_fs", fragmentBody));
+    LoadBlocks(Block("fragmentshader", "fs", fragmentBody));
     const struct {
         GLint length;
         std::string log;
     } logs[] = {{0, ""}, {5, "xxxxx"}, {-3, ""}};
-    realGetShaderiv = __glewGetShaderiv;
-    realGetShaderInfoLog = __glewGetShaderInfoLog;
-    __glewGetShaderiv = FakeGetShaderiv;
-    __glewGetShaderInfoLog = FakeGetShaderInfoLog;
+    ScopedGlHook<__glewGetShaderiv> getShaderiv(FakeGetShaderiv);
+    ScopedGlHook<__glewGetShaderInfoLog> getShaderInfoLog(FakeGetShaderInfoLog);
     for (const auto& l : logs) {
         fakeLogLength = l.length;
         testing::internal::CaptureStdout();
-        const GLuint shader = Compile({"OddLog_fs"});
+        const GLuint shader = Compile({"fs"});
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(shader, 0u);
-        EXPECT_EQ(out, "ERROR::Shader compilation failed!\n" + l.log + "\n   Above errors from compiling: OddLog_fs.\n");
+        EXPECT_EQ(out, "ERROR::Shader compilation failed!\n" + l.log + "\n   Above errors from compiling: fs.\n");
     }
-    __glewGetShaderiv = realGetShaderiv;
-    __glewGetShaderInfoLog = realGetShaderInfoLog;
 }
 
 }  // namespace

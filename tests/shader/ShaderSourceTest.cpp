@@ -1,13 +1,16 @@
-// The code-block reader, without GL. The registry is process-wide and never
-// cleared, so every case puts its own prefix into its block names ('$' in the
-// texts below) and checks only the records appended by its loads. '@' in an
-// expected message stands for the path of the case's file.
+// The code-block parser and the registry, without GL. Every test starts from
+// an empty registry (ClearShdrInfo), so it sees only its own records.
 #include "GlShaderMgr.h"
+#include "ShaderBlockParser.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -21,232 +24,332 @@ struct Record {
     int type;
     std::string name;
     std::string source;
+    unsigned long long beginLine;
 };
 
 struct Load {
-    std::string text;  // file content
+    std::string text;
     bool ok;
-    std::string err;   // expected stderr
+    std::string err;  // expected stderr
 };
 
 struct Case {
     const char* name;
-    std::vector<Load> loads;  // files of one case, loaded in order
-    std::vector<Record> added;
+    std::vector<Load> loads;  // loaded in order, named one.glsl, two.glsl
+    std::vector<Record> records;
 };
 
-std::string Substitute(std::string text, const std::string& prefix, const std::string& path) {
-    std::string out;
-    for (char c : text) {
-        if (c == '$') {
-            out += prefix;
-        } else if (c == '@') {
-            out += path;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-const std::string& TempDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/kelmira_shader_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        return std::string(made != nullptr ? made : "");
-    }();
-    return dir;
-}
-
-// Removes the case files when the binary ends.
-class TempDirCleanup : public testing::Environment {
-public:
-    void TearDown() override {
-        if (!TempDir().empty()) {
-            std::filesystem::remove_all(TempDir());
-        }
-    }
-};
-const testing::Environment* const cleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
-
-std::string WriteFile(const std::string& fileName, const std::string& content) {
-    const std::string path = TempDir() + "/" + fileName;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr) << path;
-    if (f != nullptr) {
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
-
-bool LoadCapturing(const std::string& path, std::string& err) {
-    testing::internal::CaptureStderr();
-    const bool ok = GlShaderMgr::LoadShaderSource(path.c_str());
-    err = testing::internal::GetCapturedStderr();
-    return ok;
-}
+const char* const loadNames[] = {"one.glsl", "two.glsl"};
 
 const std::string eofInBlock =
     "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n";
 const std::string noBegin = "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n";
 
-std::string ErrLine(int line) {
-    return "     Error on line " + std::to_string(line) + " of @.\n";
+std::string ErrLine(int line, const char* file = "one.glsl") {
+    return "     Error on line " + std::to_string(line) + " of " + file + ".\n";
 }
 
 const Case cases[] = {
     {"BeginEndWithBlanksAndExtraWords",
-     {{" \t#beginglsl  vertexshader\t$a extra words\nbody\n\v#endglsl trailing text\n", true, ""}},
-     {{0, "$a", "body\n"}}},
+     {{" \t#beginglsl  vertexshader\ta extra words\nbody\n\v#endglsl trailing text\n", true, ""}},
+     {{0, "a", "body\n", 1}}},
     {"DirectiveGluedToMoreChars",
-     {{"#beginglslXYZ fragmentshader $a\nx\n#endglslABC\n", true, ""}},
-     {{1, "$a", "x\n"}}},
+     {{"#beginglslXYZ fragmentshader a\nx\n#endglslABC\n", true, ""}},
+     {{1, "a", "x\n", 1}}},
     {"UpperCaseDirectiveIsBodyInsideIgnoredOutside",
-     {{"#BEGINGLSL vertexshader $z\n#beginglsl codeblock $a\n#BEGINGLSL vertexshader $b\n"
-       "#ENDGLSL\n#endglsl\n",
+     {{"#BEGINGLSL vertexshader z\n#beginglsl codeblock a\n#BEGINGLSL vertexshader b\n#ENDGLSL\n#endglsl\n",
        true, ""}},
-     {{3, "$a", "#BEGINGLSL vertexshader $b\n#ENDGLSL\n"}}},
+     {{3, "a", "#BEGINGLSL vertexshader b\n#ENDGLSL\n", 2}}},
     {"TypeNamesAnyCase",
-     {{"#beginglsl VertexShader $a\n#endglsl\n#beginglsl CODEBLOCK $b\n#endglsl\n"
-       "#beginglsl GeometryShader $c\n#endglsl\n",
+     {{"#beginglsl VertexShader a\n#endglsl\n#beginglsl CODEBLOCK b\n#endglsl\n"
+       "#beginglsl GeometryShader c\n#endglsl\n",
        true, ""}},
-     {{0, "$a", ""}, {3, "$b", ""}, {2, "$c", ""}}},
+     {{0, "a", "", 1}, {3, "b", "", 3}, {2, "c", "", 5}}},
     {"MissingTypeName",
      {{"\n#beginglsl\n#endglsl\n", false,
        "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `'.\n" + ErrLine(2)}},
      {}},
     {"BadTypeNameReportedLowered",
-     {{"#beginglsl PixelShader\xC3\x89 $a\n", false,
+     {{"#beginglsl PixelShader\xC3\x89 a\n", false,
        "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `pixelshader\xC3\x89'.\n" + ErrLine(1)}},
      {}},
     {"MissingBlockNameThenDuplicatedEmptyName",
      {{"#beginglsl codeblock\n#endglsl\n#beginglsl vertexshader\n", false,
        "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `'.\n" + ErrLine(3)}},
-     {{3, "", ""}}},
+     {{3, "", "", 1}}},
     {"EmptyFile", {{"", false, noBegin + ErrLine(1)}}, {}},
     {"OnlyCommentary", {{"just text\n\n  #endgls\n", false, noBegin + ErrLine(4)}}, {}},
     {"UnclosedBlockInTenLineFileKeepsBody",
-     {{"#beginglsl fragmentshader $a\n1\n2\n3\n4\n5\n6\n7\n8\n9\n", false, eofInBlock + ErrLine(11)}},
-     {{1, "$a", "1\n2\n3\n4\n5\n6\n7\n8\n9\n"}}},
-    {"EmptyBlock", {{"#beginglsl codeblock $a\n#endglsl\n", true, ""}}, {{3, "$a", ""}}},
+     {{"#beginglsl fragmentshader a\n1\n2\n3\n4\n5\n6\n7\n8\n9\n", false, eofInBlock + ErrLine(11)}},
+     {{1, "a", "1\n2\n3\n4\n5\n6\n7\n8\n9\n", 1}}},
+    {"EmptyBlock", {{"#beginglsl codeblock a\n#endglsl\n", true, ""}}, {{3, "a", "", 1}}},
     {"TwoBodyLinesAndBlankBodyLine",
-     {{"#beginglsl codeblock $a\n  first line\n\n\tsecond\n#endglsl\n", true, ""}},
-     {{3, "$a", "  first line\n\n\tsecond\n"}}},
+     {{"#beginglsl codeblock a\n  first line\n\n\tsecond\n#endglsl\n", true, ""}},
+     {{3, "a", "  first line\n\n\tsecond\n", 1}}},
     {"SecondLoadOfSameFileFailsAtFirstBegin",
-     {{"x\n#beginglsl codeblock $a\n#endglsl\n", true, ""},
-      {"x\n#beginglsl codeblock $a\n#endglsl\n", false,
-       "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `$a'.\n" + ErrLine(2)}},
-     {{3, "$a", ""}}},
+     {{"x\n#beginglsl codeblock a\n#endglsl\n", true, ""},
+      {"x\n#beginglsl codeblock a\n#endglsl\n", false,
+       "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `a'.\n" + ErrLine(2, "two.glsl")}},
+     {{3, "a", "", 2}}},
     {"TwoFilesAccumulateInOrder",
-     {{"#beginglsl codeblock $a\n#endglsl\n", true, ""},
-      {"#beginglsl vertexshader $b\nv\n#endglsl\n", true, ""}},
-     {{3, "$a", ""}, {0, "$b", "v\n"}}},
+     {{"#beginglsl codeblock a\n#endglsl\n", true, ""},
+      {"\n#beginglsl vertexshader b\nv\n#endglsl\n", true, ""}},
+     {{3, "a", "", 1}, {0, "b", "v\n", 2}}},
     {"EndLineOutsideBlockKeepsEarlierBlocks",
-     {{"#beginglsl codeblock $a\n#endglsl\n#endglsl\n#beginglsl codeblock $b\n#endglsl\n", false,
+     {{"#beginglsl codeblock a\n#endglsl\n#endglsl\n#beginglsl codeblock b\n#endglsl\n", false,
        "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.\n" + ErrLine(3)}},
-     {{3, "$a", ""}}},
+     {{3, "a", "", 1}}},
     {"BeginInsideBlock",
-     {{"#beginglsl codeblock $a\nx\n#beginglsl codeblock $b\n", false,
+     {{"#beginglsl codeblock a\nx\n#beginglsl codeblock b\n", false,
        "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.\n" + ErrLine(3)}},
-     {{3, "$a", "x\n"}}},
+     {{3, "a", "x\n", 1}}},
     {"ByteOrderMarkHidesFirstDirective",
-     {{"\xEF\xBB\xBF#beginglsl codeblock $z\n#beginglsl codeblock $a\n#endglsl\n", true, ""}},
-     {{3, "$a", ""}}},
+     {{"\xEF\xBB\xBF#beginglsl codeblock z\n#beginglsl codeblock a\n#endglsl\n", true, ""}},
+     {{3, "a", "", 2}}},
     {"IndentedEndClosesAndDropsRest",
-     {{"#beginglsl codeblock $a\nx\n   #endglsl more\ny\n", true, ""}},
-     {{3, "$a", "x\n"}}},
+     {{"#beginglsl codeblock a\nx\n   #endglsl more\ny\n", true, ""}},
+     {{3, "a", "x\n", 1}}},
     {"CrBeforeLfDroppedOtherCrKept",
-     {{"#beginglsl\tcodeblock\t$a\r\nx\ry\r\n\r\r\n#endglsl\r\n", true, ""}},
-     {{3, "$a", "x\ry\n\r\n"}}},
+     {{"\r\n#beginglsl\tcodeblock\ta\r\nx\ry\r\n\r\r\n#endglsl\r\n", true, ""}},
+     {{3, "a", "x\ry\n\r\n", 2}}},
+    {"CrAtEndWithoutLfKept",
+     {{"#beginglsl codeblock a\nx\r", false, eofInBlock + ErrLine(3)}},
+     {{3, "a", "x\r\n", 1}}},
     {"NulAndNonAsciiBytesKept",
-     {{"#beginglsl codeblock $a\0b\n\0x\xFF\xC3\xA9\n#endglsl\n"s, true, ""}},
-     {{3, "$a\0b"s, "\0x\xFF\xC3\xA9\n"s}}},
+     {{"#beginglsl codeblock a\0b\n\0x\xFF\xC3\xA9\n#endglsl\n"s, true, ""}},
+     {{3, "a\0b"s, "\0x\xFF\xC3\xA9\n"s, 1}}},
     {"NoFinalLineFeed",
-     {{"#beginglsl codeblock $a\nlast", false, eofInBlock + ErrLine(3)}},
-     {{3, "$a", "last\n"}}},
-    {"NoFinalLineFeedOnEndLine", {{"#beginglsl codeblock $a\n#endglsl", true, ""}}, {{3, "$a", ""}}},
+     {{"#beginglsl codeblock a\nlast", false, eofInBlock + ErrLine(3)}},
+     {{3, "a", "last\n", 1}}},
+    {"NoFinalLineFeedOnEndLine", {{"#beginglsl codeblock a\n#endglsl", true, ""}}, {{3, "a", "", 1}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LoadCase : public testing::TestWithParam<Case> {};
-
-TEST_P(LoadCase, RecordsAndMessagesAsExpected) {
-    const Case& c = GetParam();
-    const std::string prefix = std::string(c.name) + "_";
-    const std::size_t before = GlShaderMgr::NumShdrInfo();
-    for (std::size_t k = 0; k < c.loads.size(); ++k) {
-        const Load& load = c.loads[k];
-        const std::string path =
-            WriteFile(prefix + std::to_string(k) + ".glsl", Substitute(load.text, prefix, ""));
-        std::string err;
-        EXPECT_EQ(LoadCapturing(path, err), load.ok) << "load " << k;
-        EXPECT_EQ(err, Substitute(load.err, prefix, path)) << "load " << k;
-    }
-    ASSERT_EQ(GlShaderMgr::NumShdrInfo() - before, c.added.size());
-    for (std::size_t i = 0; i < c.added.size(); ++i) {
-        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(before + i);
-        EXPECT_EQ(info.shaderType, c.added[i].type) << i;
-        EXPECT_EQ(info.blockName, Substitute(c.added[i].name, prefix, "")) << i;
-        EXPECT_EQ(info.sourceText, Substitute(c.added[i].source, prefix, "")) << i;
+void ExpectRecords(const std::vector<Record>& expected) {
+    ASSERT_EQ(GlShaderMgr::NumShdrInfo(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(i);
+        EXPECT_EQ(info.shaderType, expected[i].type) << i;
+        EXPECT_EQ(info.blockName, expected[i].name) << i;
+        EXPECT_EQ(info.sourceText, expected[i].source) << i;
         EXPECT_EQ(info.compiledShader, 0u) << i;
-        EXPECT_EQ(GlShaderMgr::FindShdrInfo(info.blockName), before + i) << i;
+        EXPECT_EQ(info.beginLine, expected[i].beginLine) << i;
+        EXPECT_EQ(GlShaderMgr::FindShdrInfo(info.blockName), i) << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShaderSource, LoadCase, testing::ValuesIn(cases),
+// Parses text from memory (readBytes 0) or as a stream read readBytes at a
+// time; gives the result and what went to stderr.
+bool Parse(const std::string& text, const char* name, std::size_t readBytes, std::string& err) {
+    testing::internal::CaptureStderr();
+    bool ok = false;
+    if (readBytes == 0) {
+        ok = ShaderBlockParser::ParseText(text, name);
+    } else {
+        std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        if (stream != nullptr) {
+            ok = ShaderBlockParser::ParseStream(stream, name, readBytes);
+            std::fclose(stream);
+        }
+    }
+    err = testing::internal::GetCapturedStderr();
+    return ok;
+}
+
+class ParseCase : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { GlShaderMgr::ClearShdrInfo(); }
+};
+
+// From memory, and as a stream whose reads end at every byte (1), cut lines
+// and CR LF pairs apart (7), or hold whole lines (the loader's size).
+TEST_P(ParseCase, RecordsAndMessagesAsExpected) {
+    const Case& c = GetParam();
+    for (std::size_t readBytes : {std::size_t{0}, std::size_t{1}, std::size_t{7}, ShaderBlockParser::defaultReadBytes}) {
+        SCOPED_TRACE(readBytes == 0 ? "text in memory" : "stream, reads of " + std::to_string(readBytes));
+        GlShaderMgr::ClearShdrInfo();
+        for (std::size_t k = 0; k < c.loads.size(); ++k) {
+            std::string err;
+            EXPECT_EQ(Parse(c.loads[k].text, loadNames[k], readBytes, err), c.loads[k].ok) << loadNames[k];
+            EXPECT_EQ(err, c.loads[k].err) << loadNames[k];
+        }
+        ExpectRecords(c.records);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShaderSource, ParseCase, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(ShaderSourceFile, MissingFileOrDirectoryFailsWithMessage) {
-    const std::size_t before = GlShaderMgr::NumShdrInfo();
-    const std::string missing = TempDir() + "/no_such_file.glsl";
-    std::string err;
-    EXPECT_FALSE(LoadCapturing(missing, err));
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + missing + ".\n");
+class ShaderRegistry : public testing::Test {
+protected:
+    void SetUp() override { GlShaderMgr::ClearShdrInfo(); }
+};
 
-    // Opening a directory succeeds on Linux and reading it fails: a read
-    // error, not an empty file.
-    EXPECT_FALSE(LoadCapturing(TempDir(), err));
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + TempDir() + ".\n" +
-                       "     Error on line 1 of " + TempDir() + ".\n");
-    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), before);
-}
-
-TEST(ShaderSourceFile, LongLinesAndBigBlocksStayWhole) {
-    // Lines straddling read-buffer boundaries (one with a CR LF), and a
-    // block of megabytes followed by another block.
-    const std::string longLine(700000, 'q');
-    const std::string name = "LongLine_" + std::string(70000, 'n');
-    const std::string text = "#beginglsl codeblock " + name + "\r\n" + longLine + "\r\n" + longLine + "\n" +
-                             longLine + "\n#endglsl\n#beginglsl codeblock " + name + "2\nx\n#endglsl\n";
-    const std::string path = WriteFile("long_lines.glsl", text);
-    const std::size_t before = GlShaderMgr::NumShdrInfo();
-    std::string err;
-    EXPECT_TRUE(LoadCapturing(path, err));
-    EXPECT_EQ(err, "");
-    ASSERT_EQ(GlShaderMgr::NumShdrInfo(), before + 2);
-    EXPECT_EQ(GlShaderMgr::GetShdrInfo(before).blockName, name);
-    EXPECT_EQ(GlShaderMgr::GetShdrInfo(before).sourceText, longLine + "\n" + longLine + "\n" + longLine + "\n");
-    EXPECT_EQ(GlShaderMgr::GetShdrInfo(before + 1).sourceText, "x\n");
-}
-
-TEST(ShaderRegistry, AllocateLowersCallersTypeNameAndTypeIsCheckedFirst) {
+TEST_F(ShaderRegistry, AllocateLowersCallersTypeNameAndTypeIsCheckedFirst) {
     std::string type = "FragmentShader";
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(GlShaderMgr::AllocateShdrInfo(type, "Registry_a"));
+    EXPECT_TRUE(GlShaderMgr::AllocateShdrInfo(type, "a"));
     EXPECT_EQ(type, "fragmentshader");
     std::string badType = "Bogus";
-    EXPECT_FALSE(GlShaderMgr::AllocateShdrInfo(badType, "Registry_a"));
+    EXPECT_FALSE(GlShaderMgr::AllocateShdrInfo(badType, "a"));
     EXPECT_EQ(badType, "bogus");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GlShaderMgr::AllocateShdrInfo: Invalid shader type name `bogus'.\n");
-    EXPECT_EQ(GlShaderMgr::FindShdrInfo("Registry_a") + 1, GlShaderMgr::NumShdrInfo());
-    EXPECT_EQ(GlShaderMgr::FindShdrInfo("registry_a"), GlShaderMgr::NumShdrInfo());
-    EXPECT_EQ(GlShaderMgr::FindShdrInfo("Registry_a "), GlShaderMgr::NumShdrInfo());
+    ExpectRecords({{1, "a", "", 0}});
+    EXPECT_EQ(GlShaderMgr::FindShdrInfo("A"), 1u);
+    EXPECT_EQ(GlShaderMgr::FindShdrInfo("a "), 1u);
+}
+
+TEST_F(ShaderRegistry, ClearEmptiesRecordsAndNamesSoTheSameTextLoadsAgain) {
+    const std::string text = "#beginglsl codeblock a\nx\n#endglsl\n#beginglsl vertexshader b\n#endglsl\n";
+    std::string err;
+    ASSERT_TRUE(Parse(text, "one.glsl", 0, err)) << err;
+    GlShaderMgr::ClearShdrInfo();
+    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
+    EXPECT_EQ(GlShaderMgr::FindShdrInfo("a"), 0u);
+    EXPECT_EQ(GlShaderMgr::FindShdrInfo("b"), 0u);
+    EXPECT_TRUE(Parse(text, "one.glsl", 0, err));
+    EXPECT_EQ(err, "");
+    ExpectRecords({{3, "a", "x\n", 1}, {0, "b", "", 4}});
+}
+
+TEST_F(ShaderRegistry, EveryNameStaysFoundAsTheIndexGrows) {
+    std::string text;
+    const int blocks = 1000;
+    for (int b = 0; b < blocks; ++b) {
+        text += "#beginglsl codeblock n" + std::to_string(b) + "\n#endglsl\n";
+    }
+    std::string err;
+    ASSERT_TRUE(Parse(text, "one.glsl", 0, err)) << err;
+    ASSERT_EQ(GlShaderMgr::NumShdrInfo(), static_cast<std::size_t>(blocks));
+    for (int b = 0; b < blocks; ++b) {
+        const std::string name = "n" + std::to_string(b);
+        ASSERT_EQ(GlShaderMgr::FindShdrInfo(name), static_cast<std::size_t>(b)) << name;
+        ASSERT_EQ(GlShaderMgr::GetShdrInfo(b).beginLine, 2u * b + 1) << name;
+    }
+    EXPECT_EQ(GlShaderMgr::FindShdrInfo("n1000"), 1000u);
+    EXPECT_FALSE(Parse("#beginglsl codeblock n0\n", "two.glsl", 0, err));
+    EXPECT_EQ(err, "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `n0'.\n" + ErrLine(1, "two.glsl"));
+    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), static_cast<std::size_t>(blocks));
+}
+
+class ShaderStream : public ShaderRegistry {};
+
+// A stream that hands out `data` and then fails, as a disk error would.
+struct FailingStream {
+    std::string data;
+    std::size_t pos = 0;
+
+    static ssize_t Read(void* cookie, char* buffer, std::size_t size) {
+        FailingStream& s = *static_cast<FailingStream*>(cookie);
+        if (s.pos == s.data.size()) {
+            return -1;
+        }
+        const std::size_t n = std::min(size, s.data.size() - s.pos);
+        std::memcpy(buffer, s.data.data() + s.pos, n);
+        s.pos += n;
+        return static_cast<ssize_t>(n);
+    }
+};
+
+TEST_F(ShaderStream, ReadErrorIsReportedAndKeepsTheLinesBeforeIt) {
+    // The unfinished last line is never handed to the parser.
+    FailingStream source{"#beginglsl codeblock a\nx\n#endglsl\n#beginglsl codeblock b\nhalf a li"};
+    std::FILE* stream = fopencookie(&source, "rb", {FailingStream::Read, nullptr, nullptr, nullptr});
+    ASSERT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShaderBlockParser::ParseStream(stream, "disk.glsl"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GlShaderMgr::LoadShaderSource: Failed to read shader source file disk.glsl.\n" +
+                  ErrLine(5, "disk.glsl"));
+    std::fclose(stream);
+    ExpectRecords({{3, "a", "x\n", 1}, {3, "b", "", 4}});
+}
+
+// The loader on real files: what only a file system gives.
+class ShaderSourceFile : public testing::Test {
+protected:
+    void SetUp() override {
+        GlShaderMgr::ClearShdrInfo();
+        dir = testing::TempDir() + "kelmira_shader_" + std::to_string(getpid()) + "_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Write(const std::string& content) const {
+        const std::string path = dir + "/file.glsl";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f != nullptr) {
+            EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
+            std::fclose(f);
+        }
+        return path;
+    }
+
+    static bool Load(const std::string& path, std::string& err) {
+        testing::internal::CaptureStderr();
+        const bool ok = GlShaderMgr::LoadShaderSource(path.c_str());
+        err = testing::internal::GetCapturedStderr();
+        return ok;
+    }
+
+    std::string dir;
+};
+
+TEST_F(ShaderSourceFile, MissingFileGivesOneLine) {
+    const std::string missing = dir + "/no_such_file.glsl";
+    std::string err;
+    EXPECT_FALSE(Load(missing, err));
+    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + missing + ".\n");
+    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
+}
+
+TEST_F(ShaderSourceFile, DirectoryIsAReadErrorNotAnEmptyFile) {
+    // Opening a directory succeeds on Linux; reading it fails.
+    std::string err;
+    EXPECT_FALSE(Load(dir, err));
+    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir + ".\n" +
+                       "     Error on line 1 of " + dir + ".\n");
+    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
+}
+
+TEST_F(ShaderSourceFile, BigBlockWithCrLfAcrossReadsStaysWhole) {
+    // 2 MiB of body whose CR LF pairs straddle every power-of-two offset from
+    // 4 KiB to 1 MiB, so a read of any such size ends between CR and LF, and
+    // lines of up to 512 KiB run over several reads.
+    const std::string begin = "#beginglsl codeblock big\n";
+    std::string text = begin;
+    std::string body;
+    for (std::size_t boundary = 4096; boundary <= (1u << 20); boundary *= 2) {
+        const std::size_t lineBytes = boundary - 1 - text.size();  // the CR at boundary - 1
+        const std::string line(lineBytes, static_cast<char>('a' + body.size() % 26));
+        text += line + "\r\n";
+        body += line + "\n";
+    }
+    while (text.size() < (2u << 20)) {
+        const std::string line(1000, 'z');
+        text += line + "\r\n";
+        body += line + "\n";
+    }
+    const std::size_t bodyLines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+    text += "#endglsl\r\n#beginglsl vertexshader after\r\nv\r\n#endglsl\r\n";
+    std::string err;
+    EXPECT_TRUE(Load(Write(text), err));
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(GlShaderMgr::NumShdrInfo(), 2u);
+    const ShdrInfo& big = GlShaderMgr::GetShdrInfo(0);
+    EXPECT_EQ(big.blockName, "big");
+    EXPECT_TRUE(big.sourceText == body) << "the big block's text differs";  // no 2 MiB diff
+    EXPECT_EQ(big.beginLine, 1u);
+    const ShdrInfo& after = GlShaderMgr::GetShdrInfo(1);
+    EXPECT_EQ(after.blockName, "after");
+    EXPECT_EQ(after.sourceText, "v\n");
+    EXPECT_EQ(after.beginLine, bodyLines + 3);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// Compiling code blocks with the per-block cache, and linking programs.
+#include "GlShaderMgr.h"
+
+#include <climits>
+#include <cstdio>
+
+const GLenum GlShaderMgr::glShaderTypes[3] = {
+    GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
+
+std::vector<GLuint> GlShaderMgr::linkedPrograms;
+
+namespace {
+
+constexpr int codeBlockType = 3;  // a block without a shader type of its own
+
+// Reads an info log of the reported length into a buffer that is always
+// terminated, whatever the driver writes.
+template <typename GetLength, typename GetLog>
+std::vector<char> ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog) {
+    GLint length = 0;
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
+    if (length < 0) {
+        length = 0;
+    }
+    std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
+    if (length > 0) {
+        getLog(object, length, nullptr, log.data());
+    }
+    log.back() = '\0';
+    return log;
+}
+
+}  // namespace
+
+GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    std::vector<const GLchar*> sources(n);
+    std::vector<GLint> lengths(n);
+    std::size_t typed = shdrInfoList.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = FindShdrInfo(names[i]);
+        if (at == shdrInfoList.size()) {
+            ReportLine(std::string("GlShaderMgr::CompileShader: No shader with name '") + names[i] + ".");
+            return 0;
+        }
+        const ShdrInfo& info = shdrInfoList[at];
+        if (info.shaderType != codeBlockType) {
+            if (typed != shdrInfoList.size()) {
+                ReportLine("GlShaderMgr::CompileShader: Found two code blocks specifying shader type: should be exactly one!");
+                return 0;
+            }
+            typed = at;
+        }
+        if (info.sourceText.size() > static_cast<std::size_t>(INT_MAX)) {
+            ReportLine("GlShaderMgr::CompileShader: Code block too long to compile: '" + info.blockName + "'.");
+            return 0;
+        }
+        sources[i] = info.sourceText.c_str();
+        lengths[i] = static_cast<GLint>(info.sourceText.size());
+    }
+    if (typed == shdrInfoList.size()) {
+        ReportLine("GlShaderMgr::CompileShader: No code block specifies the shader type. Unable to compile!");
+        return 0;
+    }
+    // The cache lives in the typed block's record, so a list that ends with a
+    // codeblock can never hand out a shader of another type.
+    ShdrInfo& target = shdrInfoList[typed];
+    if (target.compiledShader != 0) {
+        return target.compiledShader;
+    }
+    const GLuint shader = glCreateShader(glShaderTypes[target.shaderType]);
+    glShaderSource(shader, static_cast<GLsizei>(n), sources.data(), lengths.data());
+    glCompileShader(shader);
+    if (!CheckCompileStatus(shader)) {
+        std::string trailer;
+        for (std::size_t i = 0; i < n; ++i) {
+            trailer += (i == 0 ? "" : ", ");
+            trailer += names[i];
+        }
+        std::printf("   Above errors from compiling: %s.\n", trailer.c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    shdrInfoList[typed].compiledShader = shader;
+    return shader;
+}
+
+bool GlShaderMgr::CheckCompileStatus(GLuint shader) {
+    if (!glIsShader(shader)) {
+        std::printf("ERROR: Not a shader! Possibly an allocation error.\n");
+        std::fflush(stdout);
+        return false;
+    }
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0) {
+        return true;
+    }
+    const std::vector<char> log = ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+    std::printf("ERROR::Shader compilation failed!\n%s\n", log.data());
+    std::fflush(stdout);
+    return false;
+}
+
+GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
+    std::vector<GLint> typesSeen;
+    for (int i = 0; i < count; ++i) {
+        GLint status = 0;
+        if (glIsShader(shaders[i])) {
+            glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
+        }
+        if (status == 0) {
+            std::printf("ERROR: Shader is not valid or did not compile. \n");
+            std::fflush(stdout);
+            return 0;
+        }
+        GLint type = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+        for (GLint seen : typesSeen) {
+            if (seen == type) {
+                std::printf("ERROR: Cannot link with two shaders of the same type!\n");
+                std::fflush(stdout);
+                return 0;
+            }
+        }
+        typesSeen.push_back(type);
+    }
+    const GLuint program = glCreateProgram();
+    for (int i = 0; i < count; ++i) {
+        glAttachShader(program, shaders[i]);
+    }
+    glLinkProgram(program);
+    if (!glIsProgram(program)) {
+        std::printf("ERROR: Not a shader program! Possibly an allocation error.\n");
+        std::fflush(stdout);
+        return 0;
+    }
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == 0) {
+        const std::vector<char> log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+        std::printf("ERROR: Shader program link failed!\n%s\n", log.data());
+        std::fflush(stdout);
+        return 0;
+    }
+    linkedPrograms.push_back(program);
+    return program;
+}
+
+const std::vector<GLuint>& GlShaderMgr::LinkedPrograms() {
+    return linkedPrograms;
+}

@@ -1,0 +1,206 @@
+#include "ShaderBlockParser.h"
+
+#include "GlShaderMgr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p != end && IsBlank(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+const char* SkipToken(const char* p, const char* end) {
+    while (p != end && !IsBlank(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// A first token starting with the directive; the token may continue after it.
+bool StartsWith(const char* token, const char* end, const char* directive) {
+    const std::size_t n = std::strlen(directive);
+    return static_cast<std::size_t>(end - token) >= n && std::memcmp(token, directive, n) == 0;
+}
+
+// Length of a line that ended at a line feed, without a carriage return
+// directly before it.
+std::size_t WithoutCr(const char* line, std::size_t length) {
+    return length > 0 && line[length - 1] == '\r' ? length - 1 : length;
+}
+
+// Hands out the lines of a stream. A line is returned in place from the read
+// buffer when it lies in one read, else from `spill`.
+class StreamLines {
+public:
+    StreamLines(std::FILE* file, std::size_t readBytes) : file(file), buffer(readBytes > 0 ? readBytes : 1) {}
+
+    // False at the end of the input or on a read error (then Failed() is true).
+    bool Next(const char*& line, std::size_t& length) {
+        spill.clear();
+        bool spilled = false;
+        for (;;) {
+            if (pos == filled && !Refill()) {
+                break;
+            }
+            const char* start = buffer.data() + pos;
+            const std::size_t avail = filled - pos;
+            const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+            if (lf == nullptr) {
+                spill.append(start, avail);
+                spilled = true;
+                pos = filled;
+                continue;
+            }
+            const std::size_t n = static_cast<std::size_t>(lf - start);
+            pos += n + 1;
+            if (spilled) {
+                spill.append(start, n);
+                line = spill.data();
+                length = WithoutCr(line, spill.size());
+            } else {
+                line = start;
+                length = WithoutCr(line, n);
+            }
+            return true;
+        }
+        // The last line without a line feed, unless reading it failed.
+        if (spilled && !failed) {
+            line = spill.data();
+            length = spill.size();
+            return true;
+        }
+        return false;
+    }
+
+    bool Failed() const { return failed; }
+
+private:
+    bool Refill() {
+        if (atEnd) {
+            return false;
+        }
+        filled = std::fread(buffer.data(), 1, buffer.size(), file);
+        pos = 0;
+        if (filled == 0) {
+            atEnd = true;
+            failed = std::ferror(file) != 0;
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE* file;
+    std::vector<char> buffer;
+    std::size_t pos = 0;
+    std::size_t filled = 0;
+    bool atEnd = false;
+    bool failed = false;
+    std::string spill;
+};
+
+}  // namespace
+
+ShaderBlockParser::ShaderBlockParser(const char* fileName)
+    : fileName(fileName), startCount(GlShaderMgr::NumShdrInfo()) {}
+
+bool ShaderBlockParser::ParseText(std::string_view text, const char* fileName) {
+    ShaderBlockParser parser(fileName);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const std::size_t length =
+            lf != nullptr ? WithoutCr(p, static_cast<std::size_t>(lf - p)) : static_cast<std::size_t>(end - p);
+        if (!parser.TakeLine(p, length)) {
+            return false;
+        }
+        p = lf != nullptr ? lf + 1 : end;
+    }
+    return parser.Finish(false);
+}
+
+bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes) {
+    ShaderBlockParser parser(fileName);
+    StreamLines lines(file, readBytes);
+    const char* line = nullptr;
+    std::size_t length = 0;
+    while (lines.Next(line, length)) {
+        if (!parser.TakeLine(line, length)) {
+            return false;
+        }
+    }
+    return parser.Finish(lines.Failed());
+}
+
+bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
+    const char* end = line + length;
+    const char* first = SkipBlanks(line, end);
+    if (StartsWith(first, end, "#beginglsl")) {
+        if (insideBlock) {
+            GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.");
+            return Fail();
+        }
+        const char* typeStart = SkipBlanks(SkipToken(first, end), end);
+        const char* typeEnd = SkipToken(typeStart, end);
+        const char* nameStart = SkipBlanks(typeEnd, end);
+        const char* nameEnd = SkipToken(nameStart, end);
+        std::string typeName(typeStart, typeEnd);
+        if (!GlShaderMgr::AllocateShdrInfo(typeName, std::string(nameStart, nameEnd))) {
+            return Fail();
+        }
+        GlShaderMgr::shdrInfoList.back().beginLine = lineNumber;
+        insideBlock = true;
+    } else if (StartsWith(first, end, "#endglsl")) {
+        if (!insideBlock) {
+            GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.");
+            return Fail();
+        }
+        insideBlock = false;
+    } else if (insideBlock) {
+        // Room for the line and its line feed at once, growing by doubling,
+        // so a one-line body costs one allocation, not two.
+        std::string& source = GlShaderMgr::shdrInfoList.back().sourceText;
+        const std::size_t needed = source.size() + length + 1;
+        if (needed > source.capacity()) {
+            source.reserve(std::max(needed, 2 * source.capacity()));
+        }
+        source.append(line, length);
+        source.push_back('\n');
+    }
+    ++lineNumber;
+    return true;
+}
+
+bool ShaderBlockParser::Finish(bool readFailed) {
+    if (readFailed) {
+        // Also what reading a directory gives: not the end of a good file.
+        GlShaderMgr::ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") +
+                                fileName + ".");
+        return Fail();
+    }
+    if (insideBlock) {
+        GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.");
+        return Fail();
+    }
+    if (GlShaderMgr::NumShdrInfo() == startCount) {
+        GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!");
+        return Fail();
+    }
+    return true;
+}
+
+bool ShaderBlockParser::Fail() const {
+    GlShaderMgr::ReportLine("     Error on line " + std::to_string(lineNumber) + " of " + fileName + ".");
+    return false;
+}
