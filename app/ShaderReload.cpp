@@ -10,7 +10,6 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -40,13 +39,25 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
            a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
+// Nanoseconds of the modification time, where the platform keeps them.
+long ModifiedNanoseconds(const struct stat& s) {
+#if defined(__APPLE__)
+    return static_cast<long>(s.st_mtimespec.tv_nsec);
+#elif defined(_WIN32)
+    (void)s;
+    return 0;
+#else
+    return static_cast<long>(s.st_mtim.tv_nsec);
+#endif
+}
+
 FileStamp StampOfShaderFile() {
     struct stat s;
     if (stat(shaderFileName, &s) != 0) {
         return FileStamp{false, false, 0, 0, 0, 0, 0};
     }
-    return FileStamp{true, S_ISREG(s.st_mode), s.st_dev, s.st_ino, s.st_size, static_cast<long long>(s.st_mtim.tv_sec),
-                     static_cast<long>(s.st_mtim.tv_nsec)};
+    return FileStamp{true, (s.st_mode & S_IFMT) == S_IFREG, s.st_dev, s.st_ino, s.st_size,
+                     static_cast<long long>(s.st_mtime), ModifiedNanoseconds(s)};
 }
 
 FileStamp watched{false, false, 0, 0, 0, 0, 0};  // the file as last read or found missing
@@ -58,52 +69,7 @@ ShaderFileStatus status{-1, false, {}};
 bool startUpToNote = false;  // status not yet filled in from the start-up build
 double startUpTime = -1;
 
-// ---- what a rebuild creates ----
-
-// The manager keeps no handle of a shader that failed to compile or a program
-// that failed to link, so the rebuild notes every one it creates and a failed
-// attempt can delete them all.
-std::vector<GLuint> createdShaders;
-std::vector<GLuint> createdPrograms;
-PFNGLCREATESHADERPROC realCreateShader = nullptr;
-PFNGLCREATEPROGRAMPROC realCreateProgram = nullptr;
-
-GLuint GLAPIENTRY NoteCreateShader(GLenum type) {
-    const GLuint shader = realCreateShader(type);
-    createdShaders.push_back(shader);
-    return shader;
-}
-
-GLuint GLAPIENTRY NoteCreateProgram() {
-    const GLuint program = realCreateProgram();
-    createdPrograms.push_back(program);
-    return program;
-}
-
-void BeginNotingCreations() {
-    createdShaders.clear();
-    createdPrograms.clear();
-    realCreateShader = __glewCreateShader;
-    realCreateProgram = __glewCreateProgram;
-    __glewCreateShader = NoteCreateShader;
-    __glewCreateProgram = NoteCreateProgram;
-}
-
-void EndNotingCreations() {
-    __glewCreateShader = realCreateShader;
-    __glewCreateProgram = realCreateProgram;
-}
-
-void DeleteCreations() {
-    for (GLuint program : createdPrograms) {
-        glDeleteProgram(program);
-    }
-    for (GLuint shader : createdShaders) {
-        glDeleteShader(shader);
-    }
-    createdShaders.clear();
-    createdPrograms.clear();
-}
+// ---- what a failed attempt leaves ----
 
 // The replaced programs and their shaders (the fragment shader is shared).
 void DeletePrograms(const ShaderPrograms& programs) {
@@ -132,115 +98,58 @@ void DeletePrograms(const ShaderPrograms& programs) {
     }
 }
 
-// ---- the shader manager's messages ----
-
-// The manager writes its messages to standard error itself. While a capture
-// is on they go to a temporary file; EndStderrCapture writes them on to the
-// real standard error unchanged and returns them as lines.
-struct StderrCapture {
-    std::FILE* file;
-    int savedFd;
-};
-
-StderrCapture BeginStderrCapture() {
-    std::fflush(stderr);
-    StderrCapture capture{std::tmpfile(), -1};
-    if (capture.file == nullptr) {
-        return capture;  // no capture: the messages go straight out
+std::string InfoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     }
-    capture.savedFd = dup(STDERR_FILENO);
-    if (capture.savedFd < 0 || dup2(fileno(capture.file), STDERR_FILENO) < 0) {
-        if (capture.savedFd >= 0) {
-            close(capture.savedFd);
-            capture.savedFd = -1;
+    std::string log(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        if (isProgram) {
+            glGetProgramInfoLog(object, length, nullptr, &log[0]);
+        } else {
+            glGetShaderInfoLog(object, length, nullptr, &log[0]);
         }
+        log.resize(std::char_traits<char>::length(log.c_str()));
     }
-    return capture;
-}
-
-std::vector<std::string> EndStderrCapture(StderrCapture& capture) {
-    std::vector<std::string> lines;
-    std::fflush(stderr);
-    if (capture.savedFd >= 0) {
-        dup2(capture.savedFd, STDERR_FILENO);
-        close(capture.savedFd);
-        std::string text;
-        std::rewind(capture.file);
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, capture.file)) > 0;) {
-            text.append(buffer, n);
-        }
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-        for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    if (capture.file != nullptr) {
-        std::fclose(capture.file);
-    }
-    return lines;
-}
-
-// ---- compile logs ----
-
-// The log of a block compiled alone, from a shader of our own that goes again
-// at once: the manager printed the same log, but keeps no handle to read it from.
-std::string CompileLog(const ShdrInfo& block) {
-    const GLuint shader = glCreateShader(GlShaderMgr::glShaderTypes[block.shaderType]);
-    const GLchar* source = block.sourceText.c_str();
-    const GLint length = static_cast<GLint>(block.sourceText.size());
-    glShaderSource(shader, 1, &source, &length);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    std::string log;
-    GLint logLength = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    if (compiled == 0 && logLength > 0) {
-        log.resize(static_cast<std::size_t>(logLength));
-        glGetShaderInfoLog(shader, logLength, nullptr, &log[0]);
-    }
-    glDeleteShader(shader);
     return log;
 }
 
-// Every typed block the manager could not compile (its cache is still
-// empty), its log lines restated as file lines.
-void AddCompileErrors(std::vector<std::string>& lines) {
+// Everything the failed attempt made, with the compiler's and linker's lines
+// on the way: a block that failed names its last failed shader (its log lines
+// restated as file lines), a block that compiled has its shader in the cache,
+// and a program that linked while the other did not is in `built`.
+std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
+    std::vector<std::string> lines;
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
-        if (block.shaderType < 0 || block.shaderType > 2 || block.compiledShader != 0) {
-            continue;
+        if (block.failedShader != 0) {
+            for (std::string& line :
+                 MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine, block.blockName)) {
+                lines.push_back(std::move(line));
+            }
         }
-        for (std::string& line : MapCompilerLog(CompileLog(block), shaderFileName, block.beginLine, block.blockName)) {
-            lines.push_back(std::move(line));
-        }
-    }
-}
-
-// The log of each program of the attempt that did not link, as it came:
-// a link log names no block line.
-void AddLinkErrors(std::vector<std::string>& lines) {
-    for (GLuint program : createdPrograms) {
-        GLint linked = 1;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        GLint logLength = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-        if (linked != 0 || logLength <= 0) {
-            continue;
-        }
-        std::string log(static_cast<std::size_t>(logLength), '\0');
-        glGetProgramInfoLog(program, logLength, nullptr, &log[0]);
-        for (std::string_view line : SplitLogLines(log)) {
-            lines.emplace_back(line);
+        if (block.compiledShader != 0) {
+            glDeleteShader(block.compiledShader);
         }
     }
+    for (GLuint shader : GlShaderMgr::TakeFailedShaders()) {
+        glDeleteShader(shader);
+    }
+    for (GLuint program : GlShaderMgr::TakeFailedPrograms()) {
+        for (std::string_view line : SplitLogLines(InfoLog(program, true))) {
+            lines.emplace_back(line);  // a link log names no block line
+        }
+        glDeleteProgram(program);
+    }
+    for (GLuint program : {built.plain, built.normals}) {
+        if (program != 0) {
+            glDeleteProgram(program);
+        }
+    }
+    return lines;
 }
 
 // ---- outcomes ----
@@ -311,8 +220,8 @@ bool ReloadShaderFile() {
 
     const ShaderPrograms running{programPlain, programNormals};
     ShaderPrograms built{0, 0};
-    BeginNotingCreations();
-    StderrCapture capture = BeginStderrCapture();
+    std::vector<std::string> managerLines;
+    GlShaderMgr::SetMessageLog(&managerLines);
     GlShaderMgr::ClearShdrInfo();
     // A file the manager could not read whole counts as broken, even when
     // the blocks read before the problem would build.
@@ -320,12 +229,9 @@ bool ReloadShaderFile() {
     if (fileRead) {
         built = CompileAndLinkPrograms();
     }
-    std::vector<std::string> managerLines = EndStderrCapture(capture);
-    EndNotingCreations();
+    GlShaderMgr::SetMessageLog(nullptr);
 
     if (fileRead && built.plain != 0 && built.normals != 0) {
-        createdShaders.clear();
-        createdPrograms.clear();
         DeletePrograms(running);
         InstallPrograms(built);
         UploadProjectionToPrograms();
@@ -338,12 +244,7 @@ bool ReloadShaderFile() {
         return true;
     }
 
-    std::vector<std::string> compilerLines;
-    if (fileRead) {
-        AddCompileErrors(compilerLines);
-        AddLinkErrors(compilerLines);
-    }
-    DeleteCreations();
+    const std::vector<std::string> compilerLines = ReportAndDeleteAttempt(built);
     // No record may name a shader that is gone; the next rebuild reads the file anew.
     GlShaderMgr::ClearShdrInfo();
     ReportGlErrors();

@@ -8,6 +8,8 @@ const GLenum GlShaderMgr::glShaderTypes[3] = {
     GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
 
 std::vector<GLuint> GlShaderMgr::linkedPrograms;
+std::vector<GLuint> GlShaderMgr::failedShaders;
+std::vector<GLuint> GlShaderMgr::failedPrograms;
 
 namespace {
 
@@ -79,6 +81,8 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
         }
         std::printf("   Above errors from compiling: %s.\n", trailer.c_str());
         std::fflush(stdout);
+        target.failedShader = shader;
+        failedShaders.push_back(shader);
         return 0;
     }
     shdrInfoList[typed].compiledShader = shader;
@@ -141,6 +145,7 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
         const std::vector<char> log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         std::printf("ERROR: Shader program link failed!\n%s\n", log.data());
         std::fflush(stdout);
+        failedPrograms.push_back(program);
         return 0;
     }
     linkedPrograms.push_back(program);
@@ -149,4 +154,16 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
 
 const std::vector<GLuint>& GlShaderMgr::LinkedPrograms() {
     return linkedPrograms;
+}
+
+std::vector<GLuint> GlShaderMgr::TakeFailedShaders() {
+    std::vector<GLuint> taken;
+    taken.swap(failedShaders);
+    return taken;
+}
+
+std::vector<GLuint> GlShaderMgr::TakeFailedPrograms() {
+    std::vector<GLuint> taken;
+    taken.swap(failedPrograms);
+    return taken;
 }

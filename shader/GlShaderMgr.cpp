@@ -13,11 +13,19 @@ const char* const GlShaderMgr::shaderTypeNames[4] = {
 
 std::vector<ShdrInfo> GlShaderMgr::shdrInfoList;
 std::vector<GlShaderMgr::NameSlot> GlShaderMgr::nameIndex;
+std::vector<std::string>* GlShaderMgr::messageLog = nullptr;
 
 void GlShaderMgr::ReportLine(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    if (messageLog != nullptr) {
+        messageLog->push_back(text);
+    }
+}
+
+void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) {
+    messageLog = log;
 }
 
 bool GlShaderMgr::LoadShaderSource(const char* fileName) {

@@ -32,6 +32,9 @@ struct ShdrInfo {
     // File line of the block's #beginglsl line, so line n of a compile log is
     // file line beginLine + n; 0 for a record not read from a file.
     unsigned long long beginLine = 0;
+    // The shader of this block's last failed compile. Not a cache (the next
+    // request compiles again): kept so a reload can read its log and delete it.
+    GLuint failedShader = 0;
 };
 
 class GlShaderMgr {
@@ -59,11 +62,23 @@ public:
     static const ShdrInfo& GetShdrInfo(std::size_t i);
     static const std::vector<GLuint>& LinkedPrograms();
 
+    // For a reload, which must report and delete what a failed attempt made:
+    // the shaders that failed to compile and the programs that failed to link
+    // since the last call (they still exist in GL), handed over and forgotten.
+    static std::vector<GLuint> TakeFailedShaders();
+    static std::vector<GLuint> TakeFailedPrograms();
+    // While log is set, every message line written to stderr is also kept
+    // there; nullptr stops it.
+    static void SetMessageLog(std::vector<std::string>* log);
+
 private:
     friend class ShaderBlockParser;
 
     static std::vector<ShdrInfo> shdrInfoList;
     static std::vector<GLuint> linkedPrograms;
+    static std::vector<GLuint> failedShaders;
+    static std::vector<GLuint> failedPrograms;
+    static std::vector<std::string>* messageLog;
     // The name index: open addressing over a power-of-two table at most half
     // full, so a look-up touches one or two slots, not a chain of nodes.
     struct NameSlot {
