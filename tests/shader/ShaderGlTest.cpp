@@ -172,6 +172,8 @@ TEST_F(ShaderGl, SecondRequestReturnsCachedHandleWithoutGlCalls) {
 
 TEST_F(ShaderGl, FailedCompilePrintsLogAndIsRetriedOnNextRequest) {
     LoadBlocks(Block("vertexshader", "vs", "#version 330 core\nvoid main() { undeclared = 1; }\n"));
+    GlShaderMgr::TakeFailedShaders();
+    std::vector<GLuint> failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
         ResetCounts();
         testing::internal::CaptureStdout();
@@ -183,7 +185,14 @@ TEST_F(ShaderGl, FailedCompilePrintsLogAndIsRetriedOnNextRequest) {
             << "the log itself is missing";
         EXPECT_EQ(createShaderCalls, 1) << attempt;
         EXPECT_EQ(CachedHandle("vs"), 0u);
+        // Not deleted, and noted for a reload to read and delete.
+        const GLuint shader = GlShaderMgr::GetShdrInfo(GlShaderMgr::FindShdrInfo("vs")).failedShader;
+        EXPECT_TRUE(glIsShader(shader));
+        failed.push_back(shader);
     }
+    EXPECT_NE(failed[0], failed[1]);
+    EXPECT_EQ(GlShaderMgr::TakeFailedShaders(), failed);
+    EXPECT_TRUE(GlShaderMgr::TakeFailedShaders().empty()) << "handed over once";
 }
 
 TEST_F(ShaderGl, CodeblockThenTypedBlockCompileInListOrderAndCacheInTypedBlock) {
@@ -321,6 +330,9 @@ TEST_F(ShaderGl, FailedLinkPrintsLogAndKeepsProgramObject) {
     EXPECT_GT(out.size(), std::string("ERROR: Shader program link failed!\n\n").size()) << "the log is missing";
     EXPECT_EQ(createProgramCalls, 1);
     EXPECT_EQ(GlShaderMgr::LinkedPrograms().size(), linkedBefore);
+    const std::vector<GLuint> failed = GlShaderMgr::TakeFailedPrograms();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(glIsProgram(failed[0])) << "the program object stays in GL";
 }
 
 // Draws one triangle with the shipped normals program into a small FBO and

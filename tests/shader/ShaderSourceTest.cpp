@@ -203,6 +203,17 @@ TEST_F(ShaderRegistry, AllocateLowersCallersTypeNameAndTypeIsCheckedFirst) {
     EXPECT_EQ(GlShaderMgr::FindShdrInfo("a "), 1u);
 }
 
+TEST_F(ShaderRegistry, MessageLogKeepsTheLinesWrittenToStderrWhileSet) {
+    std::vector<std::string> log;
+    std::string err;
+    GlShaderMgr::SetMessageLog(&log);
+    EXPECT_FALSE(Parse("#endglsl\n", "a.glsl", 0, err));
+    GlShaderMgr::SetMessageLog(nullptr);
+    EXPECT_FALSE(Parse("#endglsl\n", "b.glsl", 0, err));
+    EXPECT_EQ(log, (std::vector<std::string>{"GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.",
+                                             "     Error on line 1 of a.glsl."}));
+}
+
 TEST_F(ShaderRegistry, ClearEmptiesRecordsAndNamesSoTheSameTextLoadsAgain) {
     const std::string text = "#beginglsl codeblock a\nx\n#endglsl\n#beginglsl vertexshader b\n#endglsl\n";
     std::string err;
