@@ -246,6 +246,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"ElevationUp", OverlayControl::ElevationUp, "Up"}),
     [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
+// The slider sets the resolution it is clicked at, as that many M presses do.
+TEST(LabControl, ResolutionSliderActsAsThatManyMPresses) {
+    LabState byClick{};
+    ASSERT_TRUE(StateOfOtherLab(
+        {},
+        [](GLFWwindow* window) {
+            LabFrame();
+            LabFrame();
+            ClickControl(window, OverlayControl::ResolutionSlider);
+            LabFrame();
+        },
+        byClick));
+    ASSERT_GT(byClick.meshResolution, 20) << "the slider's middle is about 41";
+
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    for (int k = 0; k < 2 + framesPerClick; ++k) {
+        LabFrame();
+    }
+    PressKeys(window, Repeated("M", byClick.meshResolution - 4));
+    LabFrame();
+    EXPECT_EQ(CurrentLabState(), byClick);
+}
+
 // While a text field of the overlay has the keys (Ctrl+click turns a slider
 // into one), they do not reach the program; F1 stays the Lab's.
 TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
