@@ -87,18 +87,21 @@ void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int m
 void LabCharCallback(GLFWwindow* window, unsigned int codepoint) { OverlayOnChar(window, codepoint); }
 
 void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int /*mods*/) {
-    // Asked before ImGui hears of the press: a press over the overlay is its.
-    const bool overlayKeepsIt = OverlayWantsMouse();
     OverlayOnMouseButton(button, action);
     if (button != GLFW_MOUSE_BUTTON_LEFT) {
         return;
     }
-    if (action == GLFW_PRESS && !overlayKeepsIt) {
+    if (action == GLFW_PRESS) {
         if (!cursorKnown) {
             glfwGetCursorPos(window, &cursorX, &cursorY);
             cursorKnown = true;
         }
-        orbit.Begin(cursorX, cursorY);  // so the first move counts from the press
+        // A press on a panel is the overlay's. The pointer may have come or
+        // gone since the last frame, so where it is now decides, not ImGui's
+        // capture flag of the last frame.
+        if (!OverlayIsAt(cursorX, cursorY)) {
+            orbit.Begin(cursorX, cursorY);  // so the first move counts from the press
+        }
     } else if (action == GLFW_RELEASE) {
         orbit.End();
     }

@@ -1,6 +1,7 @@
 // The Lab's GLFW input callbacks: F1 and F12 for the Lab, every other key to
 // the program's KeyCallback (unless the overlay is taking the keys), the
-// pointer to the overlay, and left-button drags outside it to the camera.
+// pointer to the overlay, and left-button drags that start outside its
+// panels to the camera.
 //
 // A drag turns the view in whole arrow steps (OrbitDrag.h) through the
 // arrows' own functions, TurnAzimuth and SetElevation, so it wraps and clamps

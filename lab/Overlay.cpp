@@ -31,6 +31,8 @@ bool initialized = false;
 bool shown = true;
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
+constexpr int windowCount = 3;
+OverlayRect windowRects[windowCount] = {};  // the panels as the last frame laid them out
 
 // The pointer as the callbacks reported it. A press is kept for one frame
 // even if the release came before it, so a quick click is not lost.
@@ -46,6 +48,13 @@ void Record(OverlayControl control) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     controlRects[static_cast<int>(control)] = {min.x, min.y, max.x, max.y};
+}
+
+// Call between Begin and End.
+void RecordWindow(int index) {
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    windowRects[index] = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
 }
 
 bool RecordedButton(const char* label, OverlayControl control) {
@@ -180,6 +189,7 @@ void ControlsWindow() {
     }
     ImGui::SameLine();
     ImGui::TextUnformatted("elevation (Down Up)");
+    RecordWindow(0);
     ImGui::End();
 }
 
@@ -207,6 +217,7 @@ void MatricesWindow(const OverlayDisplay& display) {
     MatrixTable("modelview: first cylinder", figure.firstCylinder);
     MatrixTable("modelview: second cylinder", figure.secondCylinder);
     MatrixTable("modelview: sphere", figure.sphere);
+    RecordWindow(1);
     ImGui::End();
 }
 
@@ -286,6 +297,7 @@ void StatsWindow(const OverlayDisplay& display, double now) {
     MeshesTable();
     FrameTimePlot();
     ShaderFileLines(now);
+    RecordWindow(2);
     ImGui::End();
 }
 
@@ -394,6 +406,18 @@ void SettleOverlay(const OverlayDisplay& display, double now) {
 }
 
 bool OverlayWantsMouse() { return OverlayShown() && ImGui::GetIO().WantCaptureMouse; }
+
+bool OverlayIsAt(double x, double y) {
+    if (!OverlayShown()) {
+        return false;
+    }
+    for (const OverlayRect& r : windowRects) {
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool OverlayWantsKeyboard() { return OverlayShown() && ImGui::GetIO().WantCaptureKeyboard; }
 

@@ -62,9 +62,14 @@ void DrawOverlay(const OverlayDisplay& display, double now);
 // place (ImGui sizes a new window in the frames after its first).
 void SettleOverlay(const OverlayDisplay& display, double now);
 
-// Whether ImGui keeps the pointer or the keys (only while shown).
+// Whether ImGui keeps the pointer or the keys (only while shown), as of
+// the last frame.
 bool OverlayWantsMouse();
 bool OverlayWantsKeyboard();
+// Whether a panel, as the last frame laid it out, covers this point. Unlike
+// OverlayWantsMouse it holds for where the pointer is now, even when it got
+// there since the last frame.
+bool OverlayIsAt(double x, double y);
 
 // Where a control was in the last frame drawn, in window coordinates.
 OverlayRect OverlayControlRect(OverlayControl control);

@@ -219,17 +219,22 @@ class WindowTest(LabTest):
         self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay back")
         self.finish()
 
-    def test_a_left_drag_outside_the_overlay_turns_the_view(self):
+    def test_a_left_drag_off_the_overlay_turns_the_view(self):
         self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay")
         # Still, and the scene alone: once F1 shows, r before it has acted too.
         self.xdotool("key", "r", "F1")
         still = self.wait_for_picture(self.corner_is_black, "the overlay hidden")
-        x, y = self.origin[0] + 450, self.origin[1] + 200
-        self.xdotool("mousemove", str(x), str(y))
-        self.xdotool("mousedown", "1")
-        self.xdotool("mousemove", str(x + 40), str(y + 20))
-        self.xdotool("mouseup", "1")
-        self.wait_for_picture(lambda p: not identical(p, still), "the view turned")
+        self.xdotool("key", "F1")
+        self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay back")
+        # From a panel's title bar straight to the scene and down: the press is
+        # off the panels, whatever ImGui last saw of the pointer.
+        x, y = self.origin
+        self.xdotool("mousemove", str(x + 200), str(y + 14), "sleep", "0.1",
+                     "mousemove", str(x + 450), str(y + 200), "mousedown", "1",
+                     "mousemove", str(x + 490), str(y + 220), "mouseup", "1")
+        self.xdotool("key", "F1")
+        turned = self.wait_for_picture(self.corner_is_black, "the overlay hidden again")
+        self.assertFalse(identical(turned, still), "the drag did not turn the view")
         self.finish()
 
 

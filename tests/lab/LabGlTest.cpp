@@ -379,7 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Repeated("Left", 4) + Repeated("Right", 4)},
         DragCase{"NoJumpAtTheFirstMove", 450, 100, {To(480, 300), press, To(482, 300), release}, "Left"},
         DragCase{"ReleaseEndsTheDrag", 450, 200, {press, To(454, 200), release, To(470, 200)}, "Left Left"},
-        DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""}),
+        DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""},
+        // The pointer moves between panel and scene and presses before a frame shows where it is.
+        DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release},
+                 "Left Left"},
+        DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(200, 14), press, To(300, 14), release}, ""}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
 // ---- what the overlay shows, against the frame's own GL calls ----
