@@ -13,7 +13,7 @@ from PIL import Image, ImageGrab
 from images import identical
 from kelmira_e2e import DEADLINE, SHIPPED_GLSL, XServer, wait_until
 
-LAB = os.environ["KELMIRA_LAB_EXE"]
+LAB = os.environ.get("KELMIRA_LAB_EXE", "")
 ELEVATION_LIMIT = 0.7353981633974482
 STATE_LINE = "Kelmira Lab state: "
 STATE_NAMES = ("resolution", "normal mode", "wireframe", "culling", "animation", "step", "phase", "azimuth",
@@ -30,6 +30,7 @@ def parse_state(stdout):
     return state
 
 
+@unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")
 class LabTest(unittest.TestCase):
     def setUp(self):
         self.x = XServer()
