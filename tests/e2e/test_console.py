@@ -55,6 +55,10 @@ class ConsoleTest(unittest.TestCase):
         demo = self.start(with_shader_file=False)
         # With no program at all, the driver's fixed pipeline fills the whole window.
         self.assertQuietWhileNothingChanges(demo, lambda picture: lit_fraction(picture) > 0.5)
+        reports = demo.console()[1].count(SUMMARY)
+        demo.send("n", "n")
+        demo.wait_for_console(lambda out, err: err.count(SUMMARY) > reports,
+                              "report of the errors of normal mode 2, which draws the scene twice")
         status, out, err = demo.finish()
         self.assertEqual(status, 0)
         self.assertTrue(err.startswith(
