@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "FigureMatrices.h"
 #include "FloorSurfaceGeometry.h"
 #include "FloorSurfaceMesh.h"
 #include "GlErrors.h"
@@ -13,9 +14,6 @@
 GLint modelviewMatLocCurrent = 0;
 
 namespace {
-
-constexpr double piOver6 = 0.5235987755982988;
-constexpr double twoPi = 6.283185307179586;
 
 void UploadModelview(const MatR4& m) {
     glUniformMatrix4fv(modelviewMatLocCurrent, 1, GL_FALSE, m.ToFloatColumns(matUploadBuf));
@@ -104,30 +102,15 @@ void DrawScene() {
 
 void DrawFigure() {
     AdvanceAnimation();
-
-    MatR4 base = viewMatrix;
-    base.PostTranslate(-2.5, 2.0, -2.5);
+    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
 
     SetColor(0.4f, 0.9f, 0.4f);  // both cylinders
-    MatR4 m = base;
-    m.PostTranslate(0, 0, 0.3);
-    m.PostRotate(-piOver6, 0, 0, 1);
-    m.PostScale(0.4, 2.0, 0.2);
-    UploadModelview(m);
+    UploadModelview(figure.firstCylinder);
     figureCylinder.Render();
-
-    m = base;
-    m.PostTranslate(0, 0, -0.3);
-    m.PostRotate(piOver6, 0, 0, 1);
-    m.PostScale(0.4, 2.0, 0.2);
-    UploadModelview(m);
+    UploadModelview(figure.secondCylinder);
     figureCylinder.Render();
 
     SetColor(0.6f, 0.4f, 1.0f);
-    m = base;
-    m.PostRotate(animPhase * twoPi, 0, 1, 0);
-    m.PostTranslate(0, 0, 1.8);
-    m.PostScale(0.5, 0.2, 1.0);
-    UploadModelview(m);
+    UploadModelview(figure.sphere);
     figureSphere.Render();
 }
