@@ -1,5 +1,7 @@
 // Drawing a frame allocates no memory: this binary counts the global
-// operator new calls made on the main thread while frames are drawn.
+// operator new calls made on the main thread while frames are drawn
+// (AllocationCounter.h).
+#include "AllocationCounter.h"
 #include "AppState.h"
 #include "KeyControls.h"
 #include "SceneHarness.h"
@@ -9,54 +11,6 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool counting = false;  // the GL driver's own threads are not ours
-std::size_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        std::abort();
-    }
-    return p;
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (counting) {
-        ++allocations;
-    }
-    const std::size_t a = static_cast<std::size_t>(align);
-    void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-    if (p == nullptr) {
-        std::abort();
-    }
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 TEST(FrameAllocation, FramesInEveryNormalModeAllocateNothing) {
@@ -64,13 +18,13 @@ TEST(FrameAllocation, FramesInEveryNormalModeAllocateNothing) {
     for (int mode = 0; mode < 3; ++mode) {
         normalMode = mode;
         RenderFrame();  // the driver compiles its variants for this state here
-        allocations = 0;
-        counting = true;
-        for (int k = 0; k < 5; ++k) {
-            RenderFrame();
-        }
-        counting = false;
-        EXPECT_EQ(allocations, 0u) << "mode " << mode;
+        EXPECT_EQ(AllocationsDuring([] {
+                      for (int k = 0; k < 5; ++k) {
+                          RenderFrame();
+                      }
+                  }),
+                  0u)
+            << "mode " << mode;
     }
 }
 
@@ -82,11 +36,7 @@ TEST(FrameAllocation, FrameThatRebuildsTheFigureAllocatesNothing) {
     RenderFrame();
     for (const int mods : {GLFW_MOD_SHIFT, GLFW_MOD_SHIFT, 0, 0, 0}) {
         KeyCallback(nullptr, GLFW_KEY_M, 0, GLFW_PRESS, mods);
-        allocations = 0;
-        counting = true;
-        RenderFrame();
-        counting = false;
-        EXPECT_EQ(allocations, 0u) << "at resolution " << meshResolution;
+        EXPECT_EQ(AllocationsDuring(RenderFrame), 0u) << "at resolution " << meshResolution;
     }
 }
 
@@ -97,23 +47,19 @@ TEST(FrameAllocation, FramesThatPollTheUnchangedShaderFileAllocateNothing) {
     const double start = glfwGetTime();
     RenderFrame();
     PollShaderFile(start);
-    allocations = 0;
-    counting = true;
-    for (int k = 1; k <= 40; ++k) {
-        RenderFrame();
-        PollShaderFile(start + 0.1 * k);
-    }
-    counting = false;
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(AllocationsDuring([start] {
+                  for (int k = 1; k <= 40; ++k) {
+                      RenderFrame();
+                      PollShaderFile(start + 0.1 * k);
+                  }
+              }),
+              0u);
 }
 
 TEST(FrameAllocation, TheCounterSeesAnAllocation) {
-    allocations = 0;
-    counting = true;
-    int* p = new int(1);
-    counting = false;
+    int* p = nullptr;
+    EXPECT_EQ(AllocationsDuring([&p] { p = new int(1); }), 1u);
     delete p;
-    EXPECT_EQ(allocations, 1u);
 }
 
 }  // namespace
