@@ -2,6 +2,7 @@
 
 #include "GlErrors.h"
 #include "GlHook.h"
+#include "GlTestContext.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -37,7 +38,7 @@ void CreateFramebuffer() {
 // state every test starts from.
 void StartTheProgram() {
     glfwSetErrorCallback(ErrorCallback);
-    ASSERT_TRUE(glfwInit()) << "no GLFW: is DISPLAY set to a running X server?";
+    ASSERT_TRUE(ConnectGlfw()) << "no GLFW: is DISPLAY set to a running X server?";
     window = CreateDemoWindow();
     ASSERT_NE(window, nullptr) << "no window: is DISPLAY set to a running X server?";
     glfwMakeContextCurrent(window);

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "FloorSurfaceMesh.h"
+#include "GlTestContext.h"
 #include "LabApp.h"
 #include "LabOptions.h"
 #include "MouseOrbit.h"
@@ -36,7 +37,10 @@ GLFWwindow* Start(const std::vector<std::string>& args) {
         std::fprintf(stderr, "bad Lab arguments: %s\n", error.c_str());
         return nullptr;
     }
-    return StartLab(startedOptions);
+    if (!ConnectGlfw()) {
+        return nullptr;
+    }
+    return StartLab(startedOptions);  // its own glfwInit finds GLFW up
 }
 
 GLint BufferBytes(GLuint buffer) {

@@ -3,7 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -18,7 +20,7 @@ void PrintGlfwError(int code, const char* description) {
 void RequireGlContext() {
     if (window == nullptr) {
         glfwSetErrorCallback(PrintGlfwError);
-        ASSERT_TRUE(glfwInit()) << "no GLFW: is DISPLAY set to a running X server?";
+        ASSERT_TRUE(ConnectGlfw()) << "no GLFW: is DISPLAY set to a running X server?";
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         window = glfwCreateWindow(800, 600, "Kelmira GL test", nullptr, nullptr);
         ASSERT_NE(window, nullptr) << "no window: is DISPLAY set to a running X server?";
@@ -27,6 +29,16 @@ void RequireGlContext() {
         DrainGlErrors();
     }
     glfwMakeContextCurrent(window);
+}
+
+bool ConnectGlfw() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (glfwInit()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 int DrainGlErrors() {

@@ -9,5 +9,9 @@
 // can be had (for example, no X display).
 void RequireGlContext();
 
+// glfwInit, tried again while the X server turns the connection away (a busy
+// Xvfb under a parallel test run can); false after about ten seconds.
+bool ConnectGlfw();
+
 // Reads and discards queued GL errors; returns how many there were.
 int DrainGlErrors();
