@@ -51,7 +51,7 @@ check_alive() {
   fi
 }
 
-# waiting FOR START: gives up with a message once the deadline has passed.
+# waiting WHAT SINCE: one more poll for WHAT, or a message once the deadline since SINCE has passed.
 waiting() {
   check_alive
   if [ $((SECONDS - $2)) -ge "$deadline" ]; then
@@ -105,7 +105,8 @@ still_picture() {
 }
 
 step=0
-# shot NAME WAIT [KEY...]: press the keys, WAIT (new_pictures 2 or still_picture), save the window.
+# shot NAME WAIT [KEY...]: press the keys, wait (moving: for two new pictures; still: for a
+# still picture), save the window.
 shot() {
   local name=$1 wait=$2
   shift 2
