@@ -11,9 +11,9 @@ constexpr GLuint colorAttribLoc = 1;   // colour, 3 floats, always a constant va
 constexpr GLuint normalAttribLoc = 2;  // normal, 3 floats
 
 // Interactive state.
-extern int meshResolution;     // 3 to 80
-extern double animPhase;       // in [0, 1)
-extern double animStep;        // phase advance per drawn figure
+extern int meshResolution;  // 3 to 80
+extern double animPhase;    // in [0, 1)
+extern double animStep;     // phase advance per drawn figure
 extern bool animRunning;
 extern bool animSingleStep;
 extern int normalMode;         // 0, 1 or 2

@@ -32,6 +32,4 @@ void UploadProjectionToPrograms() {
     UploadProjection(programNormals, projMatLocNormals);
 }
 
-void UpdateViewMatrix() {
-    SetViewFromAngles(viewMatrix, azimuthAngle, elevationAngle);
-}
+void UpdateViewMatrix() { SetViewFromAngles(viewMatrix, azimuthAngle, elevationAngle); }

@@ -4,14 +4,13 @@
 
 #include <cstdio>
 
-void ErrorCallback(int /*error*/, const char* description) {
-    std::fputs(description, stderr);
-}
+void ErrorCallback(int /*error*/, const char* description) { std::fputs(description, stderr); }
 
 namespace {
 
 // The name printed for a GL error code; index 0 names every code outside the table.
 const char* GlErrorName(GLenum code) {
+    // clang-format off
     static const char* const names[8] = {
         "Unknown OpenGL error",
         "GL_INVALID_ENUM",
@@ -22,6 +21,7 @@ const char* GlErrorName(GLenum code) {
         "GL_OUT_OF_MEMORY",
         "GL_INVALID_FRAMEBUFFER_OPERATION",
     };
+    // clang-format on
     if (code >= GL_INVALID_ENUM && code <= GL_INVALID_FRAMEBUFFER_OPERATION) {
         return names[code - GL_INVALID_ENUM + 1];
     }
@@ -77,8 +77,10 @@ bool ReportGlErrors() {
     }
     if (silent) {
         if (!repeatNoticeShown) {
-            std::fputs("OpenGL error: the errors above repeat every frame; "
-                       "they are printed again when they change.\n", stderr);
+            std::fputs(
+                "OpenGL error: the errors above repeat every frame; "
+                "they are printed again when they change.\n",
+                stderr);
             repeatNoticeShown = true;
         }
         return true;

@@ -1,7 +1,7 @@
 // Kelmira: entry point. Each start-up stage is a function of StartUp.h, which
 // the tests and benchmarks call too.
-#include "SceneSetup.h"
 #include "GlErrors.h"
+#include "SceneSetup.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>

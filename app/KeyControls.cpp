@@ -33,13 +33,9 @@ void SetElevation(double e) {
     UpdateViewMatrix();
 }
 
-void ScaleAnimStep(bool faster) {
-    animStep *= faster ? std::sqrt(2.0) : std::sqrt(0.5);
-}
+void ScaleAnimStep(bool faster) { animStep *= faster ? std::sqrt(2.0) : std::sqrt(0.5); }
 
-void CycleNormalMode() {
-    normalMode = (normalMode + 1) % 3;
-}
+void CycleNormalMode() { normalMode = (normalMode + 1) % 3; }
 
 void ToggleRunning() {
     if (animSingleStep) {
@@ -118,4 +114,3 @@ void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
         break;
     }
 }
-

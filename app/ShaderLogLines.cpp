@@ -128,8 +128,8 @@ bool ParseMesa(std::string_view text, CompilerLogLine& out) {
 bool ParseNvidia(std::string_view text, CompilerLogLine& out) {
     Cursor c{text};
     std::string_view severity;
-    if (!(c.SourceZero() && c.Take('(') && c.Number(out.line) && c.Take(')') && c.Take(':') &&
-          c.UpToColon(severity) && Severity(severity, out.severity))) {
+    if (!(c.SourceZero() && c.Take('(') && c.Number(out.line) && c.Take(')') && c.Take(':') && c.UpToColon(severity) &&
+          Severity(severity, out.severity))) {
         return false;
     }
     out.hasColumn = false;

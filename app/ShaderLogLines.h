@@ -20,7 +20,7 @@
 #include <vector>
 
 struct CompilerLogLine {
-    unsigned long long line;    // in the block's body, from 1 (0 when the log says 0)
+    unsigned long long line;  // in the block's body, from 1 (0 when the log says 0)
     bool hasColumn;
     unsigned long long column;  // as the log gives it, when hasColumn
     std::string severity;       // "error", "warning", "error C0000", "preprocessor error", ...

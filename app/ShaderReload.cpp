@@ -36,7 +36,7 @@ struct FileStamp {
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
     return a.exists == b.exists && a.regular == b.regular && a.device == b.device && a.inode == b.inode &&
-           a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
+        a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
 // Nanoseconds of the modification time, where the platform keeps them.
@@ -56,8 +56,13 @@ FileStamp StampOfShaderFile() {
     if (stat(shaderFileName, &s) != 0) {
         return FileStamp{false, false, 0, 0, 0, 0, 0};
     }
-    return FileStamp{true, (s.st_mode & S_IFMT) == S_IFREG, s.st_dev, s.st_ino, s.st_size,
-                     static_cast<long long>(s.st_mtime), ModifiedNanoseconds(s)};
+    return FileStamp{true,
+                     (s.st_mode & S_IFMT) == S_IFREG,
+                     s.st_dev,
+                     s.st_ino,
+                     s.st_size,
+                     static_cast<long long>(s.st_mtime),
+                     ModifiedNanoseconds(s)};
 }
 
 FileStamp watched{false, false, 0, 0, 0, 0, 0};  // the file as last read or found missing

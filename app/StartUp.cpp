@@ -1,11 +1,11 @@
 #include "StartUp.h"
 
 #include "Camera.h"
+#include "GlErrors.h"
 #include "KeyControls.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
-#include "GlErrors.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>

@@ -46,8 +46,7 @@ public:
     bool HasTexCoords() const { return texOffset >= 0; }
 
     // Vertex number `number` gets position p, normal n and texture coordinates (s, t).
-    void Put(unsigned int number, float px, float py, float pz, float nx, float ny, float nz, float s,
-             float t) const {
+    void Put(unsigned int number, float px, float py, float pz, float nx, float ny, float nz, float s, float t) const {
         float* v = base + static_cast<size_t>(number) * stride;
         v[posOffset] = px;
         v[posOffset + 1] = py;
@@ -86,8 +85,8 @@ struct MeshNames {
 // buffer from it. Returns false, with a message on stderr naming `who`, when a
 // mapping or an unmapping fails: the buffers then hold no valid mesh.
 template <typename Fill>
-bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int texLoc, int numVertices,
-                int numElements, Fill fill) {
+bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int texLoc, int numVertices, int numElements,
+                Fill fill) {
     const int normOffset = normLoc != -1 ? 3 : -1;
     const int texOffset = texLoc != -1 ? (normLoc != -1 ? 6 : 3) : -1;
     const int strideFloats = 3 + (normLoc != -1 ? 3 : 0) + (texLoc != -1 ? 2 : 0);
@@ -140,12 +139,15 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
     if (!mapped) {
-        std::fprintf(stderr, "%s::InitializeAttribLocations: glMapBuffer failed; the mesh will be built again at the next draw.\n",
-                     who);
+        std::fprintf(
+            stderr,
+            "%s::InitializeAttribLocations: glMapBuffer failed; the mesh will be built again at the next draw.\n", who);
         return false;
     }
     if (!unmapped) {
-        std::fprintf(stderr, "%s::InitializeAttribLocations: glUnmapBuffer reported corrupted buffer contents; the mesh will be built again at the next draw.\n",
+        std::fprintf(stderr,
+                     "%s::InitializeAttribLocations: glUnmapBuffer reported corrupted buffer contents; the mesh will "
+                     "be built again at the next draw.\n",
                      who);
         return false;
     }

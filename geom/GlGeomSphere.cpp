@@ -98,7 +98,10 @@ void GlGeomSphere::Render() {
 
 void GlGeomSphere::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuffer, int vertPosOffset,
                                int vertNormOffset, int vertTexOffset, unsigned int stride) {
+    // The condition is reported as written, so its spacing is kept.
+    // clang-format off
     assert(vertPosOffset >= 0 && stride>0);
+    // clang-format on
     assert(sliceCount > 0 && stackCount > 0 && "GlGeomSphere: slice and stack counts must be positive");
     const int S = sliceCount;
     const int K = stackCount;

@@ -37,7 +37,8 @@ OverlayDisplay CurrentDisplay() {
     int framebufferHeight = 0;
     LabWindowSize(windowWidth, windowHeight);
     LabFramebufferSize(framebufferWidth, framebufferHeight);
-    const float scaleX = windowWidth > 0 ? static_cast<float>(framebufferWidth) / static_cast<float>(windowWidth) : 1.0f;
+    const float scaleX =
+        windowWidth > 0 ? static_cast<float>(framebufferWidth) / static_cast<float>(windowWidth) : 1.0f;
     const float scaleY =
         windowHeight > 0 ? static_cast<float>(framebufferHeight) / static_cast<float>(windowHeight) : 1.0f;
     return {windowWidth, windowHeight, scaleX, scaleY};
@@ -160,10 +161,11 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
 }
 
 void PrintLabState() {
-    std::printf("Kelmira Lab state: resolution %d, normal mode %d, wireframe %s, culling %s, animation %s, "
-                "step %.17g, phase %.17g, azimuth %.17g, elevation %.17g\n",
-                meshResolution, normalMode, wireframeOn ? "on" : "off", cullBackFacesOn ? "on" : "off",
-                AnimationWords(), animStep, animPhase, azimuthAngle, elevationAngle);
+    std::printf(
+        "Kelmira Lab state: resolution %d, normal mode %d, wireframe %s, culling %s, animation %s, "
+        "step %.17g, phase %.17g, azimuth %.17g, elevation %.17g\n",
+        meshResolution, normalMode, wireframeOn ? "on" : "off", cullBackFacesOn ? "on" : "off", AnimationWords(),
+        animStep, animPhase, azimuthAngle, elevationAngle);
 }
 
 void StopLab() {

@@ -29,7 +29,7 @@ bool ParseCount(const std::string& text, int max, int& value) {
 bool ParseSize(const std::string& text, int& width, int& height) {
     const std::size_t x = text.find('x');
     return x != std::string::npos && ParseCount(text.substr(0, x), maxLabPictureSide, width) &&
-           ParseCount(text.substr(x + 1), maxLabPictureSide, height);
+        ParseCount(text.substr(x + 1), maxLabPictureSide, height);
 }
 
 }  // namespace
@@ -109,9 +109,9 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
         }
         const std::string value = takesValue ? argv[++i] : "";
         bool& seen = arg == "--screenshot" ? options.headless
-                     : arg == "--keys"     ? seenKeys
-                     : arg == "--frames"   ? seenFrames
-                     : arg == "--size"     ? seenSize
+            : arg == "--keys"              ? seenKeys
+            : arg == "--frames"            ? seenFrames
+            : arg == "--size"              ? seenSize
                                            : seenNoOverlay;
         if (!takesValue && arg != "--no-overlay") {
             error = "unknown argument '" + arg + "'";
@@ -138,14 +138,14 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             }
         } else if (arg == "--frames") {
             if (!ParseCount(value, maxLabFrames, options.frames)) {
-                error = "--frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" +
-                        value + "'";
+                error =
+                    "--frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
                 return LabCommand::Error;
             }
         } else if (arg == "--size") {
             if (!ParseSize(value, options.width, options.height)) {
-                error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) +
-                        ", not '" + value + "'";
+                error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" +
+                    value + "'";
                 return LabCommand::Error;
             }
         } else {

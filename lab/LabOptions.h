@@ -26,7 +26,7 @@ struct LabOptions {
     int frames = 1;              // frames drawn before the picture is taken
     int width = 800;             // size of the headless picture
     int height = 600;
-    bool overlay = true;         // false with --no-overlay
+    bool overlay = true;  // false with --no-overlay
 };
 
 enum class LabCommand {

@@ -17,9 +17,9 @@ const char* ShapeName(Shape shape);
 struct ShapeStats {
     int vertices;
     int triangles;
-    int drawsPerFrame;     // glDrawElements calls in one frame of the current normal mode
+    int drawsPerFrame;       // glDrawElements calls in one frame of the current normal mode
     long long rebuiltBytes;  // vertex plus index bytes of the last rebuild; 0 before the first
-    double rebuildMs;      // how long the last rebuild took; -1 before the first
+    double rebuildMs;        // how long the last rebuild took; -1 before the first
 };
 
 // Install before StartScene, so that the start-up uploads are seen.

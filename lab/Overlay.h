@@ -14,24 +14,24 @@
 struct GLFWwindow;
 
 enum class OverlayControl {
-    ResolutionDown,   // m
+    ResolutionDown,  // m
     ResolutionSlider,
-    ResolutionUp,     // M
-    ModePlain,        // n until mode 0
-    ModeEdges,        // n until mode 1
-    ModeUnder,        // n until mode 2
-    Culling,          // c
-    Wireframe,        // w
-    RunPause,         // r
-    SingleStep,       // s
-    Slower,           // f
-    Faster,           // F
-    AzimuthLeft,      // Left
+    ResolutionUp,  // M
+    ModePlain,     // n until mode 0
+    ModeEdges,     // n until mode 1
+    ModeUnder,     // n until mode 2
+    Culling,       // c
+    Wireframe,     // w
+    RunPause,      // r
+    SingleStep,    // s
+    Slower,        // f
+    Faster,        // F
+    AzimuthLeft,   // Left
     AzimuthSlider,
-    AzimuthRight,     // Right
-    ElevationDown,    // Down
+    AzimuthRight,   // Right
+    ElevationDown,  // Down
     ElevationSlider,
-    ElevationUp,      // Up
+    ElevationUp,  // Up
 };
 constexpr int overlayControlCount = 18;
 

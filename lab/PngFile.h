@@ -18,5 +18,4 @@ int CreateNextScreenshotFile(const std::string& dir, std::string& path, std::str
 bool WritePngBottomUp(int fd, int width, int height, const unsigned char* rgb, std::string& error);
 
 // The same into a new or replaced file at path.
-bool WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb,
-                          std::string& error);
+bool WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);

@@ -9,8 +9,7 @@ void MatR4::SetIdentity() {
     }
 }
 
-void MatR4::SetFrustum(double left, double right, double bottom, double top,
-                       double nearDist, double farDist) {
+void MatR4::SetFrustum(double left, double right, double bottom, double top, double nearDist, double farDist) {
     // One reciprocal per extent, then products: this is what fixes the last
     // bit of each entry.
     const double rw = 1.0 / (right - left);

@@ -26,8 +26,7 @@ public:
 
     void SetIdentity();
     // Perspective projection of the view volume, as glFrustum builds it.
-    void SetFrustum(double left, double right, double bottom, double top,
-                    double nearDist, double farDist);
+    void SetFrustum(double left, double right, double bottom, double top, double nearDist, double farDist);
 
     // this = this * B; B must be another matrix (rows are updated in place).
     MatR4& PostMultiply(const MatR4& B);

@@ -4,8 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-const GLenum GlShaderMgr::glShaderTypes[3] = {
-    GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
+const GLenum GlShaderMgr::glShaderTypes[3] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER, GL_GEOMETRY_SHADER};
 
 std::vector<GLuint> GlShaderMgr::linkedPrograms;
 std::vector<GLuint> GlShaderMgr::failedShaders;
@@ -48,7 +47,8 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
         const ShdrInfo& info = shdrInfoList[at];
         if (info.shaderType != codeBlockType) {
             if (typed != shdrInfoList.size()) {
-                ReportLine("GlShaderMgr::CompileShader: Found two code blocks specifying shader type: should be exactly one!");
+                ReportLine(
+                    "GlShaderMgr::CompileShader: Found two code blocks specifying shader type: should be exactly one!");
                 return 0;
             }
             typed = at;
@@ -152,9 +152,7 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
     return program;
 }
 
-const std::vector<GLuint>& GlShaderMgr::LinkedPrograms() {
-    return linkedPrograms;
-}
+const std::vector<GLuint>& GlShaderMgr::LinkedPrograms() { return linkedPrograms; }
 
 std::vector<GLuint> GlShaderMgr::TakeFailedShaders() {
     std::vector<GLuint> taken;

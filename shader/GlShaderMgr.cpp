@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <functional>
 
-const char* const GlShaderMgr::shaderTypeNames[4] = {
-    "vertexshader", "fragmentshader", "geometryshader", "codeblock"};
+const char* const GlShaderMgr::shaderTypeNames[4] = {"vertexshader", "fragmentshader", "geometryshader", "codeblock"};
 
 std::vector<ShdrInfo> GlShaderMgr::shdrInfoList;
 std::vector<GlShaderMgr::NameSlot> GlShaderMgr::nameIndex;
@@ -24,9 +23,7 @@ void GlShaderMgr::ReportLine(const std::string& text) {
     }
 }
 
-void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) {
-    messageLog = log;
-}
+void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) { messageLog = log; }
 
 bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     // Binary mode: the parser drops the carriage return before a line feed
@@ -109,9 +106,7 @@ void GlShaderMgr::ClearShdrInfo() {
     std::vector<NameSlot>().swap(nameIndex);
 }
 
-std::size_t GlShaderMgr::NumShdrInfo() {
-    return shdrInfoList.size();
-}
+std::size_t GlShaderMgr::NumShdrInfo() { return shdrInfoList.size(); }
 
 const ShdrInfo& GlShaderMgr::GetShdrInfo(std::size_t i) {
     assert(i < shdrInfoList.size());

@@ -25,10 +25,10 @@
 #include <vector>
 
 struct ShdrInfo {
-    int shaderType;         // index into GlShaderMgr::shaderTypeNames, 0 to 3
-    std::string blockName;  // exactly as written in the file
-    std::string sourceText; // every body line followed by one line feed
-    GLuint compiledShader;  // 0 until a compile with this typed block succeeds
+    int shaderType;          // index into GlShaderMgr::shaderTypeNames, 0 to 3
+    std::string blockName;   // exactly as written in the file
+    std::string sourceText;  // every body line followed by one line feed
+    GLuint compiledShader;   // 0 until a compile with this typed block succeeds
     // File line of the block's #beginglsl line, so line n of a compile log is
     // file line beginLine + n; 0 for a record not read from a file.
     unsigned long long beginLine = 0;

@@ -17,10 +17,10 @@ TEST(ProjectionExtents, EachWindowShapeGivesExactHalfExtentsAndScales) {
         double halfWidth, halfHeight, m00, m11;
     };
     const Case cases[] = {
-        {800, 600, 8, 6, 2.5, 3.333333333333333},                // exactly 4:3
-        {1600, 600, 16, 6, 1.25, 3.333333333333333},             // wider: r = 2
-        {600, 800, 8, 10.666666666666666, 2.5, 1.875},           // narrower: r = 0.5625
-        {0, 0, 8, 8, 2.5, 2.5},                                  // zero counts as 1: r = 0.75
+        {800, 600, 8, 6, 2.5, 3.333333333333333},       // exactly 4:3
+        {1600, 600, 16, 6, 1.25, 3.333333333333333},    // wider: r = 2
+        {600, 800, 8, 10.666666666666666, 2.5, 1.875},  // narrower: r = 0.5625
+        {0, 0, 8, 8, 2.5, 2.5},                         // zero counts as 1: r = 0.75
     };
     for (const Case& c : cases) {
         const ProjectionExtents e = ProjectionHalfExtents(c.width, c.height);

@@ -53,8 +53,7 @@ double UpwardArea(Point a, Point b, Point c) {
 }
 
 // Every triangle of every strip faces up, and no index leaves the mesh.
-void ExpectStripsFaceUp(const std::vector<float>& v, int stride, const Indices& idx, int strips,
-                        int stripLength) {
+void ExpectStripsFaceUp(const std::vector<float>& v, int stride, const Indices& idx, int strips, int stripLength) {
     const auto numVertices = static_cast<std::uint32_t>(v.size() / static_cast<std::size_t>(stride));
     for (int s = 0; s < strips; ++s) {
         const std::uint32_t* strip = idx.data() + s * stripLength;
@@ -96,8 +95,7 @@ TEST(FloorMesh, ResolutionThreeIsTheWholeExpectedGrid) {
         }
     }
     EXPECT_EQ(FloorVertices(3), expected);
-    const Indices expectedIndices = {0, 4, 1, 5, 2, 6,  3,  7,  4,  8,  5,  9,
-                                     6, 10, 7, 11, 8, 12, 9, 13, 10, 14, 11, 15};
+    const Indices expectedIndices = {0, 4, 1, 5, 2, 6, 3, 7, 4, 8, 5, 9, 6, 10, 7, 11, 8, 12, 9, 13, 10, 14, 11, 15};
     EXPECT_EQ(FloorIndices(3), expectedIndices);
 }
 
@@ -131,10 +129,10 @@ TEST(FloorMesh, CornersAreExactAndStripsFaceUpAtEveryResolution) {
 
 TEST(SurfaceMesh, ResolutionFourIndicesStartAtTheCentreAndWrapToSliceZero) {
     const Indices expected = {
-        0, 5,  1, 6,  2,  7,  3,  8,  4,   // slice 0 with slice 1
-        0, 9,  5, 10, 6,  11, 7,  12, 8,   // slice 1 with slice 2
-        0, 13, 9, 14, 10, 15, 11, 16, 12,  // slice 2 with slice 3
-        0, 1,  13, 2, 14, 3,  15, 4,  16,  // slice 3 with slice 0
+        0, 5,  1,  6,  2,  7,  3,  8,  4,   // slice 0 with slice 1
+        0, 9,  5,  10, 6,  11, 7,  12, 8,   // slice 1 with slice 2
+        0, 13, 9,  14, 10, 15, 11, 16, 12,  // slice 2 with slice 3
+        0, 1,  13, 2,  14, 3,  15, 4,  16,  // slice 3 with slice 0
     };
     EXPECT_EQ(SurfaceIndices(4), expected);
     const Indices three = SurfaceIndices(3);

@@ -86,8 +86,8 @@ TEST_F(GlErrorsTest, RealGlErrorIsNamedThenSummarised) {
 }
 
 TEST_F(GlErrorsTest, QueuedErrorsPrintInOrderWithOneSummaryAndUnknownCodesNamed) {
-    Script({GL_INVALID_OPERATION, GL_OUT_OF_MEMORY, 0x1234, GL_INVALID_ENUM, GL_INVALID_VALUE,
-            GL_STACK_OVERFLOW, GL_STACK_UNDERFLOW, GL_INVALID_FRAMEBUFFER_OPERATION, 0x0507});
+    Script({GL_INVALID_OPERATION, GL_OUT_OF_MEMORY, 0x1234, GL_INVALID_ENUM, GL_INVALID_VALUE, GL_STACK_OVERFLOW,
+            GL_STACK_UNDERFLOW, GL_INVALID_FRAMEBUFFER_OPERATION, 0x0507});
     const Report r = Capture([] { return ReportGlErrors(); });
     EXPECT_TRUE(r.result);
     EXPECT_EQ(r.out,
@@ -125,8 +125,9 @@ TEST_F(GlErrorsTest, FrameRepeatingPreviousFramesErrorsIsSilent) {
     const Report repeated = frame({GL_INVALID_OPERATION}, {GL_INVALID_VALUE});
     EXPECT_TRUE(repeated.result);
     EXPECT_EQ(repeated.out, "");
-    EXPECT_EQ(repeated.err, "OpenGL error: the errors above repeat every frame; "
-                            "they are printed again when they change.\n");
+    EXPECT_EQ(repeated.err,
+              "OpenGL error: the errors above repeat every frame; "
+              "they are printed again when they change.\n");
 
     const Report again = frame({GL_INVALID_OPERATION}, {GL_INVALID_VALUE});
     EXPECT_EQ(again.out + again.err, "") << "the notice is given once";

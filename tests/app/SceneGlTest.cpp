@@ -60,7 +60,7 @@ std::array<double, 3> Apply(const std::array<float, 16>& m, double x, double y, 
     std::array<double, 3> out{};
     for (int r = 0; r < 3; ++r) {
         out[static_cast<std::size_t>(r)] = m[static_cast<std::size_t>(r)] * x + m[static_cast<std::size_t>(4 + r)] * y +
-                                           m[static_cast<std::size_t>(8 + r)] * z + m[static_cast<std::size_t>(12 + r)];
+            m[static_cast<std::size_t>(8 + r)] * z + m[static_cast<std::size_t>(12 + r)];
     }
     return out;
 }
@@ -126,7 +126,8 @@ TEST_F(SceneTest, FramebufferSizeSetsViewportAndUploadsProjectionToBothPrograms)
     SetProjection(expected, 1600, 600);
     const std::array<float, 16> want = FloatColumns(expected);
     EXPECT_EQ(want[0], 1.25f);
-    for (auto [program, location] : {std::pair{programPlain, projMatLocPlain}, std::pair{programNormals, projMatLocNormals}}) {
+    for (auto [program, location] :
+         {std::pair{programPlain, projMatLocPlain}, std::pair{programNormals, projMatLocNormals}}) {
         std::array<float, 16> got{};
         glGetUniformfv(program, location, got.data());
         EXPECT_EQ(got, want) << "program " << program;
@@ -159,15 +160,26 @@ struct AppSnapshot {
     std::array<double, 16> view;
     bool operator==(const AppSnapshot& o) const {
         return meshResolution == o.meshResolution && normalMode == o.normalMode && animPhase == o.animPhase &&
-               animStep == o.animStep && azimuth == o.azimuth && elevation == o.elevation && running == o.running &&
-               singleStep == o.singleStep && cull == o.cull && wireframe == o.wireframe &&
-               cullEnabled == o.cullEnabled && polygonMode == o.polygonMode && view == o.view;
+            animStep == o.animStep && azimuth == o.azimuth && elevation == o.elevation && running == o.running &&
+            singleStep == o.singleStep && cull == o.cull && wireframe == o.wireframe && cullEnabled == o.cullEnabled &&
+            polygonMode == o.polygonMode && view == o.view;
     }
 };
 
 AppSnapshot Snapshot() {
-    AppSnapshot s{meshResolution, normalMode, animPhase, animStep, azimuthAngle, elevationAngle, animRunning,
-                  animSingleStep, cullBackFacesOn, wireframeOn, glIsEnabled(GL_CULL_FACE), PolygonMode(), {}};
+    AppSnapshot s{meshResolution,
+                  normalMode,
+                  animPhase,
+                  animStep,
+                  azimuthAngle,
+                  elevationAngle,
+                  animRunning,
+                  animSingleStep,
+                  cullBackFacesOn,
+                  wireframeOn,
+                  glIsEnabled(GL_CULL_FACE),
+                  PolygonMode(),
+                  {}};
     for (int k = 0; k < 16; ++k) {
         s.view[static_cast<std::size_t>(k)] = viewMatrix.m[k];
     }
@@ -185,7 +197,8 @@ TEST_F(SceneTest, ReleasesAndUnlistedKeysChangeNothing) {
     for (int key : tableKeys) {
         events.push_back({key, GLFW_RELEASE});
     }
-    for (int key : {GLFW_KEY_A, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT, GLFW_KEY_SPACE, GLFW_KEY_Z, GLFW_KEY_KP_ADD}) {
+    for (int key :
+         {GLFW_KEY_A, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT, GLFW_KEY_SPACE, GLFW_KEY_Z, GLFW_KEY_KP_ADD}) {
         events.push_back({key, GLFW_PRESS});
         events.push_back({key, GLFW_REPEAT});
     }
@@ -228,17 +241,46 @@ const KeyCase keyCases[] = {
     {"Down", [] {}, GLFW_KEY_DOWN, [] { EXPECT_EQ(elevationAngle, 0.25 - 0.01); }},
     {"NFrom0", [] {}, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 1); }},
     {"NFrom2Wraps", [] { normalMode = 2; }, GLFW_KEY_N, [] { EXPECT_EQ(normalMode, 0); }},
-    {"RPauses", [] {}, GLFW_KEY_R, [] { EXPECT_FALSE(animRunning); EXPECT_FALSE(animSingleStep); }},
+    {"RPauses", [] {}, GLFW_KEY_R,
+     [] {
+         EXPECT_FALSE(animRunning);
+         EXPECT_FALSE(animSingleStep);
+     }},
     {"RResumes", [] { animRunning = false; }, GLFW_KEY_R,
-     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
+     [] {
+         EXPECT_TRUE(animRunning);
+         EXPECT_FALSE(animSingleStep);
+     }},
     {"RLeavesSingleStepWithAStepPending", [] { animSingleStep = true; }, GLFW_KEY_R,
-     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
-    {"RLeavesSingleStepWhenStopped", [] { animSingleStep = true; animRunning = false; }, GLFW_KEY_R,
-     [] { EXPECT_TRUE(animRunning); EXPECT_FALSE(animSingleStep); }},
-    {"SWhileRunning", [] {}, GLFW_KEY_S, [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
+     [] {
+         EXPECT_TRUE(animRunning);
+         EXPECT_FALSE(animSingleStep);
+     }},
+    {"RLeavesSingleStepWhenStopped",
+     [] {
+         animSingleStep = true;
+         animRunning = false;
+     },
+     GLFW_KEY_R,
+     [] {
+         EXPECT_TRUE(animRunning);
+         EXPECT_FALSE(animSingleStep);
+     }},
+    {"SWhileRunning", [] {}, GLFW_KEY_S,
+     [] {
+         EXPECT_TRUE(animRunning);
+         EXPECT_TRUE(animSingleStep);
+     }},
     {"SWhilePaused", [] { animRunning = false; }, GLFW_KEY_S,
-     [] { EXPECT_TRUE(animRunning); EXPECT_TRUE(animSingleStep); }},
-    {"WToFill", [] {}, GLFW_KEY_W, [] { EXPECT_FALSE(wireframeOn); EXPECT_EQ(PolygonMode(), GL_FILL); }},
+     [] {
+         EXPECT_TRUE(animRunning);
+         EXPECT_TRUE(animSingleStep);
+     }},
+    {"WToFill", [] {}, GLFW_KEY_W,
+     [] {
+         EXPECT_FALSE(wireframeOn);
+         EXPECT_EQ(PolygonMode(), GL_FILL);
+     }},
     {"CTurnsCullingOff", [] {}, GLFW_KEY_C,
      [] {
          EXPECT_FALSE(cullBackFacesOn);
@@ -248,8 +290,7 @@ const KeyCase keyCases[] = {
      }},
 };
 
-class ShiftInsensitiveKey : public SceneTest,
-                            public testing::WithParamInterface<std::tuple<KeyCase, int, int>> {};
+class ShiftInsensitiveKey : public SceneTest, public testing::WithParamInterface<std::tuple<KeyCase, int, int>> {};
 
 TEST_P(ShiftInsensitiveKey, ActsOnPressAndRepeat) {
     const KeyCase& c = std::get<0>(GetParam());
@@ -271,7 +312,7 @@ TEST_P(ShiftInsensitiveKey, ActsOnPressAndRepeat) {
 std::string KeyCaseName(const testing::TestParamInfo<std::tuple<KeyCase, int, int>>& info) {
     const KeyCase& c = std::get<0>(info.param);
     return std::string(c.name) + (std::get<1>(info.param) != 0 ? "_Shift" : "") +
-           (std::get<2>(info.param) == GLFW_REPEAT ? "_Repeat" : "_Press");
+        (std::get<2>(info.param) == GLFW_REPEAT ? "_Repeat" : "_Press");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ShiftInsensitiveKey,
@@ -331,18 +372,24 @@ TEST_P(SpeedKey, OnlyScalesTheStepAndShiftChoosesTheDirection) {
     EXPECT_TRUE(after == before) << "F changed more than animStep";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SpeedKey,
-                         testing::Values(SpeedCase{"TwoShiftFDouble", {GLFW_MOD_SHIFT, GLFW_MOD_SHIFT}, 0.020000000000000004},
-                                         SpeedCase{"FSlows", {0}, 0.01 * 0.7071067811865476},
-                                         SpeedCase{"FThenShiftFIsNotExactly001", {0, GLFW_MOD_SHIFT}, 0.010000000000000002}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SpeedKey,
+    testing::Values(SpeedCase{"TwoShiftFDouble", {GLFW_MOD_SHIFT, GLFW_MOD_SHIFT}, 0.020000000000000004},
+                    SpeedCase{"FSlows", {0}, 0.01 * 0.7071067811865476},
+                    SpeedCase{"FThenShiftFIsNotExactly001", {0, GLFW_MOD_SHIFT}, 0.010000000000000002}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, MAlwaysRebuildsFloorAndSurfaceAtTheClampedResolution) {
     struct Case {
         int from, mods, to;
     };
-    const Case cases[] = {{3, 0, 3},  {80, GLFW_MOD_SHIFT, 80}, {4, 0, 3},  {79, GLFW_MOD_SHIFT, 80},
-                          {10, 0, 9}, {10, GLFW_MOD_SHIFT, 11}, {4, GLFW_MOD_SHIFT, 5}};
+    const Case cases[] = {{3, 0, 3},
+                          {80, GLFW_MOD_SHIFT, 80},
+                          {4, 0, 3},
+                          {79, GLFW_MOD_SHIFT, 80},
+                          {10, 0, 9},
+                          {10, GLFW_MOD_SHIFT, 11},
+                          {4, GLFW_MOD_SHIFT, 5}};
     for (const Case& c : cases) {
         for (int action : {GLFW_PRESS, GLFW_REPEAT}) {
             SCOPED_TRACE(testing::Message() << "from " << c.from << " mods " << c.mods << " action " << action);
@@ -420,7 +467,8 @@ TEST_F(SceneTest, EachNormalModeUsesItsProgramsAndDrawEdgesValue) {
         const std::size_t uploadsPerPass = 5;
         ASSERT_EQ(spy.log.matrices.size(), uploadsPerPass * c.programs.size());
         for (std::size_t k = 0; k < spy.log.matrices.size(); ++k) {
-            const GLint want = (c.programs[k / uploadsPerPass] == programPlain) ? modelviewMatLocPlain : modelviewMatLocNormals;
+            const GLint want =
+                (c.programs[k / uploadsPerPass] == programPlain) ? modelviewMatLocPlain : modelviewMatLocNormals;
             EXPECT_EQ(spy.log.matrices[k].location, want) << "upload " << k;
         }
     }
@@ -516,7 +564,8 @@ TEST_F(SceneTest, ModelviewUploadsPlaceEveryObject) {
         const std::array<double, 3> got = Apply(u[p.upload].m, p.local[0], p.local[1], p.local[2]);
         const std::array<double, 3> want = ApplyView(p.world[0], p.world[1], p.world[2]);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 2e-5) << p.what << " axis " << k;
+            EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 2e-5)
+                << p.what << " axis " << k;
         }
     }
 }

@@ -83,7 +83,8 @@ void GLAPIENTRY SpyVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z)
 }
 
 void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    const GLenum binding = (target == GL_ELEMENT_ARRAY_BUFFER) ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING;
+    const GLenum binding =
+        (target == GL_ELEMENT_ARRAY_BUFFER) ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING;
     activeSpy->log.buffers.push_back({target, Bound(binding), size});
     ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
 }
@@ -136,8 +137,9 @@ std::vector<unsigned char> ReadScenePixels() {
     std::vector<unsigned char> topDown(bottomUp.size());
     const std::size_t rowBytes = static_cast<std::size_t>(sceneWidth) * 3;
     for (int y = 0; y < sceneHeight; ++y) {
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y)), rowBytes,
-                    topDown.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(sceneHeight - 1 - y)));
+        std::copy_n(
+            bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y)), rowBytes,
+            topDown.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(sceneHeight - 1 - y)));
     }
     return topDown;
 }

@@ -68,8 +68,8 @@ struct GlCallLog {
     std::vector<UniformInt> uniformInts;
     std::vector<MatrixUpload> matrices;
     std::vector<ConstantAttrib> attribs;  // glVertexAttrib3f
-    std::vector<DrawCall> draws;           // glDrawElements
-    std::vector<BufferUpload> buffers;     // glBufferData
+    std::vector<DrawCall> draws;          // glDrawElements
+    std::vector<BufferUpload> buffers;    // glBufferData
     void Clear() { *this = GlCallLog(); }
 };
 

@@ -116,7 +116,8 @@ void ExpectMatchesReference(const std::string& name, const Image& image) {
         return;
     }
     Image reference;
-    ASSERT_TRUE(ReadPng(path, reference)) << path << " missing or unreadable; create it with KELMIRA_UPDATE_REFERENCES=1";
+    ASSERT_TRUE(ReadPng(path, reference))
+        << path << " missing or unreadable; create it with KELMIRA_UPDATE_REFERENCES=1";
     const std::size_t differing = DifferingPixels(image, reference);
     if (differing > maxDifferingPixels) {
         // Absolute: the scene harness changes the working directory to assets/.

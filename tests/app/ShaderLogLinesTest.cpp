@@ -26,7 +26,8 @@ const Case cases[] = {
      "Kelmira.glsl:48:7: warning: `v' used uninitialized (block B)"},
     {"MesaPreprocessor", "0:3(1): preprocessor error: Invalid tokens after #", 40,
      "Kelmira.glsl:43:1: preprocessor error: Invalid tokens after # (block B)"},
-    {"MesaExtraBlanks", "  0 : 12 ( 5 ) :   error:   spaced out  \r", 40, "Kelmira.glsl:52:5: error: spaced out (block B)"},
+    {"MesaExtraBlanks", "  0 : 12 ( 5 ) :   error:   spaced out  \r", 40,
+     "Kelmira.glsl:52:5: error: spaced out (block B)"},
     // NVIDIA: no column, the error code stays with the severity.
     {"NvidiaError", "0(12) : error C0000: syntax error, unexpected '}' at token \"}\"", 40,
      "Kelmira.glsl:52: error C0000: syntax error, unexpected '}' at token \"}\" (block B)"},
@@ -77,11 +78,12 @@ TEST(ShaderLogLines, ParsesEveryField) {
 // A whole Mesa log as glGetShaderInfoLog gives it: line feeds, a blank line,
 // a carriage return, the terminating NUL and whatever follows it.
 TEST(ShaderLogLines, MapsEveryLineOfALog) {
-    const char raw[] = "0:7(19): error: `theColour' undeclared\n"
-                       "0:7(14): error: cannot construct `vec4' from a non-numeric data type\r\n"
-                       "\n"
-                       "  \n"
-                       "something else\n\0garbage";
+    const char raw[] =
+        "0:7(19): error: `theColour' undeclared\n"
+        "0:7(14): error: cannot construct `vec4' from a non-numeric data type\r\n"
+        "\n"
+        "  \n"
+        "something else\n\0garbage";
     const std::string log(raw, sizeof raw - 1);
     const std::vector<std::string> expected = {
         "Kelmira.glsl:53:19: error: `theColour' undeclared (block fragmentShader_simple)",

@@ -358,7 +358,8 @@ const BrokenCase brokenCases[] = {
     {"BlockNotClosed", [](const std::string& s) { return s.substr(0, s.rfind("#endglsl")); },
      [](const std::string& f) {
          return "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n"
-                "     Error on line " + std::to_string(NumLines(f) + 1) + " of Kelmira.glsl.\n";
+                "     Error on line " +
+             std::to_string(NumLines(f) + 1) + " of Kelmira.glsl.\n";
      },
      nullptr, nullptr},
     {"BlockBeginsInsideABlock",
@@ -367,20 +368,27 @@ const BrokenCase brokenCases[] = {
      },
      [](const std::string& f) {
          return "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.\n"
-                "     Error on line " + std::to_string(LineOf(f, "codeblock x")) + " of Kelmira.glsl.\n";
+                "     Error on line " +
+             std::to_string(LineOf(f, "codeblock x")) + " of Kelmira.glsl.\n";
      },
      nullptr, nullptr},
     {"BlockNameDuplicated",
-     [](const std::string& s) { return Replaced(s, "geometryshader geomShaderNormals", "geometryshader fragmentShader_simple"); },
+     [](const std::string& s) {
+         return Replaced(s, "geometryshader geomShaderNormals", "geometryshader fragmentShader_simple");
+     },
      [](const std::string& f) {
          return "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `fragmentShader_simple'.\n"
-                "     Error on line " + std::to_string(LineOf(f, "geometryshader fragmentShader_simple")) +
-                " of Kelmira.glsl.\n";
+                "     Error on line " +
+             std::to_string(LineOf(f, "geometryshader fragmentShader_simple")) + " of Kelmira.glsl.\n";
      },
      nullptr, nullptr},
     {"BlockNameMissing",
-     [](const std::string& s) { return Replaced(s, "geometryshader geomShaderNormals", "geometryshader geomShaderNormal"); },
-     [](const std::string&) { return std::string("GlShaderMgr::CompileShader: No shader with name 'geomShaderNormals.\n"); },
+     [](const std::string& s) {
+         return Replaced(s, "geometryshader geomShaderNormals", "geometryshader geomShaderNormal");
+     },
+     [](const std::string&) {
+         return std::string("GlShaderMgr::CompileShader: No shader with name 'geomShaderNormals.\n");
+     },
      nullptr, nullptr},
     {"FileMissing", [](const std::string&) { return std::string(); }, NoStderr, nullptr, nullptr},
     {"FileIsADirectory", [](const std::string&) { return std::string("<dir>"); }, NoStderr, nullptr, nullptr},
@@ -449,7 +457,8 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
     // console ends with the headline and the compiler's lines.
     const std::vector<std::string> managerLines = Lines(err);
     ASSERT_GE(status.errors.size(), managerLines.size());
-    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.begin() + managerLines.size()), managerLines);
+    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.begin() + managerLines.size()),
+              managerLines);
     const std::vector<std::string> compilerLines(status.errors.begin() + managerLines.size(), status.errors.end());
     EXPECT_NE(managerLines.empty(), compilerLines.empty()) << "either the file's structure or its GLSL";
     std::string tail = "Kelmira.glsl has errors: the running shaders are kept.\n";

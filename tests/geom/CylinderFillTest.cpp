@@ -51,9 +51,9 @@ TEST(CylinderFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
         Counts counts;
         int verticesWithout, verticesWith, indices;
     };
-    for (const Row row : {Row{{3, 3, 3}, 32, 36, 144}, Row{{4, 4, 4}, 54, 59, 264},
-                          Row{{80, 80, 80}, 19282, 19363, 114720}, Row{{255, 255, 255}, 195332, 195588, 1168920},
-                          Row{{5, 1, 1}, 22, 24, 60}}) {
+    for (const Row row :
+         {Row{{3, 3, 3}, 32, 36, 144}, Row{{4, 4, 4}, 54, 59, 264}, Row{{80, 80, 80}, 19282, 19363, 114720},
+          Row{{255, 255, 255}, 195332, 195588, 1168920}, Row{{5, 1, 1}, 22, 24, 60}}) {
         GlGeomCylinder cylinder(1, 1, 1);
         cylinder.SetResolution(row.counts.slices, row.counts.stacks, row.counts.rings);
         for (const Layout& layout : kLayouts) {
@@ -75,8 +75,8 @@ TEST(CylinderFill, SetResolutionClampsEachCount) {
     struct Case {
         Counts request, want;
     };
-    for (const Case c : {Case{{2, 0, 300}, {3, 1, 255}}, Case{{1000, -5, 0}, {255, 1, 1}},
-                         Case{{6, 2, 3}, {6, 2, 3}}}) {
+    for (const Case c :
+         {Case{{2, 0, 300}, {3, 1, 255}}, Case{{1000, -5, 0}, {255, 1, 1}}, Case{{6, 2, 3}, {6, 2, 3}}}) {
         GlGeomCylinder cylinder(1, 1, 1);
         cylinder.SetResolution(c.request.slices, c.request.stacks, c.request.rings);
         const Counts got = CountsOf(cylinder);
@@ -90,27 +90,27 @@ TEST(CylinderFill, SetResolutionClampsEachCount) {
 // 3 slices, 1 stack, 1 ring, positions and normals: every float and index,
 // computed independently in single precision.
 const float kCylinder3x1x1Vertices[] = {
-    0.0f, -1.0f, 0.0f, 0.0f, -1.0f, 0.0f,  // 0 bottom centre
-    -0.0f, -1.0f, -1.0f, 0.0f, -1.0f, 0.0f,  // 1 B(0, 1)
-    -0.866025388f, -1.0f, 0.50000006f, 0.0f, -1.0f, 0.0f,  // 2 B(1, 1)
-    0.866025448f, -1.0f, 0.499999911f, 0.0f, -1.0f, 0.0f,  // 3 B(2, 1)
-    0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f,  // 4 top centre
-    -0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 0.0f,  // 5 U(0, 1)
-    -0.866025388f, 1.0f, 0.50000006f, 0.0f, 1.0f, 0.0f,  // 6 U(1, 1)
-    0.866025448f, 1.0f, 0.499999911f, 0.0f, 1.0f, 0.0f,  // 7 U(2, 1)
-    -0.0f, -1.0f, -1.0f, -0.0f, 0.0f, -1.0f,  // 8 W(0, 0)
-    -0.0f, 1.0f, -1.0f, -0.0f, 0.0f, -1.0f,  // 9 W(0, 1)
-    -0.866025388f, -1.0f, 0.50000006f, -0.866025388f, 0.0f, 0.50000006f,  // 10 W(1, 0)
-    -0.866025388f, 1.0f, 0.50000006f, -0.866025388f, 0.0f, 0.50000006f,  // 11 W(1, 1)
-    0.866025448f, -1.0f, 0.499999911f, 0.866025448f, 0.0f, 0.499999911f,  // 12 W(2, 0)
-    0.866025448f, 1.0f, 0.499999911f, 0.866025448f, 0.0f, 0.499999911f,  // 13 W(2, 1)
+    0.0f,          -1.0f, 0.0f,         0.0f,          -1.0f, 0.0f,          // 0 bottom centre
+    -0.0f,         -1.0f, -1.0f,        0.0f,          -1.0f, 0.0f,          // 1 B(0, 1)
+    -0.866025388f, -1.0f, 0.50000006f,  0.0f,          -1.0f, 0.0f,          // 2 B(1, 1)
+    0.866025448f,  -1.0f, 0.499999911f, 0.0f,          -1.0f, 0.0f,          // 3 B(2, 1)
+    0.0f,          1.0f,  0.0f,         0.0f,          1.0f,  0.0f,          // 4 top centre
+    -0.0f,         1.0f,  -1.0f,        0.0f,          1.0f,  0.0f,          // 5 U(0, 1)
+    -0.866025388f, 1.0f,  0.50000006f,  0.0f,          1.0f,  0.0f,          // 6 U(1, 1)
+    0.866025448f,  1.0f,  0.499999911f, 0.0f,          1.0f,  0.0f,          // 7 U(2, 1)
+    -0.0f,         -1.0f, -1.0f,        -0.0f,         0.0f,  -1.0f,         // 8 W(0, 0)
+    -0.0f,         1.0f,  -1.0f,        -0.0f,         0.0f,  -1.0f,         // 9 W(0, 1)
+    -0.866025388f, -1.0f, 0.50000006f,  -0.866025388f, 0.0f,  0.50000006f,   // 10 W(1, 0)
+    -0.866025388f, 1.0f,  0.50000006f,  -0.866025388f, 0.0f,  0.50000006f,   // 11 W(1, 1)
+    0.866025448f,  -1.0f, 0.499999911f, 0.866025448f,  0.0f,  0.499999911f,  // 12 W(2, 0)
+    0.866025448f,  1.0f,  0.499999911f, 0.866025448f,  0.0f,  0.499999911f,  // 13 W(2, 1)
 };
 const unsigned int kCylinder3x1x1Indices[] = {
-    0, 2, 1, 0, 3, 2, 0, 1, 3,  // bottom fan
-    4, 5, 6, 4, 6, 7, 4, 7, 5,  // top fan
-    10, 9, 8, 10, 11, 9,  // side, slice 0
-    12, 11, 10, 12, 13, 11,  // slice 1
-    8, 13, 12, 8, 9, 13,  // slice 2 closes onto column 0
+    0,  2,  1,  0,  3,  2,  0, 1, 3,  // bottom fan
+    4,  5,  6,  4,  6,  7,  4, 7, 5,  // top fan
+    10, 9,  8,  10, 11, 9,            // side, slice 0
+    12, 11, 10, 12, 13, 11,           // slice 1
+    8,  13, 12, 8,  9,  13,           // slice 2 closes onto column 0
 };
 
 TEST(CylinderFill, TinyMeshMatchesItsFullExpectedArrays) {
@@ -121,8 +121,8 @@ TEST(CylinderFill, TinyMeshMatchesItsFullExpectedArrays) {
 TEST(CylinderFill, EveryTriangleFacesOutwardAndTheSurfaceIsClosed) {
     for (const Counts counts : {Counts{3, 1, 1}, Counts{4, 4, 4}, Counts{7, 2, 3}, Counts{5, 6, 1}, Counts{32, 3, 5}}) {
         for (const Layout& layout : {kPos, kPosTex}) {
-            SCOPED_TRACE(::testing::Message() << counts.slices << "x" << counts.stacks << "x" << counts.rings << ", "
-                                              << layout.name);
+            SCOPED_TRACE(::testing::Message()
+                         << counts.slices << "x" << counts.stacks << "x" << counts.rings << ", " << layout.name);
             GlGeomCylinder cylinder(counts.slices, counts.stacks, counts.rings);
             const Mesh mesh = Fill(cylinder, layout);
             EXPECT_TRUE(AllCounterClockwiseFromOutside(mesh, OutwardOfCylinder));
@@ -184,8 +184,8 @@ TEST(CylinderFill, CentresAndCapRimTexCoordsAreBitExactAtFourSlices) {
     EXPECT_TRUE(SameBits(mesh.At(num.U(0, 2)), {-0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.5f, -0.0f}));
     // Half-way ring of slice 1, and the side's middle row of column 1.
     EXPECT_TRUE(SameBits(mesh.At(num.U(1, 1)), {-0.5f, 1.0f, 2.18556941e-08f, 0.0f, 1.0f, 0.0f, 0.25f, -0.5f}));
-    EXPECT_TRUE(SameBits(mesh.At(num.W(1, 1)),
-                         {-1.0f, 0.0f, 4.37113883e-08f, -1.0f, 0.0f, 4.37113883e-08f, 0.25f, 0.5f}));
+    EXPECT_TRUE(
+        SameBits(mesh.At(num.W(1, 1)), {-1.0f, 0.0f, 4.37113883e-08f, -1.0f, 0.0f, 4.37113883e-08f, 0.25f, 0.5f}));
 }
 
 TEST(CylinderFillDeathTest, ZeroStrideOrNegativePositionOffsetStops) {

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace meshcheck;
@@ -260,10 +260,11 @@ TYPED_TEST(GeomGl, UploadedBuffersEqualFillBuffersOnPlainArraysAndRenderDrawsThe
         const std::vector<float> vertices = ReadBuffer<float>(GL_ARRAY_BUFFER, buffers.vbo);
         const std::vector<unsigned int> indices = ReadBuffer<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
         ASSERT_EQ(vertices.size(), static_cast<size_t>(expected.numVertices) * 6);
-        EXPECT_TRUE(SameBits(vertices.data(), std::vector<float>(expected.vertices.begin(),
-                                                                 expected.vertices.begin() + vertices.size())));
-        EXPECT_EQ(indices, std::vector<unsigned int>(expected.indices.begin(),
-                                                     expected.indices.begin() + expected.numElements));
+        EXPECT_TRUE(
+            SameBits(vertices.data(),
+                     std::vector<float>(expected.vertices.begin(), expected.vertices.begin() + vertices.size())));
+        EXPECT_EQ(indices,
+                  std::vector<unsigned int>(expected.indices.begin(), expected.indices.begin() + expected.numElements));
         EXPECT_EQ(PrimitivesOf([&] { shape.Render(); }), static_cast<GLuint>(shape.GetNumElements() / 3));
         shape.ReleaseGlObjects();
     }
@@ -281,9 +282,10 @@ TYPED_TEST(GeomGl, FailedMapLeavesTheMeshStaleUntilAnUploadSucceeds) {
         ::testing::internal::CaptureStderr();
         shape.InitializeAttribLocations(0, 2, -1);
         const std::string message = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(message, std::string(TypeParam::kName) +
-                               "::InitializeAttribLocations: glMapBuffer failed; the mesh will be built again at "
-                               "the next draw.\n");
+        EXPECT_EQ(message,
+                  std::string(TypeParam::kName) +
+                      "::InitializeAttribLocations: glMapBuffer failed; the mesh will be built again at "
+                      "the next draw.\n");
         EXPECT_EQ(DrainGlErrors(), 0) << "unmapped a buffer that was not mapped";
         EXPECT_TRUE(NothingBound());
         const MeshBuffers buffers = BuffersOf(gen.Vao());
@@ -535,10 +537,10 @@ protected:
         const float c = quarterTurns == 0 ? 1.0f : 0.0f;
         const float s = quarterTurns == 0 ? 0.0f : (quarterTurns > 0 ? 1.0f : -1.0f);
         // Rotation about x: y' = c y - s z, z' = s y + c z; columns of the matrix.
-        const float m[16] = {0.5f, 0.0f, 0.0f, 0.0f,              // x
-                             0.0f, 0.5f * c, -0.5f * s, 0.0f,     // y
-                             0.0f, -0.5f * s, -0.5f * c, 0.0f,    // z
-                             0.4f, 0.0f, 0.0f, 1.0f};
+        const float m[16] = {0.5f, 0.0f,      0.0f,      0.0f,  // x
+                             0.0f, 0.5f * c,  -0.5f * s, 0.0f,  // y
+                             0.0f, -0.5f * s, -0.5f * c, 0.0f,  // z
+                             0.4f, 0.0f,      0.0f,      1.0f};
         glUniformMatrix4fv(transformLoc, 1, GL_FALSE, m);
     }
 

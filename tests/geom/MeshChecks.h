@@ -55,7 +55,7 @@ struct Mesh {
     Layout layout;
     int numVertices = 0;
     int numElements = 0;
-    std::vector<float> vertices;  // numVertices * stride, then kGuard markers
+    std::vector<float> vertices;        // numVertices * stride, then kGuard markers
     std::vector<unsigned int> indices;  // numElements, then kGuard markers
 
     const float* At(unsigned int v) const { return vertices.data() + static_cast<size_t>(v) * layout.stride; }
@@ -79,8 +79,7 @@ Mesh Fill(Shape& shape, const Layout& layout) {
     mesh.numElements = shape.GetNumElements();
     mesh.vertices.assign(static_cast<size_t>(mesh.numVertices) * layout.stride + kGuard, FloatMarker());
     mesh.indices.assign(static_cast<size_t>(mesh.numElements) + kGuard, kIndexMarker);
-    shape.FillBuffers(mesh.vertices.data(), mesh.indices.data(), 0, layout.normOffset, layout.texOffset,
-                      layout.stride);
+    shape.FillBuffers(mesh.vertices.data(), mesh.indices.data(), 0, layout.normOffset, layout.texOffset, layout.stride);
     return mesh;
 }
 
@@ -90,9 +89,8 @@ inline ::testing::AssertionResult FullyWrittenInRange(const Mesh& mesh) {
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const bool marked = Bits(mesh.vertices[i]) == kFloatMarkerBits;
         if (marked != (i >= floats)) {
-            return ::testing::AssertionFailure()
-                   << (marked ? "float never written" : "float written past the end") << " at " << i << " (vertex "
-                   << i / mesh.layout.stride << ")";
+            return ::testing::AssertionFailure() << (marked ? "float never written" : "float written past the end")
+                                                 << " at " << i << " (vertex " << i / mesh.layout.stride << ")";
         }
     }
     for (size_t i = 0; i < mesh.indices.size(); ++i) {
@@ -102,8 +100,8 @@ inline ::testing::AssertionResult FullyWrittenInRange(const Mesh& mesh) {
                 return ::testing::AssertionFailure() << "index written past the end at " << i;
             }
         } else if (mesh.indices[i] >= static_cast<unsigned int>(mesh.numVertices)) {
-            return ::testing::AssertionFailure() << "index " << i << " = " << mesh.indices[i] << " out of range "
-                                                 << mesh.numVertices;
+            return ::testing::AssertionFailure()
+                << "index " << i << " = " << mesh.indices[i] << " out of range " << mesh.numVertices;
         }
     }
     return ::testing::AssertionSuccess();
@@ -128,9 +126,9 @@ inline ::testing::AssertionResult AllCounterClockwiseFromOutside(const Mesh& mes
         const Vec3 c = mesh.Pos(mesh.indices[t + 2]);
         const Vec3 normal = Cross(Sub(b, a), Sub(c, a));
         if (!(Dot(normal, outward(a, b, c)) > 0.0)) {
-            return ::testing::AssertionFailure() << "triangle " << t / 3 << " (" << mesh.indices[t] << ", "
-                                                 << mesh.indices[t + 1] << ", " << mesh.indices[t + 2]
-                                                 << ") faces inward or is degenerate";
+            return ::testing::AssertionFailure()
+                << "triangle " << t / 3 << " (" << mesh.indices[t] << ", " << mesh.indices[t + 1] << ", "
+                << mesh.indices[t + 2] << ") faces inward or is degenerate";
         }
     }
     return ::testing::AssertionSuccess();
@@ -155,9 +153,9 @@ inline ::testing::AssertionResult ClosedAndConsistent(const Mesh& mesh) {
     for (const auto& [edge, count] : edges) {
         const auto reverse = edges.find({edge.second, edge.first});
         if (count != 1 || reverse == edges.end() || reverse->second != 1) {
-            return ::testing::AssertionFailure() << "edge between position ids " << edge.first << " and "
-                                                 << edge.second << " used " << count << " times, reverse "
-                                                 << (reverse == edges.end() ? 0 : reverse->second) << " times";
+            return ::testing::AssertionFailure()
+                << "edge between position ids " << edge.first << " and " << edge.second << " used " << count
+                << " times, reverse " << (reverse == edges.end() ? 0 : reverse->second) << " times";
         }
     }
     return ::testing::AssertionSuccess();
@@ -167,9 +165,9 @@ inline ::testing::AssertionResult ClosedAndConsistent(const Mesh& mesh) {
 inline ::testing::AssertionResult SameBits(const float* got, const std::vector<float>& want) {
     for (size_t i = 0; i < want.size(); ++i) {
         if (Bits(got[i]) != Bits(want[i])) {
-            return ::testing::AssertionFailure() << "component " << i << ": got " << got[i] << " (0x" << std::hex
-                                                 << Bits(got[i]) << "), want " << want[i] << " (0x" << Bits(want[i])
-                                                 << ")";
+            return ::testing::AssertionFailure()
+                << "component " << i << ": got " << got[i] << " (0x" << std::hex << Bits(got[i]) << "), want "
+                << want[i] << " (0x" << Bits(want[i]) << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -178,8 +176,7 @@ inline ::testing::AssertionResult SameBits(const float* got, const std::vector<f
 // A tiny mesh with positions and normals against its full expected arrays:
 // the counts, every float bit for bit and every index.
 template <size_t NumFloats, size_t NumIndices>
-void ExpectFullArrays(const Mesh& mesh, const float (&vertices)[NumFloats],
-                      const unsigned int (&indices)[NumIndices]) {
+void ExpectFullArrays(const Mesh& mesh, const float (&vertices)[NumFloats], const unsigned int (&indices)[NumIndices]) {
     ASSERT_EQ(mesh.numVertices * 6, static_cast<int>(NumFloats));
     ASSERT_EQ(mesh.numElements, static_cast<int>(NumIndices));
     EXPECT_TRUE(SameBits(mesh.vertices.data(), std::vector<float>(std::begin(vertices), std::end(vertices))));
@@ -198,18 +195,21 @@ inline ::testing::AssertionResult AgreesWithFullLayout(const Mesh& mesh, const M
         auto check = [&](int gotOffset, int wantOffset, int count, const char* what) {
             for (int k = 0; k < count; ++k) {
                 if (Bits(got[gotOffset + k]) != Bits(want[wantOffset + k])) {
-                    return ::testing::AssertionFailure() << mesh.layout.name << ": vertex " << v << " " << what
-                                                         << " component " << k << " differs";
+                    return ::testing::AssertionFailure()
+                        << mesh.layout.name << ": vertex " << v << " " << what << " component " << k << " differs";
                 }
             }
             return ::testing::AssertionSuccess();
         };
-        if (auto r = check(0, 0, 3, "position"); !r) return r;
+        if (auto r = check(0, 0, 3, "position"); !r)
+            return r;
         if (mesh.layout.normOffset >= 0) {
-            if (auto r = check(mesh.layout.normOffset, full.layout.normOffset, 3, "normal"); !r) return r;
+            if (auto r = check(mesh.layout.normOffset, full.layout.normOffset, 3, "normal"); !r)
+                return r;
         }
         if (mesh.layout.HasTex()) {
-            if (auto r = check(mesh.layout.texOffset, full.layout.texOffset, 2, "texture coordinates"); !r) return r;
+            if (auto r = check(mesh.layout.texOffset, full.layout.texOffset, 2, "texture coordinates"); !r)
+                return r;
         }
     }
     for (int i = 0; i < mesh.numElements; ++i) {
@@ -218,8 +218,8 @@ inline ::testing::AssertionResult AgreesWithFullLayout(const Mesh& mesh, const M
             want -= seamShift;
         }
         if (mesh.indices[i] != want) {
-            return ::testing::AssertionFailure() << mesh.layout.name << ": index " << i << " is " << mesh.indices[i]
-                                                 << ", want " << want;
+            return ::testing::AssertionFailure()
+                << mesh.layout.name << ": index " << i << " is " << mesh.indices[i] << ", want " << want;
         }
     }
     return ::testing::AssertionSuccess();

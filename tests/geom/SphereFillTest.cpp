@@ -35,8 +35,8 @@ TEST(SphereFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
     struct Row {
         int resolution, verticesWithout, verticesWith, indices;
     };
-    for (const Row row : {Row{3, 8, 10, 36}, Row{4, 14, 17, 72}, Row{80, 6322, 6401, 37920},
-                          Row{255, 64772, 65026, 388620}}) {
+    for (const Row row :
+         {Row{3, 8, 10, 36}, Row{4, 14, 17, 72}, Row{80, 6322, 6401, 37920}, Row{255, 64772, 65026, 388620}}) {
         GlGeomSphere sphere(6, 6);
         sphere.SetResolution(row.resolution, row.resolution);
         for (const Layout& layout : kLayouts) {
@@ -58,7 +58,8 @@ TEST(SphereFill, SetResolutionClampsBothCounts) {
         int slices, stacks;
         Counts want;
     };
-    for (const Case c : {Case{2, 300, {3, 255}}, Case{1000, -5, {255, 3}}, Case{5, 7, {5, 7}}, Case{3, 255, {3, 255}}}) {
+    for (const Case c :
+         {Case{2, 300, {3, 255}}, Case{1000, -5, {255, 3}}, Case{5, 7, {5, 7}}, Case{3, 255, {3, 255}}}) {
         GlGeomSphere sphere(6, 6);
         sphere.SetResolution(c.slices, c.stacks);
         const Counts got = CountsOf(sphere);
@@ -70,14 +71,14 @@ TEST(SphereFill, SetResolutionClampsBothCounts) {
 // 3 slices, 3 stacks, positions and normals: every float and index, computed
 // independently in single precision (poles keep the sign of -(0 * sin 0)).
 const float kSphere3x3Vertices[] = {
-    -0.0f, -1.0f, -0.0f, -0.0f, -1.0f, -0.0f,  // 0 bottom pole
-    -0.0f, 1.0f, -0.0f, -0.0f, 1.0f, -0.0f,  // 1 top pole
-    -0.0f, -0.49999997f, -0.866025448f, -0.0f, -0.49999997f, -0.866025448f,  // 2 column 0
-    -0.0f, 0.50000006f, -0.866025388f, -0.0f, 0.50000006f, -0.866025388f,  // 3
-    -0.75f, -0.49999997f, 0.433012784f, -0.75f, -0.49999997f, 0.433012784f,  // 4 column 1
-    -0.75f, 0.50000006f, 0.433012754f, -0.75f, 0.50000006f, 0.433012754f,  // 5
-    0.75000006f, -0.49999997f, 0.433012635f, 0.75000006f, -0.49999997f, 0.433012635f,  // 6 column 2
-    0.75f, 0.50000006f, 0.433012605f, 0.75f, 0.50000006f, 0.433012605f,  // 7
+    -0.0f,       -1.0f,        -0.0f,         -0.0f,       -1.0f,        -0.0f,          // 0 bottom pole
+    -0.0f,       1.0f,         -0.0f,         -0.0f,       1.0f,         -0.0f,          // 1 top pole
+    -0.0f,       -0.49999997f, -0.866025448f, -0.0f,       -0.49999997f, -0.866025448f,  // 2 column 0
+    -0.0f,       0.50000006f,  -0.866025388f, -0.0f,       0.50000006f,  -0.866025388f,  // 3
+    -0.75f,      -0.49999997f, 0.433012784f,  -0.75f,      -0.49999997f, 0.433012784f,   // 4 column 1
+    -0.75f,      0.50000006f,  0.433012754f,  -0.75f,      0.50000006f,  0.433012754f,   // 5
+    0.75000006f, -0.49999997f, 0.433012635f,  0.75000006f, -0.49999997f, 0.433012635f,   // 6 column 2
+    0.75f,       0.50000006f,  0.433012605f,  0.75f,       0.50000006f,  0.433012605f,   // 7
 };
 const unsigned int kSphere3x3Indices[] = {
     0, 4, 2, 2, 4, 5, 2, 5, 3, 3, 5, 1,  // slice 0
@@ -151,8 +152,9 @@ TEST(SphereFill, PolesAndEquatorVertexAreBitExact) {
     EXPECT_TRUE(SameBits(mesh.At(0), {-0.0f, -1.0f, -0.0f, -0.0f, -1.0f, -0.0f, 0.5f, 0.0f}));
     EXPECT_TRUE(SameBits(mesh.At(1), {-0.0f, 1.0f, -0.0f, -0.0f, 1.0f, -0.0f, 0.5f, 1.0f}));
     // Column 1 (theta = pi/2), row 2 (phi = pi/2): the cosines of the float angles are -4.37e-8.
-    EXPECT_TRUE(SameBits(mesh.At(V(1, 2, 4)), {-1.0f, 4.37113883e-08f, 4.37113883e-08f, -1.0f, 4.37113883e-08f,
-                                               4.37113883e-08f, 0.25f, 0.5f}));
+    EXPECT_TRUE(
+        SameBits(mesh.At(V(1, 2, 4)),
+                 {-1.0f, 4.37113883e-08f, 4.37113883e-08f, -1.0f, 4.37113883e-08f, 4.37113883e-08f, 0.25f, 0.5f}));
 }
 
 TEST(SphereFillDeathTest, ZeroStrideOrNegativePositionOffsetStops) {

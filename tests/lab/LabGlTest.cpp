@@ -228,23 +228,22 @@ TEST_P(LabControl, ChangesTheStateExactlyAsItsKey) {
     EXPECT_EQ(CurrentLabState(), byKey) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKeysControl, LabControl,
-    testing::Values(ControlCase{"ResolutionUp", OverlayControl::ResolutionUp, "M"},
-                    ControlCase{"ResolutionDown", OverlayControl::ResolutionDown, "m"},
-                    ControlCase{"NormalsAndEdges", OverlayControl::ModeEdges, "n"},
-                    ControlCase{"NormalsUnderTheScene", OverlayControl::ModeUnder, "n n"},
-                    ControlCase{"Culling", OverlayControl::Culling, "c"},
-                    ControlCase{"Wireframe", OverlayControl::Wireframe, "w"},
-                    ControlCase{"Pause", OverlayControl::RunPause, "r"},
-                    ControlCase{"SingleStep", OverlayControl::SingleStep, "s"},
-                    ControlCase{"Slower", OverlayControl::Slower, "f"},
-                    ControlCase{"Faster", OverlayControl::Faster, "F"},
-                    ControlCase{"AzimuthLeft", OverlayControl::AzimuthLeft, "Left"},
-                    ControlCase{"AzimuthRight", OverlayControl::AzimuthRight, "Right"},
-                    ControlCase{"ElevationDown", OverlayControl::ElevationDown, "Down"},
-                    ControlCase{"ElevationUp", OverlayControl::ElevationUp, "Up"}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryKeysControl, LabControl,
+                         testing::Values(ControlCase{"ResolutionUp", OverlayControl::ResolutionUp, "M"},
+                                         ControlCase{"ResolutionDown", OverlayControl::ResolutionDown, "m"},
+                                         ControlCase{"NormalsAndEdges", OverlayControl::ModeEdges, "n"},
+                                         ControlCase{"NormalsUnderTheScene", OverlayControl::ModeUnder, "n n"},
+                                         ControlCase{"Culling", OverlayControl::Culling, "c"},
+                                         ControlCase{"Wireframe", OverlayControl::Wireframe, "w"},
+                                         ControlCase{"Pause", OverlayControl::RunPause, "r"},
+                                         ControlCase{"SingleStep", OverlayControl::SingleStep, "s"},
+                                         ControlCase{"Slower", OverlayControl::Slower, "f"},
+                                         ControlCase{"Faster", OverlayControl::Faster, "F"},
+                                         ControlCase{"AzimuthLeft", OverlayControl::AzimuthLeft, "Left"},
+                                         ControlCase{"AzimuthRight", OverlayControl::AzimuthRight, "Right"},
+                                         ControlCase{"ElevationDown", OverlayControl::ElevationDown, "Down"},
+                                         ControlCase{"ElevationUp", OverlayControl::ElevationUp, "Up"}),
+                         [](const testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
 // The slider sets the resolution it is clicked at, as that many M presses do.
 TEST(LabControl, ResolutionSliderActsAsThatManyMPresses) {
@@ -366,7 +365,10 @@ std::vector<PointerEvent> LeftFrom500To(int x) {
 INSTANTIATE_TEST_SUITE_P(
     Drags, LabDrag,
     testing::Values(
-        DragCase{"SmallMovesCarryTheirRest", 450, 200, {press, To(451, 200), To(453, 200), To(457, 200), release},
+        DragCase{"SmallMovesCarryTheirRest",
+                 450,
+                 200,
+                 {press, To(451, 200), To(453, 200), To(457, 200), release},
                  "Left Left Left"},
         DragCase{"DownIsUpAndClampsAsItDoes", 450, 150, {press, To(450, 250), release}, Repeated("Up", 50)},
         DragCase{"UpIsDownAndClampsAsItDoes",
@@ -375,14 +377,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {press, To(450, 276), To(450, 252), To(450, 204), To(450, 156), To(450, 108), To(450, 60), release},
                  Repeated("Down", 120)},
         DragCase{"LeftIsRightAndWrapsAsItDoes", 500, 200, LeftFrom500To(-200), Repeated("Right", 350)},
-        DragCase{"BackAndForthUndoesStepForStep", 450, 200, {press, To(459, 200), To(450, 200), release},
+        DragCase{"BackAndForthUndoesStepForStep",
+                 450,
+                 200,
+                 {press, To(459, 200), To(450, 200), release},
                  Repeated("Left", 4) + Repeated("Right", 4)},
         DragCase{"NoJumpAtTheFirstMove", 450, 100, {To(480, 300), press, To(482, 300), release}, "Left"},
         DragCase{"ReleaseEndsTheDrag", 450, 200, {press, To(454, 200), release, To(470, 200)}, "Left Left"},
         DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""},
         // The pointer moves between panel and scene and presses before a frame shows where it is.
-        DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release},
-                 "Left Left"},
+        DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release}, "Left Left"},
         DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(200, 14), press, To(300, 14), release}, ""}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
@@ -427,10 +431,9 @@ extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum typ
 namespace {
 
 void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    spied.uploads.push_back({target,
-                             Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING
-                                                                     : GL_ARRAY_BUFFER_BINDING),
-                             size});
+    spied.uploads.push_back(
+        {target, Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING),
+         size});
     ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
 }
 
@@ -479,10 +482,10 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     int draws[shapeCount] = {};
     int triangles[shapeCount] = {};
     for (const DrawRecord& d : spied.draws) {
-        const Shape s = d.vao == floorVao     ? Shape::Floor
-                        : d.vao == surfaceVao ? Shape::Surface
-                        : d.count == cylinderCount ? Shape::Cylinder
-                                                   : Shape::Sphere;
+        const Shape s = d.vao == floorVao ? Shape::Floor
+            : d.vao == surfaceVao         ? Shape::Surface
+            : d.count == cylinderCount    ? Shape::Cylinder
+                                          : Shape::Sphere;
         ASSERT_TRUE(s != Shape::Sphere || d.count == sphereCount) << "a draw of " << d.count << " indices";
         const bool strips = s == Shape::Floor || s == Shape::Surface;
         if (draws[static_cast<int>(s)]++ < (strips ? meshResolution : 1)) {
@@ -495,10 +498,10 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     long long vertexBytes[shapeCount] = {};
     int figureUploads = 0;
     for (const UploadRecord& u : spied.uploads) {
-        const Shape s = (u.buffer == floorVbo || u.buffer == floorEbo)       ? Shape::Floor
-                        : (u.buffer == surfaceVbo || u.buffer == surfaceEbo) ? Shape::Surface
-                        : figureUploads++ < 2                               ? Shape::Cylinder
-                                                                            : Shape::Sphere;
+        const Shape s = (u.buffer == floorVbo || u.buffer == floorEbo) ? Shape::Floor
+            : (u.buffer == surfaceVbo || u.buffer == surfaceEbo)       ? Shape::Surface
+            : figureUploads++ < 2                                      ? Shape::Cylinder
+                                                                       : Shape::Sphere;
         bytes[static_cast<int>(s)] += u.size;
         if (u.target == GL_ARRAY_BUFFER) {
             vertexBytes[static_cast<int>(s)] += u.size;

@@ -41,7 +41,13 @@ TEST(LabOptions, AcceptedCommandsMeanWhatTheySay) {
          601,
          false},
         {{"--no-overlay", "--size", "1x8192", "--screenshot", "c.png", "--frames", "100000"},
-         true, "c.png", {}, 100000, 1, 8192, false},
+         true,
+         "c.png",
+         {},
+         100000,
+         1,
+         8192,
+         false},
         {{"--screenshot", "d.png", "--keys", ""}, true, "d.png", {}, 1, 800, 600, true},
         {{"--screenshot", "e.png", "--keys", "  n   N Right Down z "},
          true,
@@ -127,7 +133,8 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
 
 TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = LabUsage();
-    for (const char* option : {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--help"}) {
+    for (const char* option :
+         {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

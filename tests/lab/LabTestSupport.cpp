@@ -66,14 +66,12 @@ const LabOptions& StartedOptions() { return startedOptions; }
 
 bool LabState::operator==(const LabState& o) const {
     return meshResolution == o.meshResolution && animPhase == o.animPhase && animStep == o.animStep &&
-           animRunning == o.animRunning && animSingleStep == o.animSingleStep && normalMode == o.normalMode &&
-           cullBackFacesOn == o.cullBackFacesOn && wireframeOn == o.wireframeOn &&
-           azimuthAngle == o.azimuthAngle && elevationAngle == o.elevationAngle &&
-           std::equal(std::begin(view), std::end(view), std::begin(o.view)) &&
-           cullFaceEnabled == o.cullFaceEnabled && polygonMode == o.polygonMode &&
-           currentProgram == o.currentProgram && cullBackFacesUniform == o.cullBackFacesUniform &&
-           floorBytes == o.floorBytes && surfaceBytes == o.surfaceBytes && sphereVertices == o.sphereVertices &&
-           cylinderVertices == o.cylinderVertices;
+        animRunning == o.animRunning && animSingleStep == o.animSingleStep && normalMode == o.normalMode &&
+        cullBackFacesOn == o.cullBackFacesOn && wireframeOn == o.wireframeOn && azimuthAngle == o.azimuthAngle &&
+        elevationAngle == o.elevationAngle && std::equal(std::begin(view), std::end(view), std::begin(o.view)) &&
+        cullFaceEnabled == o.cullFaceEnabled && polygonMode == o.polygonMode && currentProgram == o.currentProgram &&
+        cullBackFacesUniform == o.cullBackFacesUniform && floorBytes == o.floorBytes &&
+        surfaceBytes == o.surfaceBytes && sphereVertices == o.sphereVertices && cylinderVertices == o.cylinderVertices;
 }
 
 std::ostream& operator<<(std::ostream& out, const LabState& s) {
@@ -84,9 +82,9 @@ std::ostream& operator<<(std::ostream& out, const LabState& s) {
                   "program %d, cullBackFaces %d, floor bytes %d, surface bytes %d, sphere vertices %d, "
                   "cylinder vertices %d}",
                   s.meshResolution, s.animPhase, s.animStep, s.animRunning, s.animSingleStep, s.normalMode,
-                  s.cullBackFacesOn, s.wireframeOn, s.azimuthAngle, s.elevationAngle, s.view[14],
-                  s.cullFaceEnabled, static_cast<unsigned>(s.polygonMode), s.currentProgram,
-                  s.cullBackFacesUniform, s.floorBytes, s.surfaceBytes, s.sphereVertices, s.cylinderVertices);
+                  s.cullBackFacesOn, s.wireframeOn, s.azimuthAngle, s.elevationAngle, s.view[14], s.cullFaceEnabled,
+                  static_cast<unsigned>(s.polygonMode), s.currentProgram, s.cullBackFacesUniform, s.floorBytes,
+                  s.surfaceBytes, s.sphereVertices, s.cylinderVertices);
     return out << text;
 }
 

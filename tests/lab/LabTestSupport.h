@@ -44,7 +44,7 @@ struct LabState {
     GLint polygonMode;
     GLint currentProgram;
     GLint cullBackFacesUniform;
-    GLint floorBytes;    // vertex + index buffer sizes
+    GLint floorBytes;  // vertex + index buffer sizes
     GLint surfaceBytes;
     int sphereVertices;
     int cylinderVertices;

@@ -52,8 +52,7 @@ TEST(PngFile, BottomUpRowsComeOutTopRowFirst) {
     std::vector<unsigned char> read(PNG_IMAGE_SIZE(png));
     ASSERT_NE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr), 0) << png.message;
     const std::vector<unsigned char> topDown = {
-        40, 41, 42, 50, 51, 52, 60, 61, 62,
-        10, 11, 12, 20, 21, 22, 30, 31, 32,
+        40, 41, 42, 50, 51, 52, 60, 61, 62, 10, 11, 12, 20, 21, 22, 30, 31, 32,
     };
     EXPECT_EQ(read, topDown);
 }

@@ -110,7 +110,8 @@ TEST_P(FirstFramebuffer, SetsTheViewportAndProjectionOfBothPrograms) {
     const float m22 = static_cast<float>(-3.222222222222222);
     const float m23 = static_cast<float>(-84.44444444444444);
     const std::array<float, 16> want = {c.m00, 0, 0, 0, 0, m11, 0, 0, 0, 0, m22, -1, 0, 0, m23, 0};
-    for (auto [program, location] : {std::pair{programPlain, projMatLocPlain}, std::pair{programNormals, projMatLocNormals}}) {
+    for (auto [program, location] :
+         {std::pair{programPlain, projMatLocPlain}, std::pair{programNormals, projMatLocNormals}}) {
         std::array<float, 16> got{};
         glGetUniformfv(program, location, got.data());
         EXPECT_EQ(got, want) << "program " << program;

@@ -58,9 +58,7 @@ protected:
         hooks.reset();
         EXPECT_EQ(DrainGlErrors(), 0);
     }
-    static void ResetCounts() {
-        createShaderCalls = shaderSourceCalls = compileShaderCalls = createProgramCalls = 0;
-    }
+    static void ResetCounts() { createShaderCalls = shaderSourceCalls = compileShaderCalls = createProgramCalls = 0; }
     static int GlShaderCalls() { return createShaderCalls + shaderSourceCalls + compileShaderCalls; }
 
     static void LoadBlocks(const std::string& text) {
@@ -106,9 +104,7 @@ std::string Block(const char* type, const char* name, const std::string& body) {
     return std::string("#beginglsl ") + type + " " + name + "\n" + body + "#endglsl\n";
 }
 
-bool StartsWith(const std::string& text, const std::string& head) {
-    return text.compare(0, head.size(), head) == 0;
-}
+bool StartsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -181,7 +177,8 @@ TEST_F(ShaderGl, FailedCompilePrintsLogAndIsRetriedOnNextRequest) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(StartsWith(out, "ERROR::Shader compilation failed!\n")) << out;
         EXPECT_TRUE(EndsWith(out, "\n\n   Above errors from compiling: vs.\n")) << out;
-        EXPECT_GT(out.size(), std::string("ERROR::Shader compilation failed!\n\n   Above errors from compiling: vs.\n").size())
+        EXPECT_GT(out.size(),
+                  std::string("ERROR::Shader compilation failed!\n\n   Above errors from compiling: vs.\n").size())
             << "the log itself is missing";
         EXPECT_EQ(createShaderCalls, 1) << attempt;
         EXPECT_EQ(CachedHandle("vs"), 0u);
@@ -276,11 +273,8 @@ TEST_F(ShaderGl, LinkValidationFailuresCreateNoProgram) {
         std::vector<GLuint> shaders;
         std::string out;
     } refusals[] = {
-        {{vs, 0}, invalid},
-        {{vs, bad}, invalid},
-        {{vs, 12345}, invalid},
-        {{vs, fs, fs2}, sameType},
-        {{fs, vs, fs}, sameType},
+        {{vs, 0}, invalid},        {{vs, bad}, invalid},     {{vs, 12345}, invalid},
+        {{vs, fs, fs2}, sameType}, {{fs, vs, fs}, sameType},
     };
     const std::size_t linkedBefore = GlShaderMgr::LinkedPrograms().size();
     for (const auto& r : refusals) {
@@ -416,15 +410,15 @@ TEST_F(ShaderGl, NormalsProgramDrawsNormalsEdgesAndCullsBackFaces) {
         bool yellow;
         bool white;
     } cases[] = {
-        {true, 1, 1, true, true},    // front face: normals and edges
-        {true, 1, 0, true, false},   // edges off
-        {false, 1, 1, false, false}, // back face while culling: nothing at all
-        {false, 0, 1, true, true},   // back face, culling off
+        {true, 1, 1, true, true},     // front face: normals and edges
+        {true, 1, 0, true, false},    // edges off
+        {false, 1, 1, false, false},  // back face while culling: nothing at all
+        {false, 0, 1, true, true},    // back face, culling off
     };
     for (const auto& c : cases) {
         const LineCounts counts = DrawWithNormalsProgram(program, c.ccw, c.cull, c.edges);
-        const std::string label = "ccw " + std::to_string(c.ccw) + " cull " + std::to_string(c.cull) +
-                                  " edges " + std::to_string(c.edges);
+        const std::string label =
+            "ccw " + std::to_string(c.ccw) + " cull " + std::to_string(c.cull) + " edges " + std::to_string(c.edges);
         EXPECT_EQ(counts.yellow > 0, c.yellow) << label;
         EXPECT_EQ(counts.white > 0, c.white) << label;
         EXPECT_EQ(counts.other, 0) << label;

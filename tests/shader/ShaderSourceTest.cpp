@@ -41,8 +41,7 @@ struct Case {
 
 const char* const loadNames[] = {"one.glsl", "two.glsl"};
 
-const std::string eofInBlock =
-    "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n";
+const std::string eofInBlock = "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n";
 const std::string noBegin = "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n";
 
 std::string ErrLine(int line, const char* file = "one.glsl") {
@@ -57,8 +56,7 @@ const Case cases[] = {
      {{"#beginglslXYZ fragmentshader a\nx\n#endglslABC\n", true, ""}},
      {{1, "a", "x\n", 1}}},
     {"UpperCaseDirectiveIsBodyInsideIgnoredOutside",
-     {{"#BEGINGLSL vertexshader z\n#beginglsl codeblock a\n#BEGINGLSL vertexshader b\n#ENDGLSL\n#endglsl\n",
-       true, ""}},
+     {{"#BEGINGLSL vertexshader z\n#beginglsl codeblock a\n#BEGINGLSL vertexshader b\n#ENDGLSL\n#endglsl\n", true, ""}},
      {{3, "a", "#BEGINGLSL vertexshader b\n#ENDGLSL\n", 2}}},
     {"TypeNamesAnyCase",
      {{"#beginglsl VertexShader a\n#endglsl\n#beginglsl CODEBLOCK b\n#endglsl\n"
@@ -92,8 +90,7 @@ const Case cases[] = {
        "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `a'.\n" + ErrLine(2, "two.glsl")}},
      {{3, "a", "", 2}}},
     {"TwoFilesAccumulateInOrder",
-     {{"#beginglsl codeblock a\n#endglsl\n", true, ""},
-      {"\n#beginglsl vertexshader b\nv\n#endglsl\n", true, ""}},
+     {{"#beginglsl codeblock a\n#endglsl\n", true, ""}, {"\n#beginglsl vertexshader b\nv\n#endglsl\n", true, ""}},
      {{3, "a", "", 1}, {0, "b", "v\n", 2}}},
     {"EndLineOutsideBlockKeepsEarlierBlocks",
      {{"#beginglsl codeblock a\n#endglsl\n#endglsl\n#beginglsl codeblock b\n#endglsl\n", false,
@@ -112,21 +109,15 @@ const Case cases[] = {
     {"CrBeforeLfDroppedOtherCrKept",
      {{"\r\n#beginglsl\tcodeblock\ta\r\nx\ry\r\n\r\r\n#endglsl\r\n", true, ""}},
      {{3, "a", "x\ry\n\r\n", 2}}},
-    {"CrAtEndWithoutLfKept",
-     {{"#beginglsl codeblock a\nx\r", false, eofInBlock + ErrLine(3)}},
-     {{3, "a", "x\r\n", 1}}},
+    {"CrAtEndWithoutLfKept", {{"#beginglsl codeblock a\nx\r", false, eofInBlock + ErrLine(3)}}, {{3, "a", "x\r\n", 1}}},
     {"NulAndNonAsciiBytesKept",
      {{"#beginglsl codeblock a\0b\n\0x\xFF\xC3\xA9\n#endglsl\n"s, true, ""}},
      {{3, "a\0b"s, "\0x\xFF\xC3\xA9\n"s, 1}}},
-    {"NoFinalLineFeed",
-     {{"#beginglsl codeblock a\nlast", false, eofInBlock + ErrLine(3)}},
-     {{3, "a", "last\n", 1}}},
+    {"NoFinalLineFeed", {{"#beginglsl codeblock a\nlast", false, eofInBlock + ErrLine(3)}}, {{3, "a", "last\n", 1}}},
     {"NoFinalLineFeedOnEndLine", {{"#beginglsl codeblock a\n#endglsl", true, ""}}, {{3, "a", "", 1}}},
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 void ExpectRecords(const std::vector<Record>& expected) {
     ASSERT_EQ(GlShaderMgr::NumShdrInfo(), expected.size());
@@ -168,7 +159,8 @@ protected:
 // and CR LF pairs apart (7), or hold whole lines (the loader's size).
 TEST_P(ParseCase, RecordsAndMessagesAsExpected) {
     const Case& c = GetParam();
-    for (std::size_t readBytes : {std::size_t{0}, std::size_t{1}, std::size_t{7}, ShaderBlockParser::defaultReadBytes}) {
+    for (std::size_t readBytes :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, ShaderBlockParser::defaultReadBytes}) {
         SCOPED_TRACE(readBytes == 0 ? "text in memory" : "stream, reads of " + std::to_string(readBytes));
         GlShaderMgr::ClearShdrInfo();
         for (std::size_t k = 0; k < c.loads.size(); ++k) {
@@ -210,8 +202,9 @@ TEST_F(ShaderRegistry, MessageLogKeepsTheLinesWrittenToStderrWhileSet) {
     EXPECT_FALSE(Parse("#endglsl\n", "a.glsl", 0, err));
     GlShaderMgr::SetMessageLog(nullptr);
     EXPECT_FALSE(Parse("#endglsl\n", "b.glsl", 0, err));
-    EXPECT_EQ(log, (std::vector<std::string>{"GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.",
-                                             "     Error on line 1 of a.glsl."}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.",
+                                        "     Error on line 1 of a.glsl."}));
 }
 
 TEST_F(ShaderRegistry, ClearEmptiesRecordsAndNamesSoTheSameTextLoadsAgain) {
@@ -273,9 +266,9 @@ TEST_F(ShaderStream, ReadErrorIsReportedAndKeepsTheLinesBeforeIt) {
     ASSERT_NE(stream, nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ShaderBlockParser::ParseStream(stream, "disk.glsl"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "GlShaderMgr::LoadShaderSource: Failed to read shader source file disk.glsl.\n" +
-                  ErrLine(5, "disk.glsl"));
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "GlShaderMgr::LoadShaderSource: Failed to read shader source file disk.glsl.\n" + ErrLine(5, "disk.glsl"));
     std::fclose(stream);
     ExpectRecords({{3, "a", "x\n", 1}, {3, "b", "", 4}});
 }
@@ -286,7 +279,7 @@ protected:
     void SetUp() override {
         GlShaderMgr::ClearShdrInfo();
         dir = testing::TempDir() + "kelmira_shader_" + std::to_string(getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name();
+            testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -324,8 +317,9 @@ TEST_F(ShaderSourceFile, DirectoryIsAReadErrorNotAnEmptyFile) {
     // Opening a directory succeeds on Linux; reading it fails.
     std::string err;
     EXPECT_FALSE(Load(dir, err));
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir + ".\n" +
-                       "     Error on line 1 of " + dir + ".\n");
+    EXPECT_EQ(err,
+              "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir + ".\n" +
+                  "     Error on line 1 of " + dir + ".\n");
     EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
 }
 
