@@ -8,6 +8,7 @@ NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"           # yellow
 EDGE_LINE = "(r > 200) & (g > 200) & (b > 200)"            # white
 FLOOR = "(r > 120) & (r > g + 60) & (r > b + 60) & (abs(g - b) < 40)"
 CYLINDER = "(g > r + 40) & (g > b + 40)"                   # the only green thing
+SPHERE = "(b > r + 40) & (b > g + 40)"                     # the only purple-blue thing
 
 
 def identical(a, b):
@@ -16,7 +17,7 @@ def identical(a, b):
 
 def count(image, pixel_class):
     """How many pixels of image belong to pixel_class."""
-    r, g, b = image.split()
+    r, g, b = image.convert("RGB").split()
     mask = ImageMath.eval(pixel_class, r=r, g=g, b=b)
     return mask.convert("L").histogram()[1]
 

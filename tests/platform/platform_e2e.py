@@ -9,45 +9,18 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 from PIL import Image, ImageChops, ImageMath
 
-DEADLINE = 60.0
-
-# Pixel classes over the channels r, g and b: the red floor and the green
-# cylinders; the normals program's lines are yellow.
-FLOOR = "(r > 120) & (r > g + 60) & (r > b + 60) & (abs(g - b) < 40)"
-CYLINDER = "(g > r + 40) & (g > b + 40)"
-SPHERE = "(b > r + 40) & (b > g + 40)"
-NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"
-
-
-def wait_until(probe, what, deadline=DEADLINE):
-    """Calls probe() until it returns a true value, and returns that value."""
-    end = time.monotonic() + deadline
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("no %s within %.0f s" % (what, deadline))
-        time.sleep(0.01)  # lets the program run between polls
-
-
-def count(image, pixel_class):
-    r, g, b = image.convert("RGB").split()
-    return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").histogram()[1]
+# The e2e driver's polling and pixel classes (tests/e2e is on PYTHONPATH).
+from images import CYLINDER, FLOOR, NORMAL_LINE, SPHERE, count, identical  # noqa: F401
+from kelmira_e2e import DEADLINE, wait_until  # noqa: F401
 
 
 def class_box(image, pixel_class):
     """The box (left, top, right, bottom) around the pixels of one class."""
     r, g, b = image.convert("RGB").split()
     return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").getbbox()
-
-
-def identical(a, b):
-    return a.size == b.size and ImageChops.difference(a, b).getbbox() is None
 
 
 def differing_pixels(a, b):
