@@ -6,6 +6,7 @@
 #include "LabOptions.h"
 #include "LabStats.h"
 #include "MouseOrbit.h"
+#include "OffscreenTarget.h"
 #include "Overlay.h"
 #include "PngFile.h"
 #include "SceneRender.h"

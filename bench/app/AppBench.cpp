@@ -6,6 +6,7 @@
 #include "FloorSurfaceMesh.h"
 #include "GlErrors.h"
 #include "KeyControls.h"
+#include "OffscreenTarget.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "StartUp.h"
@@ -17,11 +18,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
 GLFWwindow* window = nullptr;
+OffscreenTarget offscreen;  // the frames are drawn here
 
 // Mesh resolutions for the build figures: the start value, the top of the key range, and a few between.
 void Resolutions(benchmark::internal::Benchmark* b) {
@@ -118,18 +121,12 @@ bool SetUpScene() {
     }
     StartScene(window);
 
-    GLuint renderbuffers[2];
-    GLuint fbo = 0;
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 800, 600);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 800, 600);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && !ReportGlErrors();
+    std::string error;
+    if (!offscreen.Create(800, 600, error)) {
+        std::fprintf(stderr, "app_bench: %s\n", error.c_str());
+        return false;
+    }
+    return !ReportGlErrors();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "GlErrors.h"
 #include "GlHook.h"
 #include "GlTestContext.h"
+#include "OffscreenTarget.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -16,22 +17,9 @@ namespace {
 
 GLFWwindow* window = nullptr;
 std::string setupOutput;
-GLuint fbo = 0;
+OffscreenTarget offscreen;
 
 GlSpy* activeSpy = nullptr;
-
-void CreateFramebuffer() {
-    GLuint renderbuffers[2] = {0, 0};
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth, sceneHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth, sceneHeight);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-}
 
 // The program's own start-up, from the window to the first frame; only the
 // banner is left out. Each test runs in a process of its own, so this is the
@@ -48,8 +36,8 @@ void StartTheProgram() {
     setupOutput = StdoutOf([] { StartScene(window); });
     // Frames go to an offscreen framebuffer of the window's size, whose
     // pixels do not depend on the X server.
-    CreateFramebuffer();
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    std::string error;
+    ASSERT_TRUE(offscreen.Create(sceneWidth, sceneHeight, error)) << error;
 }
 
 // ---- recording wrappers ----
@@ -131,7 +119,7 @@ const std::string& SetupOutput() { return setupOutput; }
 
 std::vector<unsigned char> ReadScenePixels() {
     std::vector<unsigned char> bottomUp(static_cast<std::size_t>(sceneWidth) * sceneHeight * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    offscreen.Bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, sceneWidth, sceneHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<unsigned char> topDown(bottomUp.size());

@@ -1,0 +1,28 @@
+// A framebuffer of its own to draw the scene into instead of the window: the
+// Lab's headless pictures, the GL tests' frames and the benchmarks' draw there,
+// so what they read back does not depend on the window system. Kelmira itself
+// draws to its window only.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+
+// A colour (RGBA8) and depth (24-bit) framebuffer of its own size, bound for
+// drawing and reading while it is in use. Never deleted: it lives as long as
+// the context, as the program's other GL objects do.
+class OffscreenTarget {
+public:
+    // False, with the reason, when GL cannot make one of this size.
+    bool Create(int width, int height, std::string& error);
+    void Bind() const;
+    int Width() const { return width; }
+    int Height() const { return height; }
+    bool Exists() const { return fbo != 0; }
+
+private:
+    GLuint fbo = 0;
+    GLuint renderbuffers[2] = {0, 0};
+    int width = 0;
+    int height = 0;
+};
