@@ -16,9 +16,10 @@
 // Files are untrusted (ShaderSourceFile.h): only a regular file of at most
 // maxShaderFileBytes is read, opened without blocking.
 //
-// Files: the registry and the loader (GlShaderMgr.cpp) and the block parser
-// (ShaderBlockParser.cpp) need no GL and make the kelmira_shader_blocks
-// library; compile and link (GlShaderCompile.cpp) are added by kelmira_shader.
+// Files: the registry and the loader (GlShaderMgr.cpp), the file opener
+// (ShaderSourceFile.cpp) and the block parser (ShaderBlockParser.cpp) need no
+// GL and make the kelmira_shader_blocks library; compile and link
+// (GlShaderCompile.cpp) are added by kelmira_shader.
 #pragma once
 
 #include <GL/glew.h>
