@@ -17,7 +17,11 @@ of --saves saves each, --rounds times, so a drift of the machine touches all of
 them alike. Prints the medians and quartiles of each, and with --json the
 samples too.
 
-Usage: bench/app/reload_latency.py [--saves N] [--rounds R] [--json FILE] LABEL=EXE...
+With --comment-bytes N both files carry a comment of about N bytes in the
+fragment shader's block: what a big file costs (the program reads at most
+16 MiB).
+
+Usage: bench/app/reload_latency.py [--saves N] [--rounds R] [--comment-bytes N] [--json FILE] LABEL=EXE...
 Needs Xvfb, xdotool and Pillow (python3-pil).
 """
 import argparse
@@ -131,9 +135,18 @@ def floor_pixel(run):
     raise RuntimeError("no red floor in the picture")
 
 
-def measure(exe, saves):
+def with_comment(text, size):
+    """text with about `size` bytes of comment lines at the top of the fragment shader's body."""
+    if size <= 0:
+        return text
+    line = "// " + "x" * 76 + "\n"
+    at = text.index("in vec3 theColor;")
+    return text[:at] + line * (size // len(line)) + text[at:]
+
+
+def measure(exe, saves, comment_bytes):
     with open(SHIPPED) as f:
-        shipped = f.read()
+        shipped = with_comment(f.read(), comment_bytes)
     swapped = shipped.replace("vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)")
     assert swapped != shipped
     run = Run(exe)
@@ -175,13 +188,14 @@ def main():
     parser.add_argument("programs", nargs="+", metavar="LABEL=EXE")
     parser.add_argument("--saves", type=int, default=10, help="saves per program run")
     parser.add_argument("--rounds", type=int, default=3, help="program runs of each")
+    parser.add_argument("--comment-bytes", type=int, default=0, help="a comment of this size in both files")
     parser.add_argument("--json", help="write the samples here")
     args = parser.parse_args()
     programs = [p.split("=", 1) for p in args.programs]
     results = {label: [] for label, _ in programs}
     for r in range(args.rounds):
         for label, exe in programs:
-            results[label] += measure(os.path.abspath(exe), args.saves)
+            results[label] += measure(os.path.abspath(exe), args.saves, args.comment_bytes)
             print("round %d/%d: %s done" % (r + 1, args.rounds, label), file=sys.stderr)
     for label, samples in results.items():
         print("%s: %d saves" % (label, len(samples)))
