@@ -36,8 +36,7 @@ bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     if (file.stream == nullptr) {
         // Where open() itself failed, the one line as ever; a file refused
         // once open says why.
-        const bool refused =
-            file.result == ShaderFileOpening::notRegular || file.result == ShaderFileOpening::tooLarge;
+        const bool refused = file.result == ShaderFileOpening::notRegular || file.result == ShaderFileOpening::tooLarge;
         ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to open shader source file ") + fileName +
                    (refused ? ": " + file.reason : std::string()) + ".");
         return false;

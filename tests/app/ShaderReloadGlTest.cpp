@@ -302,8 +302,7 @@ TEST_F(ShaderReloadTest, RenamedRemovedAndRestoredFilesAreEachReportedOnce) {
     ASSERT_NO_FATAL_FAILURE(WriteByRename(broken));
     std::vector<std::string> out = PollAt(base, {0.0, late, 2 * late});
     EXPECT_EQ(out[0], "");
-    EXPECT_EQ(out[1].rfind("Kelmira.glsl has errors: the running shaders are kept.\n" + wrongLine, 0), 0u)
-        << out[1];
+    EXPECT_EQ(out[1].rfind("Kelmira.glsl has errors: the running shaders are kept.\n" + wrongLine, 0), 0u) << out[1];
     EXPECT_EQ(out[2], "");
     EXPECT_EQ(programPlain, plain);
     EXPECT_EQ(programNormals, normals);
@@ -553,9 +552,9 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
     EXPECT_TRUE(status.hasErrors);
     EXPECT_EQ(status.lastLoadTime, lastLoad);
     if (c.stand != Stand::text) {
-        const std::vector<std::string> report =
-            c.stand == Stand::nothing ? std::vector<std::string>{"Kelmira.glsl is missing: the running shaders are kept."}
-                                      : std::vector<std::string>{cannotBeRead, c.reasonOrOpenBlock};
+        const std::vector<std::string> report = c.stand == Stand::nothing
+            ? std::vector<std::string>{"Kelmira.glsl is missing: the running shaders are kept."}
+            : std::vector<std::string>{cannotBeRead, c.reasonOrOpenBlock};
         EXPECT_TRUE(CreationSpy::shaders.empty() && CreationSpy::programs.empty()) << "a file not read builds nothing";
         EXPECT_EQ(Lines(out), report);
         EXPECT_EQ(status.errors, report);
@@ -582,8 +581,9 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
     }
     if (c.reasonOrOpenBlock != nullptr) {
         ASSERT_FALSE(reportLines.empty());
-        EXPECT_EQ(reportLines[0], "Kelmira.glsl:" + std::to_string(LineOf(file, c.reasonOrOpenBlock)) +
-                                      ": note: block geomShaderNormals begins here");
+        EXPECT_EQ(reportLines[0],
+                  "Kelmira.glsl:" + std::to_string(LineOf(file, c.reasonOrOpenBlock)) +
+                      ": note: block geomShaderNormals begins here");
         reportLines.erase(reportLines.begin());
     }
     if (c.errorOn != nullptr) {
@@ -646,8 +646,9 @@ TEST_F(ShaderReloadTest, ManyErrorsKeepABoundedStatus) {
     for (int i = 0; i < 3000; ++i) {
         mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
     }
-    WriteFile("Kelmira.glsl", Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
-                                       mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
+    WriteFile("Kelmira.glsl",
+              Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
+                       mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
     const std::vector<std::string> out = Lines(StdoutOf([] { ReloadShaderFile(); }));
     ASSERT_GT(out.size(), maxStatusLines + 1);
     const std::vector<std::string> report(out.begin() + 1, out.end());
@@ -735,7 +736,9 @@ TEST_P(BrokenStructure, ReloadBuildsBothProgramsAndReportsTheManagersLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenStructure, testing::ValuesIn(structureCases),
-                         [](const testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StructureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A directory of the test's own holding `text` as Kelmira.glsl, for the
 // program to start in; removed with the test.
@@ -793,7 +796,9 @@ TEST_P(StartUpWithBrokenStructure, BuildsBothProgramsAndSoDoesAReloadOfTheSameFi
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUpWithBrokenStructure, testing::ValuesIn(structureCases),
-                         [](const testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StructureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every live shader and program name (Mesa hands out small numbers).
 std::vector<GLuint> LiveObjects(GLboolean (*isObject)(GLuint)) {
@@ -814,8 +819,7 @@ GLboolean IsProgram(GLuint name) { return glIsProgram(name); }
 // reload deletes them with the rest of that build.
 TEST_F(StartUpIn, GoodReloadAfterAFailedBlockLeavesOnlyTheNewBuild) {
     const std::string shippedText = ReadFile(KELMIRA_ASSETS_DIR "/Kelmira.glsl");
-    ASSERT_NO_FATAL_FAILURE(
-        StartWith(Replaced(shippedText, "theColor = normalColor;", "theColor = normalColour;")));
+    ASSERT_NO_FATAL_FAILURE(StartWith(Replaced(shippedText, "theColor = normalColor;", "theColor = normalColour;")));
     ASSERT_NE(programPlain, 0u);
     ASSERT_EQ(programNormals, 0u);
     EXPECT_TRUE(GetShaderFileStatus().hasErrors);

@@ -245,8 +245,8 @@ TEST_F(ShaderRegistry, EveryNameStaysFoundAsTheIndexGrows) {
 // Where each block ends, so a report can say where a block left open began.
 TEST_F(ShaderRegistry, EndLineIsTheEndDirectivesAndZeroForABlockLeftOpen) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ShaderBlockParser::ParseText("#beginglsl codeblock a\nx\n#endglsl\n\n#beginglsl codeblock b\ny\n",
-                                              "one.glsl"));
+    EXPECT_FALSE(
+        ShaderBlockParser::ParseText("#beginglsl codeblock a\nx\n#endglsl\n\n#beginglsl codeblock b\ny\n", "one.glsl"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), eofInBlock + ErrLine(7));
     ASSERT_EQ(GlShaderMgr::NumShdrInfo(), 2u);
     EXPECT_EQ(GlShaderMgr::GetShdrInfo(0).endLine, 3u);
@@ -334,15 +334,15 @@ struct BadFile {
     const char* name;
     void (*make)(const std::string& path);  // puts it at path (a directory of the test's own)
     ShaderFileOpening result;
-    const char* reason;   // as OpenShaderSourceFile gives it
+    const char* reason;    // as OpenShaderSourceFile gives it
     bool reasonInMessage;  // the loader's message says why
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 const BadFile badFiles[] = {
-    {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-     ShaderFileOpening::notRegular, "a FIFO, not a regular file", true},
+    {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, ShaderFileOpening::notRegular,
+     "a FIFO, not a regular file", true},
     {"Directory", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); },
      ShaderFileOpening::notRegular, "a directory, not a regular file", true},
     {"LinkToDevZero", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
@@ -384,8 +384,9 @@ TEST_P(BadShaderFile, IsRefusedWithItsReasonAndNothingRead) {
     std::string err;
     EXPECT_FALSE(Load(path, err));
     alarm(0);
-    EXPECT_EQ(err, "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + path +
-                       (c.reasonInMessage ? std::string(": ") + c.reason : std::string()) + ".\n");
+    EXPECT_EQ(err,
+              "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + path +
+                  (c.reasonInMessage ? std::string(": ") + c.reason : std::string()) + ".\n");
     EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
 }
 
@@ -422,7 +423,8 @@ TEST_F(ShaderSourceFile, InputGoingOnPastTheLimitStopsThere) {
     EXPECT_FALSE(ShaderBlockParser::ParseStream(f, "grows.glsl", 5, limit));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GlShaderMgr::LoadShaderSource: Failed to read shader source file grows.glsl: larger than the limit "
-              "of " + std::to_string(limit) + " bytes.\n" + ErrLine(5, "grows.glsl"));
+              "of " +
+                  std::to_string(limit) + " bytes.\n" + ErrLine(5, "grows.glsl"));
     std::fclose(f);
     ExpectRecords({{3, "a", "x\n", 1}, {3, "b", "", 4}});
 }
