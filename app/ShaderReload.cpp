@@ -168,8 +168,8 @@ std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
         if (block.failedShader != 0) {
-            for (std::string& line :
-                 MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine, block.blockName)) {
+            for (std::string& line : MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine,
+                                                    block.blockName, block.sourceText)) {
                 lines.push_back(std::move(line));
             }
         }
