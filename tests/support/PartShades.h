@@ -6,22 +6,34 @@
 #include "SceneParts.h"
 
 #include <cmath>
+#include <cstddef>
 
-// The light factor of the plain program (Kelmira.glsl): 0.3 ambient alone, 1 fully lit.
+// The plain program's light factor (Kelmira.glsl): 0.3 ambient alone, 1 fully lit.
 constexpr double darkestShade = 0.3;
-constexpr double brightestShade = 1.0;
-// 8-bit rounding and a little slack for a picture read back from a window.
+// 8-bit rounding and a little slack, in channel levels.
 constexpr double shadeTolerance = 6.0;
 
-// Whether the RGB8 pixel is `c` times some light factor, rounded.
+// Whether the RGB8 pixel shows `c` as the plain program shades it: the
+// colour's strongest channel from darkestShade to 1 times its full value, and
+// every other channel that channel times the colour's ratio, each within
+// shadeTolerance (the rule of tests/e2e/images.py's shade_of).
 inline bool IsShadeOf(const Color& c, int r, int g, int b) {
-    const double cr = c.r * 255.0;
-    const double cg = c.g * 255.0;
-    const double cb = c.b * 255.0;
-    const double k = (r * cr + g * cg + b * cb) / (cr * cr + cg * cg + cb * cb);  // the best fitting factor
-    const double slack = shadeTolerance / 255.0;
-    return k >= darkestShade - slack && k <= brightestShade + slack && std::fabs(r - k * cr) <= shadeTolerance &&
-        std::fabs(g - k * cg) <= shadeTolerance && std::fabs(b - k * cb) <= shadeTolerance;
+    const double colour[3] = {c.r, c.g, c.b};
+    const int pixel[3] = {r, g, b};
+    int m = 0;
+    for (int i = 1; i < 3; ++i) {
+        m = colour[i] > colour[m] ? i : m;
+    }
+    const double full = 255.0 * colour[m];
+    if (pixel[m] < darkestShade * full - shadeTolerance || pixel[m] > full + shadeTolerance) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(pixel[i] - pixel[m] * colour[i] / colour[m]) > shadeTolerance) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The colour of the part of this name; a name not in the table shows in no pixel.
