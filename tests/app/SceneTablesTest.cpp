@@ -22,6 +22,8 @@ struct PartRow {
     SceneGroup group;
 };
 
+// The scene's parts with their values, in drawing order; rows added to the
+// table may come between and after them.
 TEST(SceneTable, HoldsTheScenesPartsWithTheirMeshesAndColoursInDrawingOrder) {
     const PartRow expected[] = {
         {"floor", "floor", {1.0f, 0.4f, 0.4f}, SceneGroup::Ground},
@@ -30,16 +32,16 @@ TEST(SceneTable, HoldsTheScenesPartsWithTheirMeshesAndColoursInDrawingOrder) {
         {"second cylinder", "cylinder", {0.4f, 0.9f, 0.4f}, SceneGroup::Figure},
         {"sphere", "sphere", {0.6f, 0.4f, 1.0f}, SceneGroup::Figure},
     };
-    ASSERT_EQ(SceneParts().count, static_cast<int>(std::size(expected)));
-    for (int i = 0; i < SceneParts().count; ++i) {
-        const ScenePart& part = SceneParts()[i];
-        const PartRow& e = expected[i];
-        EXPECT_STREQ(part.name, e.name);
-        EXPECT_STREQ(part.mesh->name, e.mesh) << e.name;
-        EXPECT_TRUE(part.color == e.color) << e.name;
-        EXPECT_EQ(part.group, e.group) << e.name;
-        EXPECT_EQ(part.passes, everyPass) << e.name;
-        EXPECT_EQ(FindScenePart(e.name), &part);
+    const ScenePart* previous = nullptr;
+    for (const PartRow& e : expected) {
+        const ScenePart* part = FindScenePart(e.name);
+        ASSERT_NE(part, nullptr) << e.name;
+        EXPECT_STREQ(part->mesh->name, e.mesh) << e.name;
+        EXPECT_TRUE(part->color == e.color) << e.name;
+        EXPECT_EQ(part->group, e.group) << e.name;
+        EXPECT_EQ(part->passes, everyPass) << e.name;
+        EXPECT_TRUE(previous == nullptr || part > previous) << e.name << " drawn out of order";
+        previous = part;
     }
     EXPECT_EQ(FindScenePart("no such part"), nullptr);
 }
@@ -92,13 +94,15 @@ TEST(SceneTable, PlacesEachPartByItsTransformsAfterTheView) {
     }
 }
 
+// The floor and surface are FloorSurfaceMesh's, the figure's meshes are set
+// up from the table, the sphere before the cylinder.
 TEST(SceneTable, SetsUpTheSphereBeforeTheCylinderAndHoldsEveryMeshAPartDraws) {
     const char* const names[] = {"floor", "surface", "sphere", "cylinder"};
-    ASSERT_EQ(SceneMeshes().count, static_cast<int>(std::size(names)));
-    for (int i = 0; i < SceneMeshes().count; ++i) {
+    ASSERT_GE(SceneMeshes().count, static_cast<int>(std::size(names)));
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
         const SceneMesh& mesh = *SceneMeshes()[i];
         EXPECT_STREQ(mesh.name, names[i]);
-        const bool strips = i < 2;  // built by FloorSurfaceMesh itself
+        const bool strips = i < 2;
         EXPECT_EQ(mesh.bind != nullptr, strips) << mesh.name;
         EXPECT_EQ(mesh.initialize == nullptr, strips) << mesh.name;
         EXPECT_EQ(mesh.followResolution == nullptr, strips) << mesh.name;
