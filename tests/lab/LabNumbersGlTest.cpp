@@ -269,11 +269,11 @@ INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
 
 // ---- a part added to the table ----
 
-GlGeomSphere secondSphere(6, 6);
-const SceneMesh secondSphereMesh = GeomMesh<secondSphere>("second sphere");
+GlGeomSphere addedSphere(6, 6);
+const SceneMesh addedSphereMesh = GeomMesh<addedSphere>("added sphere");
 
 // Beside the surface, above the floor.
-void PlaceSecondSphere(MatR4& m) {
+void PlaceAddedSphere(MatR4& m) {
     m.PostTranslate(2.5, 2.5, -1.0);
     m.PostScale(0.8, 0.8, 0.8);
 }
@@ -308,13 +308,13 @@ struct ExtendedTables {
 TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
     const AddedPart c = GetParam();
     const SceneMesh* mesh = c.mesh != nullptr ? c.mesh : FindScenePart("sphere")->mesh;
-    const ExtendedTables tables({c.name, mesh, magenta, PlaceSecondSphere, SceneGroup::Figure, everyPass}, c.mesh);
+    const ExtendedTables tables({c.name, mesh, magenta, PlaceAddedSphere, SceneGroup::Figure, everyPass}, c.mesh);
     GLFWwindow* window = StartOffscreenLab();
     ASSERT_NE(window, nullptr);
     const ScenePart& added = *FindScenePart(c.name);
     if (c.mesh != nullptr) {
-        EXPECT_EQ(secondSphere.GetGlCounts().uploads, 1) << "set up with the others";
-        EXPECT_EQ(secondSphere.GetNumElements(), 6 * 4 * 3) << "at the start resolution, 4";
+        EXPECT_EQ(addedSphere.GetGlCounts().uploads, 1) << "set up with the others";
+        EXPECT_EQ(addedSphere.GetNumElements(), 6 * 4 * 3) << "at the start resolution, 4";
     }
     PressKey(window, GLFW_KEY_W);  // filled, so its colour shows
     LabFrame();
@@ -366,7 +366,7 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondSphere, LabAddedPart,
-                         testing::Values(AddedPart{"second sphere", &secondSphereMesh},
+                         testing::Values(AddedPart{"added sphere", &addedSphereMesh},
                                          AddedPart{"sphere twin", nullptr}),
                          [](const testing::TestParamInfo<AddedPart>& info) {
                              return std::string(info.param.mesh != nullptr ? "OfItsOwnMesh" : "SharingTheSphereMesh");
