@@ -61,15 +61,20 @@ MeshSize SurfaceSize() {
 }
 const GlGeomCounts& FloorGlCounts() { return floorGlCounts; }
 const GlGeomCounts& SurfaceGlCounts() { return surfaceGlCounts; }
-int floorDrawsThisFrame = 0;
-int surfaceDrawsThisFrame = 0;
 
+// The frame's draw calls of the floor and the surface (the figure's meshes
+// count theirs in geomDrawsThisFrame).
+struct StripDraws {
+    int floor = 0;
+    int surface = 0;
+} stripDraws;
+
+// The strips, created and rebuilt by FloorSurfaceMesh; their GL objects end with the context.
 // clang-format off
-// The strips are rebuilt, created and ended by FloorSurfaceMesh itself.
 const SceneMesh floorMesh = {"floor", BindFloor, DrawFloorStrips, nullptr, nullptr, nullptr, FloorSize,
-                             FloorGlCounts, &floorDrawsThisFrame};
+                             FloorGlCounts, &stripDraws.floor};
 const SceneMesh surfaceMesh = {"surface", BindSurface, DrawSurfaceStrips, nullptr, nullptr, nullptr, SurfaceSize,
-                               SurfaceGlCounts, &surfaceDrawsThisFrame};
+                               SurfaceGlCounts, &stripDraws.surface};
 // clang-format on
 const SceneMesh sphereMesh = GeomMesh<figureSphere>("sphere");
 const SceneMesh cylinderMesh = GeomMesh<figureCylinder>("cylinder");
