@@ -206,6 +206,9 @@ void MatrixTable(const char* title, const MatR4& m) {
 void MatricesWindow(const OverlayDisplay& display) {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(display.width) - margin, margin), ImGuiCond_Always,
                             ImVec2(1.0f, 0.0f));
+    // One matrix per part: with parts added, the panel scrolls rather than run off the window.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f),
+                                        ImVec2(FLT_MAX, static_cast<float>(display.height) - 2.0f * margin));
     ImGui::Begin("Matrices", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     for (int i = 0; i < LabMatrixCount(); ++i) {
