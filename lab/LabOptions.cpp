@@ -43,8 +43,8 @@ bool ParseKeyName(const std::string& name, LabKey& key) {
             return true;
         }
     }
-    // Any other letter is that key, upper case with Shift ("R" is Shift+r):
-    // also the keys the program ignores, which a picture may show it ignores.
+    // Any other letter is that key, upper case with Shift ("R" is Shift+r),
+    // the keys the program ignores included.
     if (name.size() != 1) {
         return false;
     }
