@@ -85,8 +85,6 @@ GLFWwindow* StartLab(const LabOptions& options) {
     labWindow = window;
 
     PrintBannerAndKeyGuide();
-    InstallUploadMonitor();  // before the start-up uploads, which it learns from
-    NoteMeshRebuildStart();
     StartScene(window);
     InstallLabCallbacks(window);
     if (!InitOverlay(window)) {
@@ -172,7 +170,6 @@ void PrintLabState() {
 void StopLab() {
     ShutdownOverlay();
     ReleaseScene();
-    RemoveUploadMonitor();
     glfwTerminate();
     labWindow = nullptr;
 }

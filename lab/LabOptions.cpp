@@ -1,5 +1,7 @@
 #include "LabOptions.h"
 
+#include "KeyControls.h"
+
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>
 
@@ -35,18 +37,14 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 bool ParseKeyName(const std::string& name, LabKey& key) {
-    struct Named {
-        const char* name;
-        int key;
-    };
-    static const Named arrows[] = {
-        {"Left", GLFW_KEY_LEFT}, {"Right", GLFW_KEY_RIGHT}, {"Up", GLFW_KEY_UP}, {"Down", GLFW_KEY_DOWN}};
-    for (const Named& a : arrows) {
-        if (name == a.name) {
-            key = {a.key, 0};
+    for (const KeyRow& row : Keys()) {
+        if (name == row.name) {
+            key = {row.key, row.shift == ShiftRule::With ? GLFW_MOD_SHIFT : 0};
             return true;
         }
     }
+    // Any other letter is that key, upper case with Shift ("R" is Shift+r),
+    // the keys the program ignores included.
     if (name.size() != 1) {
         return false;
     }

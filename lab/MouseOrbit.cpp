@@ -4,7 +4,6 @@
 #include "Camera.h"
 #include "KeyControls.h"
 #include "LabApp.h"
-#include "LabStats.h"
 #include "OrbitDrag.h"
 #include "Overlay.h"
 
@@ -77,9 +76,6 @@ void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int m
     }
     if (OverlayWantsKeyboard()) {
         return;
-    }
-    if (key == GLFW_KEY_M && action != GLFW_RELEASE) {
-        NoteMeshRebuildStart();
     }
     KeyCallback(window, key, scancode, action, mods);
 }

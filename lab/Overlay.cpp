@@ -2,9 +2,9 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
 #include "KeyControls.h"
 #include "LabStats.h"
+#include "SceneParts.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 
@@ -69,10 +69,7 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
     return clicked;
 }
 
-void ChangeResolution(int n) {
-    NoteMeshRebuildStart();
-    SetMeshResolution(n);
-}
+void ChangeResolution(int n) { SetMeshResolution(n); }
 
 const char* AnimationCondition() {
     if (animSingleStep) {
@@ -209,14 +206,15 @@ void MatrixTable(const char* title, const MatR4& m) {
 void MatricesWindow(const OverlayDisplay& display) {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(display.width) - margin, margin), ImGuiCond_Always,
                             ImVec2(1.0f, 0.0f));
+    // One matrix per part: with parts added, the panel scrolls rather than run off the window.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f),
+                                        ImVec2(FLT_MAX, static_cast<float>(display.height) - 2.0f * margin));
     ImGui::Begin("Matrices", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    MatrixTable("projection", projMatrix);
-    MatrixTable("view", viewMatrix);
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-    MatrixTable("modelview: first cylinder", figure.firstCylinder);
-    MatrixTable("modelview: second cylinder", figure.secondCylinder);
-    MatrixTable("modelview: sphere", figure.sphere);
+    for (int i = 0; i < LabMatrixCount(); ++i) {
+        const LabMatrix m = GetLabMatrix(i);
+        MatrixTable(m.title, m.matrix);
+    }
     RecordWindow(1);
     ImGui::End();
 }
@@ -230,18 +228,17 @@ void MeshesTable() {
     if (!ImGui::BeginTable("meshes", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
         return;
     }
-    ImGui::TableSetupColumn("shape");
+    ImGui::TableSetupColumn("mesh");
     ImGui::TableSetupColumn("vertices");
     ImGui::TableSetupColumn("triangles");
     ImGui::TableSetupColumn("draws");
     ImGui::TableSetupColumn("rebuild bytes");
     ImGui::TableSetupColumn("rebuild ms");
     ImGui::TableHeadersRow();
-    for (int s = 0; s < shapeCount; ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        const ShapeStats stats = GetShapeStats(shape);
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        const MeshStats stats = GetMeshStats(*mesh);
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(ShapeName(shape));
+        ImGui::TextUnformatted(mesh->name);
         ImGui::TableNextColumn();
         ImGui::Text("%6d", stats.vertices);
         ImGui::TableNextColumn();

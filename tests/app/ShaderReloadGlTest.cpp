@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "GlHook.h"
 #include "KeyControls.h"
+#include "PartShades.h"
 #include "SceneHarness.h"
 #include "SceneRender.h"
 #include "ShaderLogLines.h"
@@ -105,7 +106,7 @@ std::size_t Count(const std::vector<unsigned char>& rgb, bool (*pixel)(int r, in
 
 void Press(int key) { KeyCallback(SceneWindow(), key, 0, GLFW_PRESS, 0); }
 
-bool Reddish(int r, int g, int b) { return r > g + 60 && r > b + 60; }
+bool FloorShade(int r, int g, int b) { return IsShadeOf(PartColor("floor"), r, g, b); }
 
 // Every GL shader and program created while one lives.
 struct CreationSpy {
@@ -246,9 +247,9 @@ TEST_F(ShaderReloadTest, SavedEditIsTakenOnceTheFileHasSettled) {
     EXPECT_EQ(PollAt(base, {again + 1.01 * settle, again + 1.5 * settle, 1.0, 5.0}),
               (std::vector<std::string>{reloaded, "", "", ""}));
 
-    // Every pixel's red and blue trade places, the red floor's included.
+    // Every pixel's red and blue trade places, the floor's included.
     auto after = Pictures();
-    EXPECT_GT(Count(before[0], Reddish), 10000u) << "the red floor";
+    EXPECT_GT(Count(before[0], FloorShade), 10000u) << "the floor";
     for (std::vector<unsigned char>& picture : after) {
         for (std::size_t p = 0; p + 2 < picture.size(); p += 3) {
             std::swap(picture[p], picture[p + 2]);

@@ -1,27 +1,22 @@
-// The Lab on a real GL (Mesa): its pictures, its overlay's controls, the
-// mouse orbit, and what the overlay shows measured against what the frame
-// does. Each test runs in a process of its own, right after the Lab's start-up.
+// The Lab on a real GL (Mesa): its pictures, its overlay's controls and the
+// mouse orbit (what the overlay shows against what the frame does is
+// LabNumbersGlTest.cpp). Each test runs in a process of its own, right after
+// the Lab's start-up.
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
-#include "FloorSurfaceMesh.h"
-#include "GlHook.h"
 #include "LabApp.h"
 #include "LabOptions.h"
-#include "LabStats.h"
 #include "LabTestSupport.h"
 #include "MouseOrbit.h"
 #include "Overlay.h"
+#include "PartShades.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,13 +42,8 @@ std::string Repeated(const std::string& name, int times) {
     return text;
 }
 
-// The floor's colour (1.0, 0.4, 0.4), shaded: red well above green and blue.
-bool FloorColoured(const Image& image, std::size_t pixel) {
-    const int r = image[pixel * 3];
-    const int g = image[pixel * 3 + 1];
-    const int b = image[pixel * 3 + 2];
-    return r > 100 && r > 2 * g && r > 2 * b;
-}
+// The floor's colour, shaded.
+bool FloorColoured(const Image& image, std::size_t pixel) { return ShowsPart("floor", image.data(), pixel); }
 
 // ---- pictures ----
 
@@ -389,149 +379,6 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release}, "Left Left"},
         DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(200, 14), press, To(300, 14), release}, ""}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
-
-// ---- what the overlay shows, against the frame's own GL calls ----
-
-struct DrawRecord {
-    GLuint vao;
-    GLsizei count;
-};
-struct UploadRecord {
-    GLenum target;
-    GLuint buffer;
-    GLsizeiptr size;
-};
-
-struct Spied {
-    bool on = false;
-    std::vector<DrawRecord> draws;
-    std::vector<UploadRecord> uploads;
-    std::vector<std::array<float, 16>> matrices;
-} spied;
-
-GLuint Bound(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
-}
-
-}  // namespace
-
-// glDrawElements is GL 1.1, not one of GLEW's pointers: this definition comes
-// before the driver's.
-extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-    using DrawElementsFn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
-    static const auto realDrawElements = reinterpret_cast<DrawElementsFn>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (spied.on) {
-        spied.draws.push_back({Bound(GL_VERTEX_ARRAY_BINDING), count});
-    }
-    realDrawElements(mode, count, type, indices);
-}
-
-namespace {
-
-void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    spied.uploads.push_back(
-        {target, Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING),
-         size});
-    ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
-}
-
-void GLAPIENTRY SpyUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
-    std::array<float, 16> m{};
-    std::copy_n(value, 16, m.begin());
-    spied.matrices.push_back(m);
-    ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
-}
-
-std::array<float, 16> Floats(const MatR4& m) {
-    std::array<float, 16> f{};
-    m.ToFloatColumns(f.data());
-    return f;
-}
-
-class LabNumbers : public testing::TestWithParam<int> {};
-
-// After M and the frame that follows it (the figure rebuilds in its draws):
-// the sizes, draw calls and rebuilt bytes the overlay shows are those of the
-// GL calls made, and its figure matrices are the ones uploaded.
-TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
-    const int mode = GetParam();
-    GLFWwindow* window = StartLabWith({"--screenshot", MakeTempDir() + "/unused.png"});
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(DrawOffscreen(window, 800, 600));
-    for (int k = 0; k < mode; ++k) {
-        PressKey(window, GLFW_KEY_N);
-    }
-    LabFrame();
-    {
-        ScopedGlHook<__glewBufferData> bufferData(SpyBufferData);
-        ScopedGlHook<__glewUniformMatrix4fv> matrices(SpyUniformMatrix4fv);
-        spied.on = true;
-        PressKey(window, GLFW_KEY_M, GLFW_MOD_SHIFT);
-        LabFrame();
-        spied.on = false;
-    }
-    ASSERT_EQ(meshResolution, 5);
-
-    // Draws by shape: the floor's and surface's by their vertex arrays, the
-    // figure's by their index counts.
-    const int cylinderCount = figureCylinder.GetNumElements();
-    const int sphereCount = figureSphere.GetNumElements();
-    ASSERT_NE(cylinderCount, sphereCount);
-    int draws[shapeCount] = {};
-    int triangles[shapeCount] = {};
-    for (const DrawRecord& d : spied.draws) {
-        const Shape s = d.vao == floorVao ? Shape::Floor
-            : d.vao == surfaceVao         ? Shape::Surface
-            : d.count == cylinderCount    ? Shape::Cylinder
-                                          : Shape::Sphere;
-        ASSERT_TRUE(s != Shape::Sphere || d.count == sphereCount) << "a draw of " << d.count << " indices";
-        const bool strips = s == Shape::Floor || s == Shape::Surface;
-        if (draws[static_cast<int>(s)]++ < (strips ? meshResolution : 1)) {
-            triangles[static_cast<int>(s)] += strips ? d.count - 2 : d.count / 3;  // one pass's
-        }
-    }
-    // Uploads by shape: floor and surface by name, then the cylinder's pair
-    // (drawn first) and the sphere's.
-    long long bytes[shapeCount] = {};
-    long long vertexBytes[shapeCount] = {};
-    int figureUploads = 0;
-    for (const UploadRecord& u : spied.uploads) {
-        const Shape s = (u.buffer == floorVbo || u.buffer == floorEbo) ? Shape::Floor
-            : (u.buffer == surfaceVbo || u.buffer == surfaceEbo)       ? Shape::Surface
-            : figureUploads++ < 2                                      ? Shape::Cylinder
-                                                                       : Shape::Sphere;
-        bytes[static_cast<int>(s)] += u.size;
-        if (u.target == GL_ARRAY_BUFFER) {
-            vertexBytes[static_cast<int>(s)] += u.size;
-        }
-    }
-    ASSERT_EQ(figureUploads, 4);
-    const int bytesPerVertex[shapeCount] = {12, 24, 24, 24};  // floor positions; the rest with normals
-
-    for (int s = 0; s < shapeCount; ++s) {
-        const ShapeStats stats = GetShapeStats(static_cast<Shape>(s));
-        const char* name = ShapeName(static_cast<Shape>(s));
-        EXPECT_EQ(stats.drawsPerFrame, draws[s]) << name;
-        EXPECT_EQ(stats.triangles, triangles[s]) << name;
-        EXPECT_EQ(stats.rebuiltBytes, bytes[s]) << name;
-        EXPECT_EQ(stats.vertices, vertexBytes[s] / bytesPerVertex[s]) << name;
-        EXPECT_GT(stats.rebuildMs, 0.0) << name;
-    }
-
-    // The last pass uploads floor, surface, both cylinders and the sphere.
-    ASSERT_GE(spied.matrices.size(), 5u);
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-    const std::size_t last = spied.matrices.size() - 5;
-    EXPECT_EQ(spied.matrices[last], Floats(viewMatrix));
-    EXPECT_EQ(spied.matrices[last + 2], Floats(figure.firstCylinder));
-    EXPECT_EQ(spied.matrices[last + 3], Floats(figure.secondCylinder));
-    EXPECT_EQ(spied.matrices[last + 4], Floats(figure.sphere));
-}
-
-INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int>& info) { return "mode" + std::to_string(info.param); });
 
 // The Lab's console is Kelmira's: banner and key guide, and no GL error from
 // the overlay's start or its frames.
