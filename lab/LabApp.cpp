@@ -96,17 +96,21 @@ const char* AnimationWords() {
 }
 
 // The programs the current normal mode draws with that were not built, in
-// words; null when none is missing.
-const char* MissingPrograms() {
+// words, and the pronoun for them; null when none is missing.
+struct MissingPrograms {
+    const char* which;
+    const char* pronoun;
+};
+MissingPrograms FindMissingPrograms() {
     const bool plain = normalMode != 1 && programPlain == 0;
     const bool normals = normalMode != 0 && programNormals == 0;
     if (plain && normals) {
-        return "the normals and the plain shader programs, which were";
+        return {"the normals and the plain shader programs, which were not built", "them"};
     }
     if (plain) {
-        return "the plain shader program, which was";
+        return {"the plain shader program, which was not built", "it"};
     }
-    return normals ? "the normals shader program, which was" : nullptr;
+    return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
 }  // namespace
@@ -241,11 +245,12 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
     case PngWrite::Written:
         break;
     }
-    if (const char* missing = MissingPrograms()) {
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr) {
         std::fprintf(stderr,
-                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s not "
-                     "built, so it holds only what GL drew without them\n",
-                     options.screenshotPath.c_str(), width, height, normalMode, missing);
+                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
+                     "the picture holds only what GL drew without %s\n",
+                     options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
         PrintLabState();
         return 1;
     }
