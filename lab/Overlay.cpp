@@ -320,8 +320,8 @@ float WrappedHeight(const std::vector<std::string>& lines, float width) {
 
 // The shader file's status first, where a student editing it looks: its
 // lines wrapped at the panel's edge, so none is cut off, in a region of
-// their own of at most what the panel leaves beside the meshes and frames
-// below it (a few lines at least), which scrolls when they need more.
+// their own that takes at most what the panel has left once the meshes and
+// frames below are counted (a few lines at least), and scrolls.
 void ShaderFileLines(double now) {
     const ShaderFileStatus& status = GetShaderFileStatus();
     ImGui::PushTextWrapPos(0.0f);
