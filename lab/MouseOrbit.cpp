@@ -125,7 +125,9 @@ void LabWindowSizeCallback(GLFWwindow* /*window*/, int width, int height) {
 }
 
 void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
-    FramebufferSizeCallback(window, width, height);
     framebufferWidth = width;
     framebufferHeight = height;
+    // GLFW reports the framebuffer's new size before the window's.
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    LayOutLab(window);
 }

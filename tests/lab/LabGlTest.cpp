@@ -5,19 +5,29 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "LabApp.h"
+#include "LabLayout.h"
 #include "LabOptions.h"
+#include "LabStats.h"
 #include "LabTestSupport.h"
 #include "MouseOrbit.h"
 #include "Overlay.h"
 #include "PartShades.h"
+#include "SceneParts.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,13 +147,26 @@ INSTANTIATE_TEST_SUITE_P(NormalModes, LabReferencePicture,
                                          ReferenceCase{"mode2_wire", "n n"}, ReferenceCase{"mode2_fill", "W N n"}),
                          [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.reference; });
 
-// F1 and F12 through the window's key callback. The picture F12 takes and
-// every frame after the overlay are the scene as it is without the overlay.
+// Columns x0 to x1 of a picture `width` wide.
+Image Columns(const Image& image, int width, int x0, int x1) {
+    Image part;
+    const std::size_t rows = image.size() / (static_cast<std::size_t>(width) * 3);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const auto start = image.begin() + static_cast<long>((row * static_cast<std::size_t>(width) + x0) * 3);
+        part.insert(part.end(), start, start + (x1 - x0) * 3);
+    }
+    return part;
+}
+
+// F1 and F12 through the window's key callback. The panels lie beside the
+// scene: with them shown or hidden the scene's 800x600 is the same picture,
+// and it is what F12 takes.
 TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     const std::string dir = MakeTempDir();
     GLFWwindow* window = StartLabWith({"--screenshot", dir + "/unused.png"});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(DrawOffscreen(window, 800, 600));
+    const int wide = 800 + panelColumnWidth;
     ASSERT_EQ(chdir(dir.c_str()), 0);  // where F12 writes; the shaders are read already
     PressKeys(window, "w r");          // filled, and still
     ASSERT_TRUE(OverlayShown());
@@ -151,13 +174,18 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     PressKey(window, GLFW_KEY_F1);
     ASSERT_FALSE(OverlayShown());
     LabFrame();
-    const Image alone = ReadPixelsTopDown(800, 600);
+    const Image alone = ReadPixelsTopDown(wide, 600);
+    const Image scene = Columns(alone, wide, 0, 800);
+    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0)), 20000u) << "the scene is drawn";
+    EXPECT_TRUE(Columns(alone, wide, 800, wide) == Image(panelColumnWidth * 600 * 3, 0)) << "the column is empty";
 
     PressKey(window, GLFW_KEY_F1);
     ASSERT_TRUE(OverlayShown());
     LabFrame();
     LabFrame();
-    EXPECT_GT(DifferingPixels(ReadPixelsTopDown(800, 600), alone), 10000u) << "the overlay is drawn";
+    const Image shown = ReadPixelsTopDown(wide, 600);
+    EXPECT_GT(DifferingPixels(shown, alone), 10000u) << "the panels are drawn";
+    EXPECT_TRUE(Columns(shown, wide, 0, 800) == scene) << "a panel lies over the scene, or the overlay changed it";
 
     PressKey(window, GLFW_KEY_F12);
     testing::internal::CaptureStdout();
@@ -169,11 +197,47 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     int height = 0;
     Image png;
     ASSERT_TRUE(ReadPngRgb(shot, width, height, png));
-    EXPECT_TRUE(png == alone) << "F12's picture holds the overlay or another scene";
+    EXPECT_TRUE(png == scene) << "F12's picture holds the overlay or another scene";
 
     PressKey(window, GLFW_KEY_F1);
     LabFrame();
-    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == alone) << "the overlay changed how the scene draws";
+    EXPECT_TRUE(ReadPixelsTopDown(wide, 600) == alone) << "the overlay changed how the scene draws";
+}
+
+// The window Kelmira opens, widened by the panels' column: the scene keeps
+// the viewport and projection of Kelmira's 800x600, and every panel and
+// control lies in the column, on the window.
+TEST(LabOverlay, ThePanelsLieInAColumnBesideKelmirasScene) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();  // laid out
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 800 + panelColumnWidth);
+    EXPECT_EQ(height, 600);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 800, 600}));
+    MatR4 kelmiras;
+    SetProjection(kelmiras, 800, 600);
+    EXPECT_TRUE(std::equal(std::begin(projMatrix.m), std::end(projMatrix.m), std::begin(kelmiras.m)));
+    EXPECT_EQ(LabColumnX(), 800.0);
+
+    const auto inColumn = [width, height](const OverlayRect& r) {
+        return r.x0 >= 800 && r.x1 <= width && r.y0 >= 0 && r.y1 <= height && r.x1 > r.x0 && r.y1 > r.y0;
+    };
+    for (const OverlayPanel panel : {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats}) {
+        EXPECT_TRUE(inColumn(OverlayPanelRect(panel))) << "panel " << static_cast<int>(panel);
+    }
+    for (int c = 0; c < overlayControlCount; ++c) {
+        EXPECT_TRUE(inColumn(OverlayControlRect(static_cast<OverlayControl>(c)))) << "control " << c;
+    }
+    // The matrices start collapsed, their title bar above the other panels.
+    const OverlayRect matrices = OverlayPanelRect(OverlayPanel::Matrices);
+    EXPECT_LE(matrices.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
+    EXPECT_LE(OverlayPanelRect(OverlayPanel::Stats).y1, OverlayPanelRect(OverlayPanel::Controls).y0);
 }
 
 // ---- controls and keys ----
@@ -280,6 +344,187 @@ TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
     EXPECT_FALSE(wireframeOn) << "with the overlay hidden, w is the program's again";
 }
 
+// A start-up whose file repeats a block name builds both programs from the
+// blocks before it, and the panel says so with the shader manager's messages.
+TEST(LabOverlay, ShowsTheManagersMessagesOfABuildThatSucceeded) {
+    std::ifstream shipped("Kelmira.glsl");
+    std::string glsl((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    glsl += "#beginglsl fragmentshader fragmentShader_simple\n#endglsl\n";
+    const std::string dir = MakeTempDir();
+    std::ofstream(dir + "/Kelmira.glsl") << glsl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(programPlain, 0u);
+    ASSERT_NE(programNormals, 0u);
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    EXPECT_FALSE(status.hasErrors);
+    ASSERT_FALSE(status.errors.empty());
+    EXPECT_EQ(status.errors.front(),
+              "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `fragmentShader_simple'.");
+    LabFrame();
+    LabFrame();
+    EXPECT_GT(OverlayShaderLinesRegion().rect.y1, 0.0f) << "the panel shows no message";
+}
+
+// A reload that fails with many long errors: the panel shows each wrapped
+// at its edge (the region never scrolls sideways), in a region of its own
+// that scrolls, and the panels keep their places in the column.
+TEST(LabOverlay, ShaderErrorsWrapAndScrollInsideTheirPanel) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    const OverlayRect stats = OverlayPanelRect(OverlayPanel::Stats);
+    const OverlayRect controls = OverlayPanelRect(OverlayPanel::Controls);
+    EXPECT_EQ(OverlayShaderLinesRegion().rect.y1, 0.0f) << "a region of errors with no error";
+
+    // The shipped shaders with 60 uses of an identifier nobody declared, in
+    // a folder of their own (the shaders were read from the test's already).
+    std::ifstream shipped("Kelmira.glsl");
+    std::string glsl((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string good = "    fragColor = vec4(theColor, 1.0);";
+    const std::size_t at = glsl.find(good);
+    ASSERT_NE(at, std::string::npos);
+    std::string bad;
+    for (int i = 0; i < 60; ++i) {
+        bad += "    fragColor += vec4(anIdentifierThatNobodyDeclaredAnywhereInThisFile" + std::to_string(i) + ");\n";
+    }
+    glsl.replace(at, good.size(), bad);
+    const std::string dir = MakeTempDir();
+    std::ofstream(dir + "/Kelmira.glsl") << glsl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReloadShaderFile());
+    testing::internal::GetCapturedStdout();
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    ASSERT_TRUE(status.hasErrors);
+    ASSERT_GE(status.errors.size(), 30u);
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();
+    }
+
+    const OverlayScrollRegion lines = OverlayShaderLinesRegion();
+    const float regionWidth = lines.rect.x1 - lines.rect.x0;
+    ASSERT_GT(regionWidth, 100.0f);
+    const std::string& first = status.errors.front();
+    EXPECT_GT(ImGui::CalcTextSize(first.c_str(), first.c_str() + first.size()).x, regionWidth)
+        << "the lines are short enough not to need wrapping: " << first;
+    EXPECT_EQ(lines.scrollMaxX, 0.0f) << "a line goes past the panel's edge";
+    EXPECT_GT(lines.scrollMaxY, 0.0f) << "the long list does not scroll";
+    EXPECT_TRUE(lines.rect.x0 >= stats.x0 && lines.rect.x1 <= stats.x1 && lines.rect.y0 >= stats.y0 &&
+                lines.rect.y1 <= stats.y1)
+        << "the errors spill out of their panel: " << lines.rect.x0 << "," << lines.rect.y0 << " " << lines.rect.x1
+        << "," << lines.rect.y1 << " in " << stats.x0 << "," << stats.y0 << " " << stats.x1 << "," << stats.y1;
+    const OverlayRect statsNow = OverlayPanelRect(OverlayPanel::Stats);
+    const OverlayRect controlsNow = OverlayPanelRect(OverlayPanel::Controls);
+    EXPECT_TRUE(statsNow.x0 == stats.x0 && statsNow.y0 == stats.y0 && statsNow.x1 == stats.x1 &&
+                statsNow.y1 == stats.y1)
+        << "the panel grew";
+    EXPECT_TRUE(controlsNow.y0 == controls.y0 && controlsNow.y1 == controls.y1) << "the controls moved";
+}
+
+// ---- values typed into a slider ----
+
+// Ctrl+click turns a slider into a text field with its text selected; the
+// text replaces it, a frame after each character or one after all, then Enter.
+void TypeIntoSlider(GLFWwindow* window, OverlayControl slider, const std::string& text, bool framePerCharacter) {
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    ClickControl(window, slider);
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
+    LabFrame();
+    ASSERT_TRUE(OverlayWantsKeyboard()) << "no text field";
+    for (const char c : text) {
+        LabCharCallback(window, static_cast<unsigned char>(c));
+        if (framePerCharacter) {
+            LabFrame();
+        }
+    }
+    LabFrame();
+    LabKeyCallback(window, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    LabFrame();
+    LabKeyCallback(window, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    LabFrame();
+    ASSERT_FALSE(OverlayWantsKeyboard()) << "the text field is still open";
+}
+
+constexpr double startElevation = 0.25;
+constexpr double elevationLimit = 0.7353981633974482;
+constexpr double twoPi = 6.283185307179586;
+
+struct TypedCase {
+    const char* name;
+    OverlayControl slider;
+    const char* text;
+    bool framePerCharacter;
+    int resolution;
+    double azimuth;  // radians
+    double elevation;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name << ": \"" << c.text << "\""; }
+
+class LabTypedValue : public testing::TestWithParam<TypedCase> {};
+
+// Whatever is typed, the state stays in the range the keys keep and the view
+// finite: the azimuth wraps, the elevation stops, the resolution clamps, and
+// NaN and infinities leave the value as it was.
+TEST_P(LabTypedValue, IsKeptInTheRangeItsKeysKeep) {
+    const TypedCase c = GetParam();
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    TypeIntoSlider(window, c.slider, c.text, c.framePerCharacter);
+
+    EXPECT_EQ(meshResolution, c.resolution);
+    EXPECT_NEAR(azimuthAngle, c.azimuth, 1e-12);
+    EXPECT_NEAR(elevationAngle, c.elevation, 1e-12);
+    EXPECT_TRUE(azimuthAngle >= -3.141592653589793 && azimuthAngle <= 3.141592653589793) << azimuthAngle;
+    MatR4 view;
+    SetViewFromAngles(view, azimuthAngle, elevationAngle);
+    EXPECT_TRUE(std::equal(std::begin(view.m), std::end(view.m), std::begin(viewMatrix.m))) << "the view is stale";
+    EXPECT_TRUE(
+        std::all_of(std::begin(viewMatrix.m), std::end(viewMatrix.m), [](double v) { return std::isfinite(v); }));
+    const int floorTriangles = GetMeshStats(*FindScenePart("floor")->mesh).triangles;
+    EXPECT_EQ(floorTriangles, 2 * meshResolution * meshResolution) << "the floor is not at the resolution";
+}
+
+const double degree = 3.141592653589793 / 180.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, LabTypedValue,
+    testing::Values(
+        TypedCase{"AzimuthPastHalfATurnWraps", OverlayControl::AzimuthSlider, "190", false, 4,
+                  190.0 / (180.0 / 3.141592653589793) - twoPi, startElevation},
+        TypedCase{"AzimuthThreeHalfTurnsBackWraps", OverlayControl::AzimuthSlider, "-540", false, 4, -3.141592653589793,
+                  startElevation},
+        TypedCase{"AzimuthOverflowingAFloatIsRefused", OverlayControl::AzimuthSlider, "1e39", false, 4, 0.0,
+                  startElevation},
+        // Typed at a frame a character: "1", "1e" and "1e3" are taken, 1e39 is not.
+        TypedCase{"AzimuthTypedSlowlyKeepsTheLastFiniteValue", OverlayControl::AzimuthSlider, "1e39", true, 4,
+                  -80 * degree, startElevation},
+        TypedCase{"AzimuthNanIsRefused", OverlayControl::AzimuthSlider, "nan", false, 4, 0.0, startElevation},
+        TypedCase{"AzimuthMinusInfinityIsRefused", OverlayControl::AzimuthSlider, "-inf", false, 4, 0.0,
+                  startElevation},
+        TypedCase{"ElevationWithinItsLimitsIsTaken", OverlayControl::ElevationSlider, "30", false, 4, 0.0,
+                  30.0 / (180.0 / 3.141592653589793)},
+        TypedCase{"ElevationStopsAtItsUpperLimit", OverlayControl::ElevationSlider, "1e30", false, 4, 0.0,
+                  elevationLimit},
+        TypedCase{"ElevationStopsAtItsLowerLimit", OverlayControl::ElevationSlider, "-90", false, 4, 0.0,
+                  -elevationLimit},
+        TypedCase{"ElevationOverflowingAFloatIsRefused", OverlayControl::ElevationSlider, "1e39", false, 4, 0.0,
+                  startElevation},
+        TypedCase{"ElevationNanIsRefused", OverlayControl::ElevationSlider, "nan", false, 4, 0.0, startElevation},
+        TypedCase{"ResolutionWithinItsRangeIsTaken", OverlayControl::ResolutionSlider, "50", false, 50, 0.0,
+                  startElevation},
+        TypedCase{"ResolutionClampsAtItsMost", OverlayControl::ResolutionSlider, "1000", false, 80, 0.0,
+                  startElevation},
+        TypedCase{"ResolutionClampsAtItsLeast", OverlayControl::ResolutionSlider, "-5", false, 3, 0.0, startElevation},
+        TypedCase{"ResolutionOfAHugeNumberClamps", OverlayControl::ResolutionSlider, "1e39", false, 80, 0.0,
+                  startElevation}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
 // ---- mouse orbit ----
 
 struct PointerEvent {
@@ -342,7 +587,8 @@ TEST_P(LabDrag, TurnsTheViewExactlyAsTheArrowPresses) {
     EXPECT_EQ(CurrentLabState(), byKeys) << c.name;
 }
 
-// At 800x600 the overlay's windows leave x = 340..520 free from top to bottom.
+// The scene is x = 0..800 of the window, the panels' column x = 800..1260;
+// (1000, 40) is on the title bar of the panel below the matrices'.
 std::vector<PointerEvent> LeftFrom500To(int x) {
     std::vector<PointerEvent> events{press};
     for (int to = 400; to >= x; to -= 100) {
@@ -374,10 +620,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Repeated("Left", 4) + Repeated("Right", 4)},
         DragCase{"NoJumpAtTheFirstMove", 450, 100, {To(480, 300), press, To(482, 300), release}, "Left"},
         DragCase{"ReleaseEndsTheDrag", 450, 200, {press, To(454, 200), release, To(470, 200)}, "Left Left"},
-        DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""},
+        DragCase{"APressOnTheOverlayIsTheOverlays", 1000, 40, {press, To(1100, 40), To(1100, 100), release}, ""},
+        DragCase{"APressInTheColumnBetweenPanelsIsTheOverlays", 804, 300, {press, To(700, 300), release}, ""},
+        DragCase{"ADragGoesOnOverThePanels", 790, 300, {press, To(810, 300), release}, Repeated("Left", 10)},
         // The pointer moves between panel and scene and presses before a frame shows where it is.
-        DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release}, "Left Left"},
-        DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(200, 14), press, To(300, 14), release}, ""}),
+        DragCase{
+            "AQuickMoveOffThePanelStillDrags", 1000, 40, {To(450, 200), press, To(454, 200), release}, "Left Left"},
+        DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(1000, 40), press, To(1100, 40), release}, ""}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
 // The Lab's console is Kelmira's: banner and key guide, and no GL error from

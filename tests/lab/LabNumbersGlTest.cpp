@@ -174,12 +174,15 @@ bool OverlayLaidOutTable(const char* title) {
     return false;
 }
 
-// A Lab drawing headless into an 800x600 offscreen framebuffer, overlay shown.
+// A Lab drawing headless into an 800x600 offscreen framebuffer, overlay
+// shown, after one frame with the matrices panel opened (it starts collapsed).
 GLFWwindow* StartOffscreenLab() {
     GLFWwindow* window = StartLabWith({"--screenshot", MakeTempDir() + "/unused.png"});
-    if (window != nullptr && !DrawOffscreen(window, 800, 600)) {
+    if (window == nullptr || !DrawOffscreen(window, 800, 600)) {
         return nullptr;
     }
+    LabFrame();
+    ImGui::SetWindowCollapsed("Matrices", false);
     return window;
 }
 
