@@ -3,7 +3,6 @@
 #include "GlHook.h"
 #include "GlShaderMgr.h"
 #include "GlTestContext.h"
-#include "ShaderBlockParser.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +62,7 @@ protected:
 
     static void LoadBlocks(const std::string& text) {
         testing::internal::CaptureStderr();
-        const bool ok = ShaderBlockParser::ParseText(text, "test.glsl");
+        const bool ok = GlShaderMgr::LoadShaderText(text, "test.glsl");
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ok) << err;
     }
