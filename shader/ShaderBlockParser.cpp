@@ -1,12 +1,12 @@
 #include "ShaderBlockParser.h"
 
+#include "TextBlanks.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && IsBlank(*p)) {
