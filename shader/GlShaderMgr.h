@@ -19,8 +19,8 @@
 // Files: the registry and the loader (GlShaderMgr.cpp), the file opener
 // (ShaderSourceFile.cpp) and the block parser (ShaderBlockParser.cpp, which
 // hands the loader what it reads) need no GL and make the
-// kelmira_shader_blocks library; compile and link (GlShaderCompile.cpp) are
-// added by kelmira_shader.
+// kelmira_shader_blocks library; compile and link (GlShaderCompile.cpp) and
+// the info-log reader (GlInfoLog.h) are added by kelmira_shader.
 #pragma once
 
 #include "ShaderBlockParser.h"
