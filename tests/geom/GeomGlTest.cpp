@@ -6,6 +6,7 @@
 #include "GlHook.h"
 #include "GlTestContext.h"
 #include "MeshChecks.h"
+#include "OffscreenTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -487,17 +488,8 @@ protected:
     void SetUp() override {
         RequireGlContext();
         DrainGlErrors();
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        std::string error;
+        ASSERT_TRUE(target.Create(kSize, kSize, error)) << error;
         glViewport(0, 0, kSize, kSize);
 
         const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
@@ -526,8 +518,6 @@ protected:
         glUseProgram(0);
         glDeleteProgram(program);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
         EXPECT_EQ(DrainGlErrors(), 0);
     }
 
@@ -596,8 +586,7 @@ protected:
         }
     }
 
-    GLuint renderbuffers[2] = {0, 0};
-    GLuint framebuffer = 0;
+    OffscreenTarget target;  // lives as long as the test's context
     GLuint program = 0;
     GLint transformLoc = -1;
 };
