@@ -10,6 +10,7 @@
 #include "SceneParts.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "StartUp.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -217,11 +218,16 @@ TEST_F(SceneTest, ReleasesAndUnlistedKeysChangeNothing) {
     }
 }
 
-TEST_F(SceneTest, EscapeAsksTheWindowToClose) {
+// The frame loop then ends before it draws another frame.
+TEST_F(SceneTest, EscapeAsksTheWindowToCloseAndEndsTheFrameLoop) {
     Press(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE);
     EXPECT_FALSE(glfwWindowShouldClose(SceneWindow()));
     Press(GLFW_KEY_ESCAPE);
     EXPECT_TRUE(glfwWindowShouldClose(SceneWindow()));
+    GlSpy spy;
+    RunFrames(SceneWindow(), RenderFrame);
+    EXPECT_TRUE(spy.log.draws.empty());
+    EXPECT_TRUE(spy.log.programs.empty());
 }
 
 // A key's effect from a given state, the same with and without Shift, and the

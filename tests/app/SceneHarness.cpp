@@ -4,6 +4,7 @@
 #include "GlHook.h"
 #include "GlTestContext.h"
 #include "OffscreenTarget.h"
+#include "SceneRender.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -123,6 +124,31 @@ void RequireSceneIn(const std::string& directory) {
 GLFWwindow* SceneWindow() { return window; }
 
 const std::string& SetupOutput() { return setupOutput; }
+
+namespace {
+
+struct LoopGoal {
+    bool (*done)();
+    double deadline;  // glfwGetTime()
+    bool met;
+} loopGoal;
+
+void FrameTowardsTheGoal() {
+    RenderFrame();
+    loopGoal.met = loopGoal.done();
+    if (loopGoal.met || glfwGetTime() > loopGoal.deadline) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+}
+
+}  // namespace
+
+void RunLoopUntil(bool (*done)(), double seconds) {
+    loopGoal = {done, glfwGetTime() + seconds, false};
+    RunFrames(window, FrameTowardsTheGoal);
+    glfwSetWindowShouldClose(window, GLFW_FALSE);  // the harness asked, not the program
+    EXPECT_TRUE(loopGoal.met) << "not done within " << seconds << " s of the frame loop";
+}
 
 std::vector<unsigned char> ReadScenePixels() {
     std::vector<unsigned char> bottomUp(static_cast<std::size_t>(sceneWidth) * sceneHeight * 3);

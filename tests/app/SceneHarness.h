@@ -40,6 +40,12 @@ const std::string& SetupOutput();
 template <typename F>
 std::string StdoutOf(F&& call);
 
+// Passes of the program's own frame loop (RunFrames: the frame, the swap, the
+// event wait, the shader file's poll) until done() holds after a pass's
+// frame; fails the test when that takes more than `seconds`. The frames go
+// to the offscreen framebuffer.
+void RunLoopUntil(bool (*done)(), double seconds);
+
 // RGB pixels of the offscreen framebuffer, top row first.
 std::vector<unsigned char> ReadScenePixels();
 
