@@ -86,16 +86,6 @@ void RunLoopUntil(bool (*done)(), double seconds) {
 }
 
 std::vector<unsigned char> ReadScenePixels() {
-    std::vector<unsigned char> bottomUp(static_cast<std::size_t>(sceneWidth) * sceneHeight * 3);
     offscreen.Bind();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, sceneWidth, sceneHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<unsigned char> topDown(bottomUp.size());
-    const std::size_t rowBytes = static_cast<std::size_t>(sceneWidth) * 3;
-    for (int y = 0; y < sceneHeight; ++y) {
-        std::copy_n(
-            bottomUp.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y)), rowBytes,
-            topDown.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(sceneHeight - 1 - y)));
-    }
-    return topDown;
+    return ReadPixelsTopDown(sceneWidth, sceneHeight);
 }
