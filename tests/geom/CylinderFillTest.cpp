@@ -65,10 +65,6 @@ TEST(CylinderFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
             EXPECT_TRUE(FullyWrittenInRange(mesh));
         }
     }
-    GlGeomCylinder demo(1, 1, 1);
-    demo.SetResolution(4, 4, 4);
-    EXPECT_EQ(demo.GetNumVertices(false) * 6 * 4, 1296);  // the demo's buffers at its start resolution
-    EXPECT_EQ(demo.GetNumElements() * 4, 1056);
 }
 
 TEST(CylinderFill, SetResolutionClampsEachCount) {

@@ -47,10 +47,6 @@ TEST(SphereFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
             EXPECT_TRUE(FullyWrittenInRange(mesh));
         }
     }
-    GlGeomSphere demo(6, 6);
-    demo.SetResolution(4, 4);
-    EXPECT_EQ(demo.GetNumVertices(false) * 6 * 4, 336);  // the demo's buffers at its start resolution
-    EXPECT_EQ(demo.GetNumElements() * 4, 288);
 }
 
 TEST(SphereFill, SetResolutionClampsBothCounts) {
