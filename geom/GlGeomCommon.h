@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GlGeomCounts.h"
+#include "Pi.h"
 
 #include <GL/glew.h>
 
@@ -14,9 +15,6 @@
 #include <cstdio>
 
 namespace GlGeomCommon {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 // Sine and cosine of a single-precision angle, evaluated in double and
 // rounded to float.
@@ -33,7 +31,7 @@ inline SinCos SinCosOf(float angle) {
 // first, then division, all in single precision. Column `slices` is the seam
 // copy of column 0.
 inline SinCos ColumnSinCos(int c, int slices) {
-    return SinCosOf((static_cast<float>(c % slices) * kTwoPi) / static_cast<float>(slices));
+    return SinCosOf((static_cast<float>(c % slices) * twoPiF) / static_cast<float>(slices));
 }
 
 // Stores whole vertices into interleaved float storage that may be

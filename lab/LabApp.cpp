@@ -14,7 +14,6 @@
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "Screenshot.h"
-#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GL/glew.h>
@@ -170,14 +169,7 @@ void LabFrame() {
 
 void RequestScreenshot() { lab.screenshotRequested = true; }
 
-void RunLabLoop(GLFWwindow* window) {
-    while (!glfwWindowShouldClose(window)) {
-        LabFrame();
-        glfwSwapBuffers(window);
-        glfwWaitEventsTimeout(0.016666666666666666);
-        PollShaderFile(glfwGetTime());
-    }
-}
+void RunLabLoop(GLFWwindow* window) { RunFrames(window, LabFrame); }
 
 bool DrawOffscreen(GLFWwindow* window, int width, int height) {
     const int targetWidth = width + (lab.panelColumn ? panelColumnWidth : 0);

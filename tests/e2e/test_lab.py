@@ -11,10 +11,10 @@ import subprocess
 import tempfile
 import unittest
 
-from PIL import Image, ImageChops, ImageGrab
+from PIL import Image, ImageChops
 
 from images import identical
-from kelmira_e2e import DEADLINE, SHIPPED_GLSL, XServer, wait_until
+from kelmira_e2e import DEADLINE, SHIPPED_GLSL, Demo, XServer
 
 LAB = os.environ.get("KELMIRA_LAB_EXE", "")
 STATE_LINE = "Kelmira Lab state: "
@@ -249,56 +249,32 @@ class HeadlessTest(LabTest):
         self.assertTrue(out.startswith("Usage: KelmiraLab [--screenshot FILE.png"), out)
 
 
-class WindowTest(LabTest):
+@unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")
+class WindowTest(unittest.TestCase):
     """The Lab's own window, with real key and pointer events (xdotool)."""
 
     def setUp(self):
-        super().setUp()
-        self.out_path = self.path("stdout.txt")
-        with open(self.out_path, "wb") as out, open(self.path("stderr.txt"), "wb") as err:
-            self.proc = subprocess.Popen([LAB], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
-                                         stdout=out, stderr=err)
-        self.addCleanup(self.kill)
-        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Kelmira Lab$").split()[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-        shell = dict(l.split("=", 1) for l in self.xdotool("getwindowgeometry", "--shell", self.window).split())
-        self.origin = (int(shell["X"]), int(shell["Y"]))
-        self.box = (self.origin[0], self.origin[1], self.origin[0] + int(shell["WIDTH"]),
-                    self.origin[1] + int(shell["HEIGHT"]))
+        self.demo = Demo(exe=LAB, title="Kelmira Lab")
+        self.addCleanup(self.demo.close)
+        self.origin = self.demo.box[:2]
 
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+    def path(self, name):
+        return os.path.join(self.demo.workdir, name)
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True, text=True,
-                              timeout=DEADLINE).stdout
-
-    def screenshot(self):
-        return ImageGrab.grab(bbox=self.box, xdisplay=self.x.display).convert("RGB")
-
-    def stdout(self):
-        with open(self.out_path, "rb") as f:
-            return f.read().decode()
+        return self.demo.xdotool(*args)
 
     def wait_for_stdout(self, text):
-        return wait_until(lambda: text in self.stdout(), repr(text))
+        return self.demo.wait_for_console(lambda out, err: text in out, repr(text))
 
     def wait_for_picture(self, probe, what):
-        def seen():
-            picture = self.screenshot()
-            return picture if probe(picture) else None
-        return wait_until(seen, what)
+        return self.demo.wait_for_picture(probe, what)
 
     def finish(self):
-        self.xdotool("key", "Escape")
-        status = self.proc.wait(timeout=DEADLINE)
-        with open(self.path("stderr.txt"), "rb") as f:
-            err = f.read().decode()
+        status, out, err = self.demo.finish()
         self.assertEqual(status, 0)
         self.assertEqual(err, "")
-        self.assertNotIn("OpenGL ERROR", self.stdout())
+        self.assertNotIn("OpenGL ERROR", out)
 
     # A panel covers this part of the column beside the scene; with the
     # panels hidden the column is black.
@@ -328,7 +304,7 @@ class WindowTest(LabTest):
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
-        self.assertEqual(sorted(n for n in os.listdir(self.workdir) if n.endswith(".png") or ".tmp" in n),
+        self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
                          ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
 
         self.xdotool("key", "F1")

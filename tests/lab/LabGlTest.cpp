@@ -33,7 +33,7 @@
 
 namespace {
 
-using Image = std::vector<unsigned char>;  // RGB, top row first
+using Image = RgbImage;
 
 void PressKeys(GLFWwindow* window, const std::string& names) {
     std::vector<LabKey> keys;
@@ -91,23 +91,6 @@ TEST(LabPicture, OddSizeComesOutUnshearedAndUpright) {
     EXPECT_TRUE(std::all_of(png.begin(), png.begin() + 801 * 3, [](unsigned char c) { return c == 0; }));
 }
 
-// The tolerance of the pixel test (tests/app/ScenePixelTest.cpp), against its references.
-constexpr int channelTolerance = 48;
-constexpr std::size_t maxDifferingPixels = 100;
-
-std::size_t DifferingPixels(const Image& a, const Image& b) {
-    std::size_t differing = 0;
-    for (std::size_t p = 0; p + 2 < a.size(); p += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(a[p + c]) - int(b[p + c])) > channelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
-}
-
 struct ReferenceCase {
     const char* reference;
     const char* keys;
@@ -138,7 +121,7 @@ TEST_P(LabReferencePicture, WithTheOverlayHiddenIsKelmirasPicture) {
     ASSERT_TRUE(ReadPngRgb(path, width, height, lab));
     ASSERT_TRUE(ReadPngRgb(std::string(KELMIRA_REFERENCE_DIR) + "/" + c.reference + ".png", width, height, reference));
     ASSERT_EQ(lab.size(), reference.size());
-    EXPECT_LE(DifferingPixels(lab, reference), maxDifferingPixels) << c.reference;
+    EXPECT_LE(DifferingPixels(lab, reference, referenceChannelTolerance), referenceMaxDifferingPixels) << c.reference;
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalModes, LabReferencePicture,
@@ -176,7 +159,8 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     LabFrame();
     const Image alone = ReadPixelsTopDown(wide, 600);
     const Image scene = Columns(alone, wide, 0, 800);
-    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0)), 20000u) << "the scene is drawn";
+    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0), referenceChannelTolerance), 20000u)
+        << "the scene is drawn";
     EXPECT_TRUE(Columns(alone, wide, 800, wide) == Image(panelColumnWidth * 600 * 3, 0)) << "the column is empty";
 
     PressKey(window, GLFW_KEY_F1);
@@ -184,7 +168,7 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     LabFrame();
     LabFrame();
     const Image shown = ReadPixelsTopDown(wide, 600);
-    EXPECT_GT(DifferingPixels(shown, alone), 10000u) << "the panels are drawn";
+    EXPECT_GT(DifferingPixels(shown, alone, referenceChannelTolerance), 10000u) << "the panels are drawn";
     EXPECT_TRUE(Columns(shown, wide, 0, 800) == scene) << "a panel lies over the scene, or the overlay changed it";
 
     PressKey(window, GLFW_KEY_F12);
