@@ -351,8 +351,7 @@ void ShaderFileLines(double now) {
         ImGui::PopTextWrapPos();
         const ImVec2 pos = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
-        shaderLines = {
-            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+        shaderLines = {{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
         ImGui::EndChild();
     }
     ImGui::PopStyleColor();
