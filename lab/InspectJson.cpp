@@ -80,7 +80,7 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
         std::fputs(
             "null,\n  \"draw\": null,\n  \"primitive\": null,\n  \"triangle\": null,\n  \"indices\": null,\n"
             "  \"vertices\": null,\n  \"barycentric\": null,\n  \"inside\": null,\n  \"windowSignedArea\": null,\n"
-            "  \"facing\": null,\n  \"depth\": {\"computed\": null, \"buffer\": ",
+            "  \"facing\": null,\n  \"depth\": {\"computed\": null, \"tolerance\": null, \"buffer\": ",
             out);
     } else {
         PartName(out, p.part);
@@ -111,6 +111,8 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
                          : p.windowArea2 < 0 ? "back"
                                              : "edge-on");
         Number(out, p.weights.depth);
+        std::fputs(", \"tolerance\": ", out);
+        Number(out, p.depthTolerance);
         std::fputs(", \"buffer\": ", out);
     }
     Number(out, p.bufferDepth);

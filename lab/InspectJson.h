@@ -14,10 +14,12 @@
 //                   "eye": [x, y, z, w], "clip": [x, y, z, w], "ndc": [x, y, z],
 //                   "window": [x, y, z]}, ...], "barycentric": [b0, b1, b2],
 //                   "inside": true, "windowSignedArea": a, "facing": "front",
-//                   "depth": {"computed": d, "buffer": d, "bits": 24}}
-//                  on the background part, draw, primitive, triangle, indices,
-//                  vertices, barycentric, inside, windowSignedArea, facing and
-//                  depth.computed are null
+//                   "depth": {"computed": d, "tolerance": t, "buffer": d, "bits": 24}}
+//                  (tolerance: how far the GPU's single-precision depth may lie
+//                  from the computed one, DepthTolerance); on the background
+//                  part, draw, primitive, triangle, indices, vertices,
+//                  barycentric, inside, windowSignedArea, facing, depth.computed
+//                  and depth.tolerance are null
 //   --part-map     {"parts": ["floor", "surface", ...]}
 #pragma once
 

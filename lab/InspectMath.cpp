@@ -1,5 +1,6 @@
 #include "InspectMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 MatR4 AsUploaded(const MatR4& m) {
@@ -38,6 +39,53 @@ VertexStages TransformVertex(const MatR4& modelview, const MatR4& projection, co
     s.window[1] = viewport.y + (s.ndc[1] + 1.0) * 0.5 * viewport.height;
     s.window[2] = (s.ndc[2] + 1.0) * 0.5;
     return s;
+}
+
+namespace {
+
+// The bound of the error of one window coordinate of a corner computed in
+// single precision: row `row` of the projection (0 x, 1 y, 2 z) over w.
+double NdcError(const MatR4& mv, const MatR4& p, const VertexStages& c, int row) {
+    const double u = std::ldexp(1.0, -24);  // float's unit roundoff
+    const double o[4] = {c.object[0], c.object[1], c.object[2], 1.0};
+    double rowTerms = 0;
+    double wTerms = 0;
+    for (int j = 0; j < 4; ++j) {
+        double eyeTerms = 0;  // the magnitude of the terms of eye coordinate j
+        for (int k = 0; k < 4; ++k) {
+            eyeTerms += std::fabs(mv(j, k) * o[k]);
+        }
+        rowTerms += std::fabs(p(row, j)) * eyeTerms;
+        wTerms += std::fabs(p(3, j)) * eyeTerms;
+    }
+    const double ndc = std::fabs(c.ndc[row]);
+    return (8 * u * (rowTerms + ndc * wTerms)) / std::fabs(c.clip[3]) + u * ndc;
+}
+
+}  // namespace
+
+double DepthTolerance(const MatR4& mv, const MatR4& p, const InspectViewport& viewport, const VertexStages c[3],
+                      int depthBits) {
+    const double u = std::ldexp(1.0, -24);
+    double zError = 0;
+    double xyError = 0;  // in pixels
+    for (int i = 0; i < 3; ++i) {
+        zError = std::max(zError, 0.5 * NdcError(mv, p, c[i], 2) + u);
+        const double x = 0.5 * viewport.width * NdcError(mv, p, c[i], 0);
+        const double y = 0.5 * viewport.height * NdcError(mv, p, c[i], 1);
+        xyError = std::max(xyError, std::max(x, y));
+    }
+    // The plane z = a x + b y + c through the corners.
+    const double x1 = c[1].window[0] - c[0].window[0];
+    const double y1 = c[1].window[1] - c[0].window[1];
+    const double z1 = c[1].window[2] - c[0].window[2];
+    const double x2 = c[2].window[0] - c[0].window[0];
+    const double y2 = c[2].window[1] - c[0].window[1];
+    const double z2 = c[2].window[2] - c[0].window[2];
+    const double area2 = x1 * y2 - y1 * x2;
+    const double slope =
+        area2 != 0 ? (std::fabs(z1 * y2 - z2 * y1) + std::fabs(z2 * x1 - z1 * x2)) / std::fabs(area2) : 0;
+    return zError + slope * xyError + 4 * u + std::ldexp(1.0, -depthBits);
 }
 
 double WindowSignedArea2(const VertexStages c[3]) {

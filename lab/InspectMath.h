@@ -47,6 +47,22 @@ struct PixelWeights {
 // Nothing sensible for a triangle of zero area in window space: inside false.
 PixelWeights WeighPixelCentre(const VertexStages corners[3], double centreX, double centreY);
 
+// How far the depth the GPU writes at a pixel of the triangle can lie from
+// the exact one WeighPixelCentre computes from the same uploaded matrices.
+// The GPU transforms each corner in single precision (two products of four
+// terms, then the division by w): near the far plane the cancellation in z
+// loses more than the depth buffer's steps, and the corners' window x and y
+// move a little too, which on a steep triangle moves the depth at the pixel
+// along its slope. It then interpolates the depth's plane in single
+// precision from those corners (as Mesa does; a GPU that interpolates from
+// corners snapped to its subpixel grid can differ more on steep triangles)
+// and rounds to the buffer's bits. The bound adds, for the worst corner, 8
+// float epsilons of the sum of the terms' magnitudes carried through the
+// division and the viewport, in z and, times the plane's slope, in x and y;
+// 4 epsilons for the plane; and one step of a buffer of `depthBits` bits.
+double DepthTolerance(const MatR4& modelview, const MatR4& projection, const InspectViewport& viewport,
+                      const VertexStages corners[3], int depthBits);
+
 // Twice the signed area in window space: positive when the corners run
 // counter-clockwise, which GL counts as front-facing by default.
 double WindowSignedArea2(const VertexStages corners[3]);

@@ -315,6 +315,9 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         LabKeyCallback(window, k.key, 0, GLFW_RELEASE, k.mods);
     }
     const FrameInspection last = LastFrameInspection(options);
+    if (options.inspect) {
+        OpenInspectorPanel();  // the picture shows the pick as the window would
+    }
     SettleOverlay(CurrentDisplay(), glfwGetTime());
     for (int i = 0; i < options.frames; ++i) {
         if (i + 1 == options.frames && last.record) {

@@ -37,6 +37,7 @@ PickResult TrianglePick(const DrawList& list, int draw, int primitive, const uns
     }
     r.weights = WeighPixelCentre(r.vertices, pixelX + 0.5, pixelY + 0.5);
     r.windowArea2 = WindowSignedArea2(r.vertices);
+    r.depthTolerance = DepthTolerance(modelview, projection, list.viewport, r.vertices, depthBits);
     return r;
 }
 

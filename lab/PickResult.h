@@ -19,6 +19,7 @@ struct PickResult {
     unsigned indices[3];       // the corners' vertex indices, in the order GL assembled them
     VertexStages vertices[3];  // each corner at each stage
     PixelWeights weights;      // of the pixel's centre
+    double depthTolerance;     // how far the buffer's depth may lie from weights.depth (DepthTolerance)
     double windowArea2;        // twice the signed area in window space: negative is clockwise, a back face
 };
 
