@@ -76,9 +76,10 @@ TEST(LabFrameAllocation, InspectedFramesAllocateNothingOnceTheInspectorIsUp) {
     }
     ASSERT_NE(LastPick(), nullptr);
     for (int mode = 0; mode < 3; ++mode) {
-        LabFrame();
+        LabFrame();  // the driver compiles its variants for this mode here
         EXPECT_EQ(AllocationsIn(5), 0u) << "mode " << mode << ", every draw";
         ChooseDraw(3);
+        LabFrame();  // and for the outline of the draw stepped to
         EXPECT_EQ(AllocationsIn(5), 0u) << "mode " << mode << ", up to draw 3";
         ChooseEveryDraw();
         PressKey(window, GLFW_KEY_N);
