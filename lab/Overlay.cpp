@@ -18,6 +18,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,13 @@ constexpr float minimumErrorLines = 6.0f;
 
 bool initialized = false;
 bool shown = true;
+GLFWwindow* overlayWindow = nullptr;  // handed to the key table's actions, as a key press hands its window
+// The key table's rows the controls window laid out in the last frame; a row
+// with a control label and no place of its own gets a button at the foot.
+constexpr int maxKeyRows = 64;
+const KeyRow* placedKeys[maxKeyRows] = {};
+int placedKeyCount = 0;
+bool keyShown[maxKeyRows] = {};  // by the row's position in the key table
 bool openInspector = false;  // the inspector panel is to open at the next layout
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
@@ -97,6 +105,69 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
     return clicked;
 }
 
+
+// ---- controls from the key table: its label, and a click does what the key does ----
+
+int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin()); }
+
+const KeyRow& PlacedKey(int key, bool shift) {
+    const KeyRow* row = FindKey(key, shift);
+    assert(row != nullptr && row->controlLabel != nullptr);
+    if (placedKeyCount < maxKeyRows) {
+        placedKeys[placedKeyCount++] = row;
+    }
+    keyShown[KeyIndex(*row)] = true;
+    return *row;
+}
+
+bool Placed(const KeyRow& row) {
+    return std::find(placedKeys, placedKeys + placedKeyCount, &row) != placedKeys + placedKeyCount;
+}
+
+void Press(const KeyRow& row) { row.action(overlayWindow); }
+
+void KeyButton(int key, bool shift, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, shift);
+    if (RecordedButton(row.controlLabel, control)) {
+        Press(row);
+    }
+}
+
+void KeyArrow(int key, ImGuiDir dir, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (RecordedArrow(row.controlLabel, dir, control)) {
+        Press(row);
+    }
+}
+
+void KeyCheckbox(int key, bool on, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (ImGui::Checkbox(row.controlLabel, &on)) {
+        Press(row);
+    }
+    Record(control);
+}
+
+// Keys of the table that the window has no place for: a button each.
+void OtherKeyButtons() {
+    bool first = true;
+    for (const KeyRow& row : Keys()) {
+        if (row.controlLabel == nullptr || Placed(row) || KeyIndex(row) >= maxKeyRows) {
+            continue;
+        }
+        if (first) {
+            ImGui::Separator();
+            first = false;
+        } else {
+            ImGui::SameLine();
+        }
+        if (ImGui::Button(row.controlLabel)) {
+            Press(row);
+        }
+        keyShown[KeyIndex(row)] = true;
+    }
+}
+
 void ChangeResolution(int n) { SetMeshResolution(n); }
 
 const char* AnimationCondition() {
@@ -120,10 +191,10 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
     ImGui::TextUnformatted("a left-button drag on the scene turns the view");
 
+    placedKeyCount = 0;
+    std::fill(std::begin(keyShown), std::end(keyShown), false);
     ImGui::Separator();
-    if (RecordedButton("-##resolution", OverlayControl::ResolutionDown)) {
-        ChangeResolution(meshResolution - 1);
-    }
+    KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
     ImGui::SameLine();
     int resolution = meshResolution;
     ImGui::SetNextItemWidth(120);
@@ -132,16 +203,14 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::ResolutionSlider);
     ImGui::SameLine();
-    if (RecordedButton("+##resolution", OverlayControl::ResolutionUp)) {
-        ChangeResolution(meshResolution + 1);
-    }
+    KeyButton(GLFW_KEY_M, true, OverlayControl::ResolutionUp);
     ImGui::SameLine();
     ImGui::TextUnformatted("resolution (m M)");
 
     static const char* const modeNames[3] = {"plain", "normals and edges", "normals under the scene"};
     static const OverlayControl modeControls[3] = {OverlayControl::ModePlain, OverlayControl::ModeEdges,
                                                    OverlayControl::ModeUnder};
-    ImGui::TextUnformatted("normal mode (n)");
+    ImGui::TextUnformatted(PlacedKey(GLFW_KEY_N, false).controlLabel);
     for (int mode = 0; mode < 3; ++mode) {
         const bool chosen = ImGui::RadioButton(modeNames[mode], normalMode == mode);
         Record(modeControls[mode]);
@@ -151,35 +220,23 @@ void ControlsWindow(const OverlayRect& column) {
             }
         }
     }
-    bool culling = cullBackFacesOn;
-    if (ImGui::Checkbox("back-face culling (c)", &culling)) {
-        ToggleCulling();
-    }
-    Record(OverlayControl::Culling);
-    bool wireframe = wireframeOn;
-    if (ImGui::Checkbox("wireframe (w)", &wireframe)) {
-        ToggleWireframe();
-    }
-    Record(OverlayControl::Wireframe);
+    KeyCheckbox(GLFW_KEY_C, cullBackFacesOn, OverlayControl::Culling);
+    KeyCheckbox(GLFW_KEY_W, wireframeOn, OverlayControl::Wireframe);
 
     ImGui::Separator();
     ImGui::Text("animation: %s", AnimationCondition());
-    // "###" keeps the button's identity while its label changes.
+    // While running, the run button offers to pause; "###run" of the table's
+    // label keeps the button's identity while its label changes.
+    const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
     const bool running = animRunning && !animSingleStep;
-    if (RecordedButton(running ? "pause (r)###run" : "run (r)###run", OverlayControl::RunPause)) {
-        ToggleRunning();
+    if (RecordedButton(running ? "pause (r)###run" : run.controlLabel, OverlayControl::RunPause)) {
+        Press(run);
     }
     ImGui::SameLine();
-    if (RecordedButton("step (s)", OverlayControl::SingleStep)) {
-        StartSingleStep();
-    }
-    if (RecordedButton("slower (f)", OverlayControl::Slower)) {
-        ScaleAnimStep(false);
-    }
+    KeyButton(GLFW_KEY_S, false, OverlayControl::SingleStep);
+    KeyButton(GLFW_KEY_F, false, OverlayControl::Slower);
     ImGui::SameLine();
-    if (RecordedButton("faster (F)", OverlayControl::Faster)) {
-        ScaleAnimStep(true);
-    }
+    KeyButton(GLFW_KEY_F, true, OverlayControl::Faster);
     ImGui::SameLine();
     ImGui::Text("step %.6g", animStep);
     char phase[32];
@@ -187,9 +244,7 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::ProgressBar(static_cast<float>(animPhase), ImVec2(-FLT_MIN, 0), phase);
 
     ImGui::Separator();
-    if (RecordedArrow("##azimuthLeft", ImGuiDir_Left, OverlayControl::AzimuthLeft)) {
-        TurnAzimuth(-angleStep);
-    }
+    KeyArrow(GLFW_KEY_LEFT, ImGuiDir_Left, OverlayControl::AzimuthLeft);
     ImGui::SameLine();
     // Ctrl+click makes a slider a text field, where any value can be typed:
     // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
@@ -202,15 +257,11 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::AzimuthSlider);
     ImGui::SameLine();
-    if (RecordedArrow("##azimuthRight", ImGuiDir_Right, OverlayControl::AzimuthRight)) {
-        TurnAzimuth(angleStep);
-    }
+    KeyArrow(GLFW_KEY_RIGHT, ImGuiDir_Right, OverlayControl::AzimuthRight);
     ImGui::SameLine();
     ImGui::TextUnformatted("azimuth (Left Right)");
 
-    if (RecordedArrow("##elevationDown", ImGuiDir_Down, OverlayControl::ElevationDown)) {
-        SetElevation(elevationAngle - angleStep);
-    }
+    KeyArrow(GLFW_KEY_DOWN, ImGuiDir_Down, OverlayControl::ElevationDown);
     ImGui::SameLine();
     float elevation = ShownDegrees(elevationAngle);
     const float limit = ShownDegrees(elevationLimit);
@@ -221,11 +272,10 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::ElevationSlider);
     ImGui::SameLine();
-    if (RecordedArrow("##elevationUp", ImGuiDir_Up, OverlayControl::ElevationUp)) {
-        SetElevation(elevationAngle + angleStep);
-    }
+    KeyArrow(GLFW_KEY_UP, ImGuiDir_Up, OverlayControl::ElevationUp);
     ImGui::SameLine();
     ImGui::TextUnformatted("elevation (Down Up)");
+    OtherKeyButtons();
     RecordWindow(static_cast<int>(OverlayPanel::Controls));
     ImGui::End();
 }
@@ -457,6 +507,7 @@ void UseNearestFontSampling() {
 }  // namespace
 
 bool InitOverlay(GLFWwindow* window) {
+    overlayWindow = window;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -532,6 +583,11 @@ bool OverlayIsAt(double x, double y) {
 }
 
 bool OverlayWantsKeyboard() { return OverlayShown() && ImGui::GetIO().WantCaptureKeyboard; }
+
+bool OverlayShowsKey(const KeyRow& row) {
+    const int i = KeyIndex(row);
+    return i >= 0 && i < maxKeyRows && keyShown[i];
+}
 
 OverlayRect OverlayControlRect(OverlayControl control) { return controlRects[static_cast<int>(control)]; }
 

@@ -87,6 +87,11 @@ bool OverlayIsAt(double x, double y);
 
 // Where a control or a panel was in the last frame drawn, in window coordinates.
 OverlayRect OverlayControlRect(OverlayControl control);
+
+// Whether the last frame's controls window laid out a control for this row
+// of the key table (every row with a control label gets one).
+struct KeyRow;
+bool OverlayShowsKey(const KeyRow& row);
 OverlayRect OverlayPanelRect(OverlayPanel panel);
 
 // The region the shader file's error lines scroll in, as the last frame laid

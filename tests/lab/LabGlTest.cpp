@@ -4,6 +4,7 @@
 // the Lab's start-up.
 #include "AppState.h"
 #include "Camera.h"
+#include "KeyControls.h"
 #include "LabApp.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -329,6 +330,24 @@ TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
     EXPECT_FALSE(OverlayShown());
     PressKey(window, GLFW_KEY_W);
     EXPECT_FALSE(wireframeOn) << "with the overlay hidden, w is the program's again";
+}
+
+// Every key of the key table with a control label has its control in the
+// Lab's window, so a key added to the table shows there too.
+TEST(LabOverlay, HasAControlForEveryKeyWithALabel) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    int labelled = 0;
+    for (const KeyRow& row : Keys()) {
+        if (row.controlLabel != nullptr) {
+            ++labelled;
+            EXPECT_TRUE(OverlayShowsKey(row)) << row.name;
+        } else {
+            EXPECT_FALSE(OverlayShowsKey(row)) << row.name;
+        }
+    }
+    EXPECT_GT(labelled, 0);
 }
 
 // A start-up whose file repeats a block name builds both programs from the
