@@ -11,6 +11,7 @@
 #include "OffscreenTarget.h"
 #include "Overlay.h"
 #include "PngFile.h"
+#include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "Screenshot.h"
@@ -113,6 +114,35 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
+// The end of a headless run: the state line, and status 1 when what was
+// written is not the scene (no program for the normal mode). `written`
+// says what, as "a.png (800x600) is written but is not the scene".
+int ReportMissingPrograms(const std::string& written) {
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr) {
+        std::fprintf(stderr,
+                     "KelmiraLab: %s: normal mode %d draws with %s; the picture holds only what GL drew without %s\n",
+                     written.c_str(), normalMode, missing.which, missing.pronoun);
+    }
+    PrintLabState();
+    return missing.which != nullptr ? 1 : 0;
+}
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// Frame `frame` of a recording, the whole framebuffer as the picture takes it.
+bool RecordFrame(const LabOptions& options, int frame, int width, int height, std::vector<unsigned char>& rgb) {
+    ReadFramebufferRgb(width, height, rgb);
+    const std::string path = RecordFramePath(options.recordDir, frame);
+    std::string error;
+    if (WritePngFileBottomUp(path, width, height, rgb.data(), options.overwrite, error) == PngWrite::Written) {
+        return true;
+    }
+    std::fprintf(stderr, "KelmiraLab: the recording stops at frame %d of %d: %s%s\n", frame, options.frames,
+                 error.c_str(), frame > 1 ? "; the frames before it are written" : "");
+    return false;
+}
+
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
@@ -204,8 +234,14 @@ void LabSceneSize(int& width, int& height) {
 double LabColumnX() { return lab.layout.columnX; }
 
 bool HeadlessTargetIsFree(const LabOptions& options) {
+    std::string error;
+    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        return false;
+    }
     struct stat st {};
-    if (!options.headless || options.overwrite || lstat(options.screenshotPath.c_str(), &st) != 0) {
+    if (!options.headless || options.screenshotPath.empty() || options.overwrite ||
+        lstat(options.screenshotPath.c_str(), &st) != 0) {
         return true;  // a path that cannot be looked at is the write's to report
     }
     std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n",
@@ -223,16 +259,33 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
         LabKeyCallback(window, k.key, 0, GLFW_RELEASE, k.mods);
     }
     SettleOverlay(CurrentDisplay(), glfwGetTime());
-    for (int i = 0; i < options.frames; ++i) {
-        LabFrame();
-    }
-
-    // The whole picture: the scene and, with the overlay, its panels.
     const int width = lab.offscreen.Width();
     const int height = lab.offscreen.Height();
     std::vector<unsigned char> rgb;
-    ReadFramebufferRgb(width, height, rgb);
     std::string error;
+    const bool recording = !options.recordDir.empty();
+    if (recording && !MakeRecordFolder(options.recordDir, error)) {
+        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < options.frames; ++i) {
+        LabFrame();
+        if (recording && !RecordFrame(options, i + 1, width, height, rgb)) {
+            return 1;
+        }
+    }
+    if (recording && FindMissingPrograms().which == nullptr) {
+        std::printf("Kelmira Lab: %d frames recorded as %s to %s (%dx%d)\n", options.frames,
+                    RecordFramePath(options.recordDir, 1).c_str(),
+                    RecordFramePath(options.recordDir, options.frames).c_str(), width, height);
+    }
+    if (options.screenshotPath.empty()) {
+        return ReportMissingPrograms("the frames in " + options.recordDir + " (" + SizeText(width, height) +
+                                     ") are written but are not the scene");
+    }
+
+    // The whole picture: the scene and, with the overlay, its panels.
+    ReadFramebufferRgb(width, height, rgb);
     switch (WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error)) {
     case PngWrite::Exists:
         std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
@@ -243,18 +296,11 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
     case PngWrite::Written:
         break;
     }
-    const MissingPrograms missing = FindMissingPrograms();
-    if (missing.which != nullptr) {
-        std::fprintf(stderr,
-                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
-                     "the picture holds only what GL drew without %s\n",
-                     options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
-        PrintLabState();
-        return 1;
+    if (FindMissingPrograms().which == nullptr) {
+        std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
     }
-    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
-    PrintLabState();
-    return 0;
+    return ReportMissingPrograms(options.screenshotPath + " (" + SizeText(width, height) +
+                                 ") is written but is not the scene");
 }
 
 void PrintLabState() {

@@ -48,7 +48,8 @@ double LabColumnX();
 // picture would replace a file and --overwrite was not given.
 bool HeadlessTargetIsFree(const LabOptions& options);
 
-// The headless picture: the keys, the frames, the PNG; the exit status, 1
+// The headless picture: the keys, the frames (each one written as it is drawn
+// with --record), the PNG; the exit status, 1
 // when the picture could not be written or does not show the scene (no
 // shader program for its normal mode).
 int RunHeadless(GLFWwindow* window, const LabOptions& options);

@@ -1,6 +1,7 @@
 #include "LabOptions.h"
 
 #include "KeyControls.h"
+#include "Recording.h"
 
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>
@@ -96,17 +97,21 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
     bool seenFrames = false;
     bool seenSize = false;
     bool seenNoOverlay = false;
-    const char* firstPictureOption = nullptr;  // an option that needs --screenshot
+    bool seenScreenshot = false;
+    bool seenRecord = false;
+    const char* firstPictureOption = nullptr;  // an option that needs --screenshot or --record
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--screenshot" || arg == "--keys" || arg == "--frames" || arg == "--size";
+        const bool takesValue =
+            arg == "--screenshot" || arg == "--record" || arg == "--keys" || arg == "--frames" || arg == "--size";
         if (takesValue && i + 1 >= argc) {
             error = arg + " needs a value";
             return LabCommand::Error;
         }
         const std::string value = takesValue ? argv[++i] : "";
-        bool& seen = arg == "--screenshot" ? options.headless
+        bool& seen = arg == "--screenshot" ? seenScreenshot
+            : arg == "--record"            ? seenRecord
             : arg == "--keys"              ? seenKeys
             : arg == "--frames"            ? seenFrames
             : arg == "--size"              ? seenSize
@@ -121,7 +126,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             return LabCommand::Error;
         }
         seen = true;
-        if (arg != "--screenshot" && firstPictureOption == nullptr) {
+        if (arg != "--screenshot" && arg != "--record" && firstPictureOption == nullptr) {
             firstPictureOption = argv[takesValue ? i - 1 : i];
         }
 
@@ -131,6 +136,12 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
                 return LabCommand::Error;
             }
             options.screenshotPath = value;
+        } else if (arg == "--record") {
+            if (value.empty() || value[0] == '-') {
+                error = "--record needs a folder name, not '" + value + "'";
+                return LabCommand::Error;
+            }
+            options.recordDir = value;
         } else if (arg == "--keys") {
             if (!ParseKeyList(value, options.keys, error)) {
                 return LabCommand::Error;
@@ -151,8 +162,14 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             options.overlay = false;
         }
     }
+    options.headless = seenScreenshot || seenRecord;
     if (firstPictureOption != nullptr && !options.headless) {
-        error = std::string(firstPictureOption) + " only goes with --screenshot";
+        error = std::string(firstPictureOption) + " only goes with --screenshot or --record";
+        return LabCommand::Error;
+    }
+    if (seenRecord && options.frames > maxRecordFrames) {
+        error = "--record writes at most " + std::to_string(maxRecordFrames) + " frames, not " +
+            std::to_string(options.frames);
         return LabCommand::Error;
     }
     return LabCommand::Run;
@@ -161,6 +178,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
 const char* LabUsage() {
     return "Usage: KelmiraLab [--screenshot FILE.png [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay]\n"
            "                  [--overwrite]]\n"
+           "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (F1 hides\n"
@@ -177,7 +195,10 @@ const char* LabUsage() {
            "  --size WxH             the scene's size in pixels (default 800x600); the panels add a\n"
            "                         column of 460 to its right\n"
            "  --no-overlay           the scene alone, WxH\n"
-           "  --overwrite            replace FILE.png if it exists\n"
+           "  --record DIR           draw without showing a window, write every frame as\n"
+           "                         DIR/frame-0001.png, frame-0002.png, ... (up to 9999), exit; DIR is\n"
+           "                         made if missing, and no frame replaces a file there\n"
+           "  --overwrite            replace FILE.png if it exists, and the frames in DIR\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"

@@ -3,6 +3,8 @@
 //   KelmiraLab                       the interactive Lab window
 //   KelmiraLab --screenshot FILE.png [--keys "w n M Left"] [--frames N] [--size WxH] [--no-overlay]
 //              [--overwrite]         one picture, no window shown, then exit
+//   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
+//                                    every frame as DIR/frame-0001.png, ... (Recording.h)
 //   KelmiraLab --help
 //
 // Key names: a single letter is that key, upper case meaning with Shift
@@ -20,8 +22,9 @@ struct LabKey {
 };
 
 struct LabOptions {
-    bool headless = false;       // --screenshot given
-    std::string screenshotPath;  // where the headless picture goes
+    bool headless = false;       // --screenshot or --record given
+    std::string screenshotPath;  // where the headless picture goes; empty: no picture
+    std::string recordDir;       // --record: where every frame goes; empty: none
     std::vector<LabKey> keys;    // applied in order before the first frame
     int frames = 1;              // frames drawn before the picture is taken
     int width = 800;             // size of the headless picture's scene
