@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "GlErrors.h"
+#include "InspectJson.h"
+#include "Inspector.h"
 #include "LabAngles.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -21,6 +23,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -114,35 +117,6 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
-// The end of a headless run: the state line, and status 1 when what was
-// written is not the scene (no program for the normal mode). `written`
-// says what, as "a.png (800x600) is written but is not the scene".
-int ReportMissingPrograms(const std::string& written) {
-    const MissingPrograms missing = FindMissingPrograms();
-    if (missing.which != nullptr) {
-        std::fprintf(stderr,
-                     "KelmiraLab: %s: normal mode %d draws with %s; the picture holds only what GL drew without %s\n",
-                     written.c_str(), normalMode, missing.which, missing.pronoun);
-    }
-    PrintLabState();
-    return missing.which != nullptr ? 1 : 0;
-}
-
-std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
-
-// Frame `frame` of a recording, the whole framebuffer as the picture takes it.
-bool RecordFrame(const LabOptions& options, int frame, int width, int height, std::vector<unsigned char>& rgb) {
-    ReadFramebufferRgb(width, height, rgb);
-    const std::string path = RecordFramePath(options.recordDir, frame);
-    std::string error;
-    if (WritePngFileBottomUp(path, width, height, rgb.data(), options.overwrite, error) == PngWrite::Written) {
-        return true;
-    }
-    std::fprintf(stderr, "KelmiraLab: the recording stops at frame %d of %d: %s%s\n", frame, options.frames,
-                 error.c_str(), frame > 1 ? "; the frames before it are written" : "");
-    return false;
-}
-
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
@@ -190,7 +164,9 @@ GLFWwindow* StartLab(const LabOptions& options) {
 void LabFrame() {
     const double now = glfwGetTime();
     labFrameTimes.NoteFrameStart(now);
+    BeginFrameInspection();
     RenderFrame();
+    EndFrameInspection();
     if (lab.screenshotRequested) {
         lab.screenshotRequested = false;
         SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
@@ -239,17 +215,116 @@ bool HeadlessTargetIsFree(const LabOptions& options) {
         std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
         return false;
     }
-    struct stat st {};
-    if (!options.headless || options.screenshotPath.empty() || options.overwrite ||
-        lstat(options.screenshotPath.c_str(), &st) != 0) {
-        return true;  // a path that cannot be looked at is the write's to report
+    if (!options.headless || options.overwrite) {
+        return true;
     }
-    std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n",
-                 options.screenshotPath.c_str());
+    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
+        struct stat st {};
+        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
+            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
+            return false;
+        }
+    }
+    return true;  // a path that cannot be looked at is the write's to report
+}
+
+std::FILE* SetStandardOutputAside() {
+    std::fflush(stdout);
+    const int document = dup(STDOUT_FILENO);
+    if (document < 0) {
+        return nullptr;
+    }
+    std::FILE* out = fdopen(document, "w");
+    if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        if (out != nullptr) {
+            std::fclose(out);
+        } else {
+            close(document);
+        }
+        return nullptr;
+    }
+    return out;
+}
+
+namespace {
+
+// What the inspector does in the last frame of a headless run.
+FrameInspection LastFrameInspection(const LabOptions& options) {
+    FrameInspection f;
+    f.record = PrintsJsonDocument(options) || options.draws >= 0;
+    f.lastDraw = options.draws;
+    f.pick = options.inspect;
+    f.pickX = options.inspectX;
+    f.pickY = options.height - 1 - options.inspectY;  // the picture's rows run down, GL's up
+    f.idPass = !options.partMapPath.empty();
+    f.outline = options.inspect;
+    return f;
+}
+
+// A file written, or why not on standard error.
+bool Written(PngWrite result, const std::string& error) {
+    switch (result) {
+    case PngWrite::Exists:
+        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
+        return false;
+    case PngWrite::Failed:
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        return false;
+    case PngWrite::Written:
+        break;
+    }
+    return true;
+}
+
+bool WritePartMap(const LabOptions& options) {
+    std::vector<unsigned char> grey;
+    int width = 0;
+    int height = 0;
+    if (!LastPartMap(grey, width, height)) {
+        std::fprintf(stderr, "KelmiraLab: %s: no part map: the inspector's ID pass could not be drawn\n",
+                     options.partMapPath.c_str());
+        return false;
+    }
+    if (SceneParts().count > 255) {
+        std::fprintf(stderr, "KelmiraLab: %s: no part map: its 8-bit pixels name at most 255 parts, the table has %d\n",
+                     options.partMapPath.c_str(), SceneParts().count);
+        return false;
+    }
+    std::string error;
+    return Written(WriteGreyPngFileBottomUp(options.partMapPath, width, height, grey.data(), options.overwrite, error),
+                   error);
+}
+
+void WriteDocument(const LabOptions& options, std::FILE* document) {
+    if (options.listDraws) {
+        WriteDrawListJson(document, LastDrawList());
+    } else if (options.inspect) {
+        const PickResult* pick = LastPick();
+        if (pick != nullptr) {
+            WritePickJson(document, *pick, options.inspectX, options.inspectY);
+        }
+    } else if (!options.partMapPath.empty()) {
+        WritePartNamesJson(document);
+    }
+    std::fflush(document);
+}
+
+// Frame `frame` of a recording, the whole framebuffer as the picture takes it.
+bool RecordFrame(const LabOptions& options, int frame, int width, int height, std::vector<unsigned char>& rgb) {
+    ReadFramebufferRgb(width, height, rgb);
+    const std::string path = RecordFramePath(options.recordDir, frame);
+    std::string error;
+    if (WritePngFileBottomUp(path, width, height, rgb.data(), options.overwrite, error) == PngWrite::Written) {
+        return true;
+    }
+    std::fprintf(stderr, "KelmiraLab: the recording stops at frame %d of %d: %s%s\n", frame, options.frames,
+                 error.c_str(), frame > 1 ? "; the frames before it are written" : "");
     return false;
 }
 
-int RunHeadless(GLFWwindow* window, const LabOptions& options) {
+}  // namespace
+
+int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
     if (!DrawOffscreen(window, options.width, options.height)) {
         return 1;
     }
@@ -258,49 +333,91 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
         LabKeyCallback(window, k.key, 0, GLFW_PRESS, k.mods);
         LabKeyCallback(window, k.key, 0, GLFW_RELEASE, k.mods);
     }
+    const FrameInspection last = LastFrameInspection(options);
+    if (options.inspect) {
+        OpenInspectorPanel();  // the picture shows the pick as the window would
+    }
     SettleOverlay(CurrentDisplay(), glfwGetTime());
-    const int width = lab.offscreen.Width();
-    const int height = lab.offscreen.Height();
-    std::vector<unsigned char> rgb;
-    std::string error;
     const bool recording = !options.recordDir.empty();
-    if (recording && !MakeRecordFolder(options.recordDir, error)) {
-        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", error.c_str());
+    std::vector<unsigned char> frameRgb;
+    std::string recordError;
+    if (recording && !MakeRecordFolder(options.recordDir, recordError)) {
+        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", recordError.c_str());
         return 1;
     }
     for (int i = 0; i < options.frames; ++i) {
+        if (i + 1 == options.frames && last.record) {
+            InspectNextFrame(last);
+        }
         LabFrame();
-        if (recording && !RecordFrame(options, i + 1, width, height, rgb)) {
+        if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }
     }
-    if (recording && FindMissingPrograms().which == nullptr) {
+    const int drawCalls = static_cast<int>(LastDrawList().draws.size());
+    if (options.draws > drawCalls) {
+        std::fprintf(stderr, "KelmiraLab: --draws %d: the last frame made %d draw calls; nothing written\n",
+                     options.draws, drawCalls);
+        return 1;
+    }
+    if (options.inspect && LastPick() == nullptr) {
+        std::fprintf(stderr, "KelmiraLab: --inspect %d,%d: the inspector's ID pass could not be drawn\n",
+                     options.inspectX, options.inspectY);
+        return 1;
+    }
+
+    // The whole picture: the scene and, with the overlay, its panels.
+    const int width = lab.offscreen.Width();
+    const int height = lab.offscreen.Height();
+    if (!options.screenshotPath.empty()) {
+        std::vector<unsigned char> rgb;
+        ReadFramebufferRgb(width, height, rgb);
+        std::string error;
+        if (!Written(WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error),
+                     error)) {
+            return 1;
+        }
+    }
+    if (!options.partMapPath.empty() && !WritePartMap(options)) {
+        return 1;
+    }
+    WriteDocument(options, document);
+
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr) {
+        if (!options.screenshotPath.empty()) {
+            std::fprintf(stderr,
+                         "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
+                         "the picture holds only what GL drew without %s\n",
+                         options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        } else if (recording) {
+            std::fprintf(stderr,
+                         "KelmiraLab: the frames in %s (%dx%d) are written but are not the scene: normal mode %d "
+                         "draws with %s; the pictures hold only what GL drew without %s\n",
+                         options.recordDir.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        } else {
+            std::fprintf(stderr,
+                         "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
+                         "only what GL drew without %s\n",
+                         normalMode, missing.which, missing.pronoun);
+        }
+        PrintLabState();
+        return 1;
+    }
+    if (recording) {
         std::printf("Kelmira Lab: %d frames recorded as %s to %s (%dx%d)\n", options.frames,
                     RecordFramePath(options.recordDir, 1).c_str(),
                     RecordFramePath(options.recordDir, options.frames).c_str(), width, height);
     }
-    if (options.screenshotPath.empty()) {
-        return ReportMissingPrograms("the frames in " + options.recordDir + " (" + SizeText(width, height) +
-                                     ") are written but are not the scene");
-    }
-
-    // The whole picture: the scene and, with the overlay, its panels.
-    ReadFramebufferRgb(width, height, rgb);
-    switch (WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error)) {
-    case PngWrite::Exists:
-        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
-        return 1;
-    case PngWrite::Failed:
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return 1;
-    case PngWrite::Written:
-        break;
-    }
-    if (FindMissingPrograms().which == nullptr) {
+    if (!options.screenshotPath.empty()) {
         std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
     }
-    return ReportMissingPrograms(options.screenshotPath + " (" + SizeText(width, height) +
-                                 ") is written but is not the scene");
+    if (!options.partMapPath.empty()) {
+        std::printf("Kelmira Lab: part map written to %s (%dx%d)\n", options.partMapPath.c_str(), options.width,
+                    options.height);
+    }
+    PrintLabState();
+    return 0;
 }
 
 void PrintLabState() {

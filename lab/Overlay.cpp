@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "InspectorPanel.h"
 #include "KeyControls.h"
 #include "LabAngles.h"
 #include "LabLayout.h"
@@ -35,6 +36,7 @@ constexpr float minimumErrorLines = 6.0f;
 
 bool initialized = false;
 bool shown = true;
+bool openInspector = false;  // the inspector panel is to open at the next layout
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
 OverlayRect windowRects[overlayPanelCount] = {};  // the panels as the last frame laid them out
@@ -77,8 +79,11 @@ OverlayRect Column(const OverlayDisplay& display) {
 float PanelLeft(const OverlayRect& column) { return column.x0 + margin; }
 float PanelWidth(const OverlayRect& column) { return column.x1 - column.x0 - 2 * margin; }
 
-// The matrices panel's title bar, where the panel below it begins.
+// The matrices panel's title bar, where the inspector's begins.
 float BelowMatricesTitle() { return margin + ImGui::GetFrameHeight() + margin; }
+
+// The inspector's title bar, where the panel below it begins.
+float BelowInspectorTitle() { return BelowMatricesTitle() + ImGui::GetFrameHeight() + margin; }
 
 bool RecordedButton(const char* label, OverlayControl control) {
     const bool clicked = ImGui::Button(label);
@@ -105,7 +110,7 @@ const char* AnimationCondition() {
 // column leaves the panels above it too little room.
 void ControlsWindow(const OverlayRect& column) {
     const float width = PanelWidth(column);
-    const float aboveIt = BelowMatricesTitle() + minimumStatsLines * ImGui::GetFrameHeightWithSpacing() + margin;
+    const float aboveIt = BelowInspectorTitle() + minimumStatsLines * ImGui::GetFrameHeightWithSpacing() + margin;
     const float tallest = std::max(column.y1 - margin - aboveIt, 2 * ImGui::GetFrameHeightWithSpacing());
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), column.y1 - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, tallest));
@@ -351,8 +356,7 @@ void ShaderFileLines(double now) {
         ImGui::PopTextWrapPos();
         const ImVec2 pos = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
-        shaderLines = {
-            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+        shaderLines = {{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
         ImGui::EndChild();
     }
     ImGui::PopStyleColor();
@@ -362,7 +366,7 @@ void ShaderFileLines(double now) {
 // Between the matrices' title bar and the controls, as wide as the column;
 // what does not fit scrolls.
 void StatsWindow(const OverlayRect& column, double now) {
-    const float top = BelowMatricesTitle();
+    const float top = BelowInspectorTitle();
     const float bottom = windowRects[static_cast<int>(OverlayPanel::Controls)].y0 - margin;
     const float height = std::max(bottom - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
@@ -377,6 +381,32 @@ void StatsWindow(const OverlayRect& column, double now) {
     belowShaderLines = ImGui::GetCursorPosY() - meshesTop;
     RecordWindow(static_cast<int>(OverlayPanel::Stats));
     ImGui::End();
+}
+
+// Under the matrices' title bar, as wide as the column; opened, it reaches
+// down to the column's foot, over the other panels (the keys still act), and
+// what does not fit scrolls. Opaque, since it lies over them.
+void InspectorWindow(const OverlayRect& column) {
+    const float top = BelowMatricesTitle();
+    const float height = std::max(column.y1 - margin - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
+    ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
+    ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
+    if (openInspector) {
+        ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
+        openInspector = false;
+    }
+    ForgetInspectorControlRects();
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 1.0f);
+    if (ImGui::Begin("Frame inspector (F2)", nullptr,
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_HorizontalScrollbar)) {
+        InspectorPanelContents();
+    }
+    RecordWindow(static_cast<int>(OverlayPanel::Inspector));
+    ImGui::End();
+    ImGui::PopStyleVar();
 }
 
 // ImGui's platform side for one frame, from the Lab's own record of the
@@ -398,14 +428,15 @@ void NewImGuiFrame(const OverlayDisplay& display, double now) {
     ImGui::NewFrame();
 }
 
-// The controls first, so the panel above them knows where they begin; the
-// matrices last, so that opened they lie over the others.
+// The controls first, so the panels above them know where they begin; the
+// inspector and then the matrices last, so that opened they lie over the others.
 void LayOut(const OverlayDisplay& display, double now) {
     NewImGuiFrame(display, now);
     const OverlayRect column = Column(display);
     columnRect = column;
     ControlsWindow(column);
     StatsWindow(column, now);
+    InspectorWindow(column);
     ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
     MatricesWindow(display);  // at the window's top right corner: the column's head
     ImGui::Render();
@@ -470,6 +501,8 @@ void ShutdownOverlay() {
 bool OverlayShown() { return initialized && shown; }
 
 void ToggleOverlay() { shown = !shown; }
+
+void OpenInspectorPanel() { openInspector = true; }
 
 void DrawOverlay(const OverlayDisplay& display, double now) {
     if (!OverlayShown()) {

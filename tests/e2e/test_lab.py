@@ -161,7 +161,7 @@ class HeadlessTest(LabTest):
             (["--bogus"], "unknown argument '--bogus'"),
             (["picture.png"], "unknown argument 'picture.png'"),
             (["--screenshot"], "--screenshot needs a value"),
-            (["--keys", "w"], "--keys only goes with --screenshot or --record"),
+            (["--keys", "w"], "--keys only goes with --screenshot, --record, --list-draws, --inspect or --part-map"),
             (["--screenshot", "x.png", "--keys", "w F5"], "unknown key name 'F5' in --keys"),
             (["--screenshot", "x.png", "--frames", "0"], "--frames needs a whole number from 1 to 100000, not '0'"),
             (["--screenshot", "x.png", "--size", "800x"], "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800x'"),
