@@ -138,15 +138,13 @@ class Check:
                     shader_messages_shown = True
                 continue
             if result.passed:
-                self.say("  view %s: pass (%.2f %% of its pixels off; at most %.2f %% may be)"
-                         % (view.name, 100 * result.share, 100 * compare.OFF_SHARE))
+                self.say("  view %s: pass (%s)" % (view.name, describe(result)))
                 continue
             failed += 1
             if result.reason:
                 self.say("  view %s: FAIL: %s" % (view.name, result.reason))
                 continue
-            self.say("  view %s: FAIL: %.2f %% of its pixels are off (at most %.2f %% may be)"
-                     % (view.name, 100 * result.share, 100 * compare.OFF_SHARE))
+            self.say("  view %s: FAIL (%s)" % (view.name, describe(result)))
             self.name_parts(lab, view, result)
             path = self.write_difference(picture, reference, result, view)
             if path:
@@ -174,12 +172,15 @@ class Check:
             self.say("    (this KelmiraLab has no --part-map: the parts are not named)")
             return
         with Image.open(map_path) as yours:
-            self.say("    where they are off, your picture shows %s" % parts_under(result.off_mask, yours, names))
+            shown = parts_under(result.off_mask, yours, names)
+        self.say("    where they are off, your picture shows %s" % shown)
         reference_map = self.reference("%s-%s-parts.png" % (e.number, view.name))
         reference_names = read_part_names(self.reference("%s-parts.json" % e.number))
         if reference_names is not None and os.path.isfile(reference_map):
             with Image.open(reference_map) as goal:
-                self.say("    and the goal shows %s" % parts_under(result.off_mask, goal, reference_names))
+                in_goal = parts_under(result.off_mask, goal, reference_names)
+            if in_goal != shown:
+                self.say("    and the goal shows %s" % in_goal)
 
     def difference_folder(self):
         folder = os.path.abspath(self.options.out or os.path.join(self.tree, "out", "course"))
@@ -280,6 +281,14 @@ class Check:
 
 
 # ---- pieces without the Lab ----
+
+def describe(result):
+    """"0.02 % of the pixels off, none in a solid 3x3 patch; at most 0.50 % may be, and none in a patch"."""
+    patches = "none in a solid %dx%d patch" % (compare.BLOCK, compare.BLOCK) if result.blocks == 0 else \
+        "solid %dx%d patches among them" % (compare.BLOCK, compare.BLOCK)
+    return "%.2f %% of the pixels off, %s; at most %.2f %% may be, and none in a patch" % (
+        100 * result.share, patches, 100 * compare.OFF_SHARE)
+
 
 def console_messages(run):
     """What the Lab said at start-up besides its banner and key guide, and

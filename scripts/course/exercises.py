@@ -53,7 +53,7 @@ def _repeat(key, times):
 
 # The view of the matrix and culling exercises: turned and raised, or from
 # below the floor. Each arrow press turns the view by 0.01 radian.
-MATRIX_KEYS = _repeat("Right", 50) + " " + _repeat("Up", 10)   # azimuth 0.5, elevation 0.35
+MATRIX_KEYS = "w " + _repeat("Right", 50) + " " + _repeat("Up", 10)   # azimuth 0.5, elevation 0.35
 BELOW_KEYS = "w " + _repeat("Down", 55)                        # elevation -0.3: the eye below the floor
 
 EXERCISES = [
@@ -68,9 +68,9 @@ EXERCISES = [
              views=[View("frame-1", "w", 1), View("frame-30", "w", 30), View("frame-60", "w", 60)],
              goal="frame-30", motion=100),
     Exercise("04", "the-view-matrix-by-hand", "The view matrix by hand", "matrix",
-             answer="answers/04-the-view-matrix-by-hand.txt", pixel=(200, 280)),
+             answer="answers/04-the-view-matrix-by-hand.txt", pixel=(140, 230)),
     Exercise("05", "a-culled-triangle", "A culled triangle", "answers",
-             answer="answers/05-a-culled-triangle.txt", pixel=(200, 150)),
+             answer="answers/05-a-culled-triangle.txt", pixel=(147, 204)),
     Exercise("06", "flat-shading", "Flat shading in the geometry shader", "shader",
              views=[View("front", "w n " + _repeat("M", 2)),
                     View("turned", "w n " + _repeat("M", 6) + " " + _repeat("Left", 40) + " " + _repeat("Up", 25))],

@@ -10,7 +10,8 @@ for an exercise that changes the program, KelmiraLab built there. Then:
   docs/course/reference/NN-VIEW.png        each view the check compares
   docs/course/reference/NN-VIEW-parts.png  its part map (with a KelmiraLab that has --part-map)
   docs/course/reference/NN-parts.json      the parts' names, as --part-map printed them
-  docs/course/images/NN-name.png           the goal, larger, for the exercise's page
+  docs/course/images/NN-name.png           the goal, larger, for the exercise's page (for the
+                                           exercises about reading the Lab: the view they ask about)
   docs/course/images/NN-name.gif           a short recording, for an exercise about motion (ImageMagick)
 No file is replaced unless --overwrite is given; each is written whole and
 then renamed into place.
@@ -21,6 +22,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from PIL import Image
 
 import exercises
 import scratch
@@ -98,6 +101,15 @@ def make(exercise, tree, lab_program, overwrite, display):
                 publish(temp, os.path.join(images, "%s-%s.png" % (exercise.number, exercise.name)), overwrite)
             if exercise.motion:
                 record(lab, goal, exercise, images, overwrite)
+            if exercise.kind == "matrix":
+                # The view the matrix is asked of, with the panels: its angles in the state panel.
+                temp = temp_in(images, ".png")
+                run = lab.run(["--screenshot", temp, "--keys", exercises.MATRIX_KEYS, "--size", GOAL_SIZE])
+                if run.status != 0:
+                    raise CannotRun("the view of exercise %s is not the scene: %s" % (exercise.number, run.err))
+                publish(temp, os.path.join(images, "%s-%s.png" % (exercise.number, exercise.name)), overwrite)
+            if exercise.kind == "answers":
+                culled_pixel_picture(lab, exercise, images, overwrite)
         finally:
             shutil.rmtree(folder, True)
     finally:
@@ -120,6 +132,30 @@ def record(lab, goal, exercise, images, overwrite):
     subprocess.run([convert, "-delay", "4", "-loop", "0", *[os.path.join(frames, n) for n in names],
                     "-layers", "Optimize", "gif:" + temp], check=True, timeout=600)
     publish(temp, os.path.join(images, "%s-%s.gif" % (exercise.number, exercise.name)), overwrite)
+
+
+def culled_pixel_picture(lab, exercise, images, overwrite):
+    """The view from below with culling off and on, side by side, the
+    pixel asked about marked in both."""
+    pictures = []
+    for keys in (exercises.BELOW_KEYS + " c", exercises.BELOW_KEYS):
+        path = os.path.join(lab.folder, "below-%d.png" % len(pictures))
+        run = lab.picture(path, exercises.View("below", keys))
+        if run.status != 0:
+            raise CannotRun("the view from below is not the scene: %s" % run.err)
+        with Image.open(path) as image:
+            pictures.append(image.convert("RGB"))
+    width, height = pictures[0].size
+    sheet = Image.new("RGB", (2 * width + 4, height), (64, 64, 64))
+    x, y = exercise.pixel
+    for i, picture in enumerate(pictures):
+        for d in range(3, 9):  # a cross around the pixel, leaving the pixel itself in view
+            for px, py in ((x - d, y), (x + d, y), (x, y - d), (x, y + d)):
+                picture.putpixel((px, py), (255, 255, 255))
+        sheet.paste(picture, (i * (width + 4), 0))
+    temp = temp_in(images, ".png")
+    sheet.save(temp, "PNG")
+    publish(temp, os.path.join(images, "%s-%s.png" % (exercise.number, exercise.name)), overwrite)
 
 
 def main(argv):
