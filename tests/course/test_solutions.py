@@ -1,9 +1,14 @@
 """For every exercise of the course, in a scratch copy of the tree: its
 check fails on the unchanged project, passes with its solution applied, and
-fails again on the solution with one slip in it."""
+fails again on the solution with one slip in it. A teacher who keeps the
+solutions from students removes docs/course/solutions/; these are skipped
+then."""
+import os
 import unittest
 
-from course_support import Tree, exercises, needs_lab
+from course_support import SOURCE, Tree, exercises, needs_lab
+
+SOLUTIONS = os.path.join(SOURCE, "docs", "course", "solutions")
 
 # For each exercise, the slip: (file, text of the solution, the same with the slip).
 SLIPS = {
@@ -22,6 +27,7 @@ SLIPS = {
 
 
 @needs_lab
+@unittest.skipUnless(os.path.isdir(SOLUTIONS), "docs/course/solutions/ is removed")
 class SolutionTest(unittest.TestCase):
     def round_trip(self, number):
         exercise = exercises.find(number)
