@@ -126,10 +126,6 @@ class Check:
                 raise CannotRun("the reference picture %s is missing" % self.relative(reference_path))
             picture_path = os.path.join(self.folder, "%s-%s.png" % (e.number, view.name))
             run = lab.picture(picture_path, view)
-            with Image.open(picture_path) as picture, Image.open(reference_path) as reference:
-                picture.load()
-                reference.load()
-            result = compare.compare(picture, reference)
             if run.status == 1:
                 failed += 1
                 self.say("  view %s: FAIL: the shaders it draws with did not build" % view.name)
@@ -137,6 +133,10 @@ class Check:
                     self.show_shader_messages(run)
                     shader_messages_shown = True
                 continue
+            with Image.open(picture_path) as picture, Image.open(reference_path) as reference:
+                picture.load()
+                reference.load()
+            result = compare.compare(picture, reference)
             if result.passed:
                 self.say("  view %s: pass (%s)" % (view.name, describe(result)))
                 continue
@@ -167,9 +167,9 @@ class Check:
     def name_parts(self, lab, view, result):
         e = self.exercise
         map_path = os.path.join(self.folder, "%s-%s-parts.png" % (e.number, view.name))
-        names = lab.part_map(map_path, view)
+        names, why_not = lab.part_map(map_path, view)
         if names is None:
-            self.say("    (this KelmiraLab has no --part-map: the parts are not named)")
+            self.say("    (the parts are not named: %s)" % why_not)
             return
         with Image.open(map_path) as yours:
             shown = parts_under(result.off_mask, yours, names)

@@ -15,15 +15,16 @@ three channel differences, in levels of 0 to 255.
 """
 from PIL import Image, ImageChops, ImageFilter
 
-# Shading that differs between drivers stays within a few levels (Mesa's
-# llvmpipe against its softpipe: at most 3); a changed light, colour or
-# normal moves large areas by tens of levels.
+# Another rasteriser's shading stays within a few levels (Mesa's softpipe
+# against llvmpipe, which drew the references: at most 8 in filled views, but
+# for single pixels at edges); a changed light, colour or normal moves whole
+# areas by tens of levels.
 COLOUR_TOLERANCE = 12
-# Pixels without a match, as a share of the picture: llvmpipe against
-# softpipe leaves at most 0.06 % of the course's views off; the smallest
-# change an exercise asks for moves more than 2 %.
+# Pixels without a match, as a share of the picture: softpipe leaves at most
+# 0.17 % of a course view's pixels off (lines landing elsewhere); the
+# unchanged project is 1 % off or more in the views of every exercise but
+# those whose change is small on the screen, which the patch rule catches.
 OFF_SHARE = 0.005
-
 # The side of the smallest solid patch of pixels that fails a picture.
 BLOCK = 3
 

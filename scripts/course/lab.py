@@ -8,6 +8,7 @@ check reports with exit status 2.
 """
 import json
 import os
+import select
 import shutil
 import stat
 import subprocess
@@ -17,6 +18,7 @@ import tempfile
 # it: far more than either needs on a slow machine.
 LAB_TIMEOUT = 300
 BUILD_TIMEOUT = 1800
+XVFB_TIMEOUT = 60
 # The shader file a check copies into its working folder, read as untrusted.
 MAX_SHADER_FILE = 1 << 20
 
@@ -100,7 +102,9 @@ class Display:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
-            number = f.readline().strip()
+            # It writes its display's number once it is ready.
+            ready, _, _ = select.select([f], [], [], XVFB_TIMEOUT)
+            number = f.readline().strip() if ready else ""
         if not number.isdigit():
             self.stop()
             raise CannotRun("Xvfb did not start.")
@@ -149,18 +153,18 @@ class Lab:
         raise CannotRun("KelmiraLab could not draw the view (status %d): %s" % (run.status, _last_words(run)))
 
     def part_map(self, path, view):
-        """The names of the parts and the map of which one each pixel shows
-        (0 the background, k + 1 part k), for the view; None when this
-        KelmiraLab has no part map."""
+        """The names of the parts and, in path, the map of which one each
+        pixel shows (0 the background, k + 1 part k), for the view; or None
+        and why there is none."""
         run = self.run(["--part-map", path, *view.lab_args()])
         if run.status == 2 and "--part-map" in run.err:
-            return None
+            return None, "this KelmiraLab has no --part-map"
         if run.status != 0:
-            return None
+            return None, "KelmiraLab --part-map failed: %s" % _last_words(run)
         try:
-            return json.loads(run.out)["parts"]
+            return json.loads(run.out)["parts"], None
         except (ValueError, KeyError, TypeError):
-            return None
+            return None, "KelmiraLab --part-map printed no list of parts"
 
     def inspect(self, pixel, keys, size):
         """The inspector's pick at pixel (x, y from the top left) after keys,

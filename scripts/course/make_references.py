@@ -82,9 +82,9 @@ def make(exercise, tree, lab_program, overwrite, display):
                     raise CannotRun("the solution's view %s is not the scene: %s" % (view.name, run.err.strip()))
                 publish(temp, os.path.join(reference, "%s-%s.png" % (exercise.number, view.name)), overwrite)
                 temp = temp_in(reference, ".png")
-                names = lab.part_map(temp, view)
+                names, why_not = lab.part_map(temp, view)
                 if names is None:
-                    print("  no part map for view %s: this KelmiraLab has no --part-map" % view.name)
+                    print("  no part map for view %s: %s" % (view.name, why_not))
                 else:
                     publish(temp, os.path.join(reference, "%s-%s-parts.png" % (exercise.number, view.name)),
                             overwrite)

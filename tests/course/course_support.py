@@ -14,6 +14,8 @@ sys.path.insert(0, os.path.join(SOURCE, "scripts", "course"))
 import exercises  # noqa: E402
 import scratch  # noqa: E402
 
+__all__ = ["SOURCE", "LAB", "Tree", "exercises", "needs_lab"]
+
 # Longest a check may take: a build of KelmiraLab and a few pictures, on a
 # busy machine. Only a fault comes near it.
 CHECK_DEADLINE = 900
