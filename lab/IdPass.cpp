@@ -17,6 +17,7 @@ struct IdTarget {
     int width = 0;
     int height = 0;
     bool drawn = false;            // an ID pass has drawn into it at its size
+    bool whole = false;            // the last one covered all of it, not a pixel
     bool failureReported = false;  // a target that could not be made was said once
 } target;
 
@@ -29,7 +30,9 @@ public:
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
         glGetIntegerv(GL_COPY_READ_BUFFER_BINDING, &copyRead);
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
         depthTest = glIsEnabled(GL_DEPTH_TEST);
+        scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     }
     ~SavedGlState() {
         glUseProgram(static_cast<GLuint>(program));
@@ -44,11 +47,9 @@ public:
             glDisable(GL_CULL_FACE);
         }
         glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
-        if (depthTest) {
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
+        Enable(GL_DEPTH_TEST, depthTest);
+        Enable(GL_SCISSOR_TEST, scissorTest);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     }
     SavedGlState(const SavedGlState&) = delete;
     SavedGlState& operator=(const SavedGlState&) = delete;
@@ -59,7 +60,17 @@ private:
     GLint drawFbo = 0;
     GLint readFbo = 0;
     GLint copyRead = 0;
+    GLint scissorBox[4] = {0, 0, 0, 0};
     GLboolean depthTest = GL_TRUE;
+    GLboolean scissorTest = GL_FALSE;
+
+    static void Enable(GLenum capability, GLboolean on) {
+        if (on) {
+            glEnable(capability);
+        } else {
+            glDisable(capability);
+        }
+    }
 };
 
 bool MakeTarget(int width, int height) {
@@ -162,7 +173,7 @@ bool ReadIndex(GLuint ebo, const DrawRecord& d, int slot, unsigned& index) {
 
 }  // namespace
 
-bool DrawIdPass(const DrawList& list, int lastDraw) {
+bool DrawIdPass(const DrawList& list, int lastDraw, const ScenePixel* onlyPixel) {
     const LabPrograms* p = GetLabPrograms();
     const int width = list.viewport.x + list.viewport.width;
     const int height = list.viewport.y + list.viewport.height;
@@ -174,6 +185,12 @@ bool DrawIdPass(const DrawList& list, int lastDraw) {
         return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    if (onlyPixel != nullptr) {
+        glEnable(GL_SCISSOR_TEST);  // the clears too
+        glScissor(onlyPixel->x, onlyPixel->y, 1, 1);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     static const GLuint background[4] = {0, 0, 0, 0};
     static const GLfloat farDepth = 1.0f;
     glClearBufferuiv(GL_COLOR, 0, background);
@@ -196,6 +213,7 @@ bool DrawIdPass(const DrawList& list, int lastDraw) {
         Draw(d);
     }
     target.drawn = true;
+    target.whole = onlyPixel == nullptr;
     return true;
 }
 
@@ -216,7 +234,7 @@ PixelId ReadPixelId(int x, int y) {
 }
 
 bool ReadPartCodes(std::vector<unsigned>& codes, int& width, int& height) {
-    if (!target.drawn) {
+    if (!target.drawn || !target.whole) {
         return false;
     }
     const SavedGlState saved;

@@ -27,16 +27,23 @@ struct PixelId {
     int draw;       // the draw's number; 0 on the background
 };
 
-// Draws 1 to lastDraw of the list into the ID target, which takes the
-// viewport's size. False (said once on standard error) when the Lab's
+// Draws 1 to lastDraw (-1: all) of the list into the ID target, which takes
+// the viewport's size: the whole of it, or with `onlyPixel` the pixel
+// (x, y) alone (a scissor: the draws' vertices are still processed, but one
+// pixel is filled). False (said once on standard error) when the Lab's
 // shaders or the target cannot be had.
-bool DrawIdPass(const DrawList& list, int lastDraw);
+struct ScenePixel {
+    int x;
+    int y;
+};
+bool DrawIdPass(const DrawList& list, int lastDraw, const ScenePixel* onlyPixel = nullptr);
 
 // What the last ID pass left at a pixel; the background outside it.
 PixelId ReadPixelId(int x, int y);
 
 // The last ID pass's part codes (the row + 1, 0 for the background), bottom
-// row first, the target's width x height; false before any ID pass.
+// row first, the target's width x height; false unless the last ID pass
+// covered the whole target.
 bool ReadPartCodes(std::vector<unsigned>& codes, int& width, int& height);
 
 // The depth the frame wrote at a pixel of the bound read framebuffer, in

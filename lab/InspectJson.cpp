@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-namespace {
-
-void String(std::FILE* out, const char* text) {
+void WriteJsonString(std::FILE* out, const char* text) {
     std::fputc('"', out);
     for (const char* c = text; *c != '\0'; ++c) {
         const unsigned char u = static_cast<unsigned char>(*c);
@@ -18,6 +16,8 @@ void String(std::FILE* out, const char* text) {
     }
     std::fputc('"', out);
 }
+
+namespace {
 
 void Number(std::FILE* out, double v) {
     if (std::isfinite(v)) {
@@ -43,7 +43,7 @@ const char* Bool(bool b) { return b ? "true" : "false"; }
 void PartName(std::FILE* out, int part) {
     const SceneTable<ScenePart> parts = SceneParts();
     if (part >= 0 && part < parts.count) {
-        String(out, parts[part].name);
+        WriteJsonString(out, parts[part].name);
     } else {
         std::fputs("null", out);
     }
@@ -126,7 +126,7 @@ void WritePartNamesJson(std::FILE* out) {
         if (i > 0) {
             std::fputs(", ", out);
         }
-        String(out, parts[i].name);
+        WriteJsonString(out, parts[i].name);
     }
     std::fputs("]}\n", out);
 }

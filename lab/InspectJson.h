@@ -35,3 +35,6 @@ void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY);
 
 // The names of SceneParts(), in the table's order.
 void WritePartNamesJson(std::FILE* out);
+
+// A JSON string: quotes and backslashes escaped, control characters as \u00XX.
+void WriteJsonString(std::FILE* out, const char* text);

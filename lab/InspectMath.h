@@ -50,10 +50,10 @@ PixelWeights WeighPixelCentre(const VertexStages corners[3], double centreX, dou
 // How far the depth the GPU writes at a pixel of the triangle can lie from
 // the exact one WeighPixelCentre computes from the same uploaded matrices.
 // The GPU transforms each corner in single precision (two products of four
-// terms, then the division by w): near the far plane the cancellation in z
-// loses more than the depth buffer's steps, and the corners' window x and y
-// move a little too, which on a steep triangle moves the depth at the pixel
-// along its slope. It then interpolates the depth's plane in single
+// terms, then the division by w): the projection's two terms of z nearly
+// cancel, which loses more than the depth buffer's steps, and the corners'
+// window x and y move a little too, which on a steep triangle moves the
+// depth at the pixel along its slope. It then interpolates the depth's plane in single
 // precision from those corners (as Mesa does; a GPU that interpolates from
 // corners snapped to its subpixel grid can differ more on steep triangles)
 // and rounds to the buffer's bits. The bound adds, for the worst corner, 8

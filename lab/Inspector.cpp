@@ -108,13 +108,17 @@ FrameInspection InspectModeFrame() {
     return f;
 }
 
-void Pick(int x, int y, int lastDraw) {
+// From the ID pass of the whole scene when one is asked for too, else of
+// the pixel alone. The ID pass is drawn before anything is read back, so that
+// the GL draws it while it still finishes the frame.
+void Pick(int x, int y, int lastDraw, bool wholeScene) {
+    const ScenePixel pixel{x, y};
+    const bool drawn = DrawIdPass(inspector.list, lastDraw, wholeScene ? nullptr : &pixel);
     const double depth = ReadFrameDepth(x, y);
     const int bits = FrameDepthBits();
-    inspector.hasPick = true;
+    inspector.hasPick = drawn;
     inspector.pick = BackgroundPick(x, y, depth, bits);
-    if (!DrawIdPass(inspector.list, lastDraw)) {
-        inspector.hasPick = false;
+    if (!drawn) {
         return;
     }
     const PixelId id = ReadPixelId(x, y);
@@ -131,9 +135,8 @@ void Pick(int x, int y, int lastDraw) {
 
 void DrawOutlines(int lastDraw) {
     const std::vector<DrawRecord>& draws = inspector.list.draws;
-    const int stepped = lastDraw < 0 ? static_cast<int>(draws.size()) : lastDraw;
-    if (stepped >= 1 && stepped <= static_cast<int>(draws.size())) {
-        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(stepped - 1)], stepOutlineColor);
+    if (lastDraw >= 1 && lastDraw <= static_cast<int>(draws.size())) {
+        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(lastDraw - 1)], stepOutlineColor);
     }
     if (inspector.hasPick && inspector.pick.draw > 0) {
         OutlineTriangle(inspector.list, draws[static_cast<std::size_t>(inspector.pick.draw - 1)],
@@ -231,7 +234,7 @@ void EndFrameInspection() {
     inspector.list.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
 
     if (f.pick) {
-        Pick(f.pickX, f.pickY, f.lastDraw);
+        Pick(f.pickX, f.pickY, f.lastDraw, f.idPass);
     } else if (f.idPass) {
         DrawIdPass(inspector.list, f.lastDraw);
     }

@@ -15,10 +15,13 @@
 //   off. With k equal to the number of draws nothing is discarded, and the
 //   frame is the frame, byte for byte.
 // - EndFrameInspection, for a pick, reads the frame's depth at the pixel,
-//   draws the ID pass (IdPass.h) from the records up to k, reads the pixel's
-//   part, draw and triangle there, reads the triangle's corners back from
-//   the draw's own buffers and works out the stages (PickResult.h). Then,
-//   in the window, it outlines draw k's triangles and the picked one.
+//   draws the ID pass (IdPass.h) from the records up to k, scissored to
+//   that pixel (so it costs the draws' vertices and one pixel), reads the
+//   pixel's part, draw and triangle there, reads the triangle's corners back
+//   from the draw's own buffers and works out the stages (PickResult.h). For
+//   a part map the ID pass covers the whole scene. Then, in the window, it
+//   outlines draw k's triangles (when the picture stops at k) and the picked
+//   one.
 // - In inspect mode the animation is held: each frame is drawn from the
 //   animation state the mode began with, so every frame shown while
 //   inspecting is the same frame, and draws 1..k belong to the whole picture
@@ -43,8 +46,8 @@ struct FrameInspection {
     bool pick = false;    // pick the scene's pixel (pickX, pickY), GL's convention
     int pickX = 0;
     int pickY = 0;
-    bool idPass = false;   // the ID pass even without a pick (for a part map)
-    bool outline = false;  // outline draw lastDraw's triangles and the picked one
+    bool idPass = false;   // the ID pass of the whole scene (for a part map)
+    bool outline = false;  // outline draw lastDraw's triangles (if not -1) and the picked one
 };
 
 // The next frame alone does this, whether inspect mode is on or not (the
@@ -85,7 +88,7 @@ const DrawList& LastDrawList();
 const PickResult* LastPick();
 // The part under each pixel of the last ID pass, as an 8-bit grey picture of
 // the scene, bottom row first: 0 for the background, the part's row + 1.
-// False before any ID pass.
+// False unless the last ID pass covered the whole scene (idPass).
 bool LastPartMap(std::vector<unsigned char>& grey, int& width, int& height);
 
 // The outlines' colours: draw k's triangles, and the picked one.

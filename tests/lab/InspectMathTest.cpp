@@ -48,8 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Corners, TransformVertexTest,
                                          StageCase{"near plane, bottom left", {-8, -6, -20}, {0, 0, 0}},
                                          StageCase{"far plane, centre", {0, 0, -38}, {400, 300, 1}},
                                          // x/w = 4/29 of the near plane's half width
-                                         StageCase{"mid depth", {4, 0, -29}, {400 + 400 * (4.0 * 20 / 29 / 8), 300,
-                                                                              (38.0 / 18) * (1 - 20.0 / 29)}}));
+                                         StageCase{
+                                             "mid depth",
+                                             {4, 0, -29},
+                                             {400 + 400 * (4.0 * 20 / 29 / 8), 300, (38.0 / 18) * (1 - 20.0 / 29)}}));
 
 TEST(TransformVertexTest, TheViewportOffsetAndTheModelviewApply) {
     MatR4 mv = Identity();
@@ -104,13 +106,12 @@ TEST_P(WeighPixelCentreTest, WeightsAndDepthOfTheCentre) {
     EXPECT_DOUBLE_EQ(w.depth, 0.5 * c.weights[1] + c.weights[2]) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, WeighPixelCentreTest,
-    testing::Values(WeightCase{"inside", 2.5, 2.5, true, {0.5, 0.25, 0.25}},
-                    WeightCase{"a corner", 10, 0, true, {0, 1, 0}},
-                    WeightCase{"on the long edge", 5, 5, true, {0, 0.5, 0.5}},
-                    WeightCase{"beyond the long edge", 6, 6, false, {-0.2, 0.6, 0.6}},
-                    WeightCase{"left of the triangle", -1, 5, false, {0.6, -0.1, 0.5}}));
+INSTANTIATE_TEST_SUITE_P(Points, WeighPixelCentreTest,
+                         testing::Values(WeightCase{"inside", 2.5, 2.5, true, {0.5, 0.25, 0.25}},
+                                         WeightCase{"a corner", 10, 0, true, {0, 1, 0}},
+                                         WeightCase{"on the long edge", 5, 5, true, {0, 0.5, 0.5}},
+                                         WeightCase{"beyond the long edge", 6, 6, false, {-0.2, 0.6, 0.6}},
+                                         WeightCase{"left of the triangle", -1, 5, false, {0.6, -0.1, 0.5}}));
 
 TEST(WeighPixelCentreTest, ATriangleOfNoAreaHoldsNoPixel) {
     const VertexStages line[3] = {AtWindow(0, 0, 0), AtWindow(5, 5, 0), AtWindow(10, 10, 0)};

@@ -468,8 +468,11 @@ INSTANTIATE_TEST_SUITE_P(Views, InspectorPick,
 TEST(InspectorPick, ThroughACulledFaceFindsWhatLiesBehindIt) {
     GLFWwindow* window = StartOffscreenLab("w r " + Repeated("Down", 120));
     ASSERT_NE(window, nullptr);
-    PressKey(window, GLFW_KEY_F2);
-    PickAt(0, 0);  // any pixel: the ID pass is drawn for it
+    // The part maps, as --part-map has them drawn, with culling on and off.
+    FrameInspection partMap;
+    partMap.record = true;
+    partMap.idPass = true;
+    InspectNextFrame(partMap);
     LabFrame();
     std::vector<unsigned char> culled;
     std::vector<unsigned char> unculled;
@@ -478,8 +481,10 @@ TEST(InspectorPick, ThroughACulledFaceFindsWhatLiesBehindIt) {
     ASSERT_TRUE(LastPartMap(culled, width, height));
     PressKey(window, GLFW_KEY_C);
     ASSERT_FALSE(cullBackFacesOn);
+    InspectNextFrame(partMap);
     LabFrame();
     ASSERT_TRUE(LastPartMap(unculled, width, height));
+    PressKey(window, GLFW_KEY_F2);
     ASSERT_EQ(width * height, 800 * 600);
 
     const int floor = static_cast<int>(FindScenePart("floor") - SceneParts().begin());

@@ -228,15 +228,18 @@ TEST(LabOverlay, ThePanelsLieInAColumnBesideKelmirasScene) {
     const auto inColumn = [width, height](const OverlayRect& r) {
         return r.x0 >= 800 && r.x1 <= width && r.y0 >= 0 && r.y1 <= height && r.x1 > r.x0 && r.y1 > r.y0;
     };
-    for (const OverlayPanel panel : {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats}) {
+    for (const OverlayPanel panel :
+         {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats, OverlayPanel::Inspector}) {
         EXPECT_TRUE(inColumn(OverlayPanelRect(panel))) << "panel " << static_cast<int>(panel);
     }
     for (int c = 0; c < overlayControlCount; ++c) {
         EXPECT_TRUE(inColumn(OverlayControlRect(static_cast<OverlayControl>(c)))) << "control " << c;
     }
-    // The matrices start collapsed, their title bar above the other panels.
+    // The matrices and the inspector start collapsed, their title bars above the other panels.
     const OverlayRect matrices = OverlayPanelRect(OverlayPanel::Matrices);
-    EXPECT_LE(matrices.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
+    const OverlayRect inspector = OverlayPanelRect(OverlayPanel::Inspector);
+    EXPECT_LE(matrices.y1, inspector.y0);
+    EXPECT_LE(inspector.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
     EXPECT_LE(OverlayPanelRect(OverlayPanel::Stats).y1, OverlayPanelRect(OverlayPanel::Controls).y0);
 }
 
