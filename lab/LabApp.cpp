@@ -13,6 +13,7 @@
 #include "OffscreenTarget.h"
 #include "Overlay.h"
 #include "PngFile.h"
+#include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "Screenshot.h"
@@ -201,6 +202,11 @@ void LabSceneSize(int& width, int& height) {
 double LabColumnX() { return lab.layout.columnX; }
 
 bool HeadlessTargetIsFree(const LabOptions& options) {
+    std::string error;
+    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        return false;
+    }
     if (!options.headless || options.overwrite) {
         return true;
     }
@@ -295,6 +301,19 @@ void WriteDocument(const LabOptions& options, std::FILE* document) {
     std::fflush(document);
 }
 
+// Frame `frame` of a recording, the whole framebuffer as the picture takes it.
+bool RecordFrame(const LabOptions& options, int frame, int width, int height, std::vector<unsigned char>& rgb) {
+    ReadFramebufferRgb(width, height, rgb);
+    const std::string path = RecordFramePath(options.recordDir, frame);
+    std::string error;
+    if (WritePngFileBottomUp(path, width, height, rgb.data(), options.overwrite, error) == PngWrite::Written) {
+        return true;
+    }
+    std::fprintf(stderr, "KelmiraLab: the recording stops at frame %d of %d: %s%s\n", frame, options.frames,
+                 error.c_str(), frame > 1 ? "; the frames before it are written" : "");
+    return false;
+}
+
 }  // namespace
 
 int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
@@ -311,11 +330,21 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         OpenInspectorPanel();  // the picture shows the pick as the window would
     }
     SettleOverlay(CurrentDisplay(), glfwGetTime());
+    const bool recording = !options.recordDir.empty();
+    std::vector<unsigned char> frameRgb;
+    std::string recordError;
+    if (recording && !MakeRecordFolder(options.recordDir, recordError)) {
+        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", recordError.c_str());
+        return 1;
+    }
     for (int i = 0; i < options.frames; ++i) {
         if (i + 1 == options.frames && last.record) {
             InspectNextFrame(last);
         }
         LabFrame();
+        if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
+            return 1;
+        }
     }
     const int drawCalls = static_cast<int>(LastDrawList().draws.size());
     if (options.draws > drawCalls) {
@@ -353,6 +382,11 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
                          "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
                          "the picture holds only what GL drew without %s\n",
                          options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        } else if (recording) {
+            std::fprintf(stderr,
+                         "KelmiraLab: the frames in %s (%dx%d) are written but are not the scene: normal mode %d "
+                         "draws with %s; the pictures hold only what GL drew without %s\n",
+                         options.recordDir.c_str(), width, height, normalMode, missing.which, missing.pronoun);
         } else {
             std::fprintf(stderr,
                          "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
@@ -361,6 +395,11 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         }
         PrintLabState();
         return 1;
+    }
+    if (recording) {
+        std::printf("Kelmira Lab: %d frames recorded as %s to %s (%dx%d)\n", options.frames,
+                    RecordFramePath(options.recordDir, 1).c_str(),
+                    RecordFramePath(options.recordDir, options.frames).c_str(), width, height);
     }
     if (!options.screenshotPath.empty()) {
         std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);

@@ -59,6 +59,7 @@ std::FILE* SetStandardOutputAside();
 
 // The headless run: the keys, the frames (the last inspected as the options
 // ask), then the PNG, the part map and the JSON document into `document`;
+// with --record each frame written as it is drawn;
 // the exit status, 1 when a file could not be written, --draws asks for
 // more draws than the frame made, or the frame does not show the scene (no
 // shader program for its normal mode; the files and the document are still

@@ -1,6 +1,7 @@
 #include "LabOptions.h"
 
 #include "KeyControls.h"
+#include "Recording.h"
 
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>
@@ -111,13 +112,14 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
     bool seenScreenshot = false;
     bool seenDraws = false;
     bool seenPartMap = false;
+    bool seenRecord = false;
     const char* firstPictureOption = nullptr;  // an option that needs a headless run
     const char* documentOption = nullptr;      // the option whose JSON document standard output holds
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--screenshot" || arg == "--keys" || arg == "--frames" || arg == "--size" ||
-            arg == "--inspect" || arg == "--draws" || arg == "--part-map";
+            arg == "--inspect" || arg == "--draws" || arg == "--part-map" || arg == "--record";
         const bool isFlag = arg == "--no-overlay" || arg == "--overwrite" || arg == "--list-draws";
         if (!takesValue && !isFlag) {
             error = "unknown argument '" + arg + "'";
@@ -129,6 +131,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
         }
         const std::string value = takesValue ? argv[++i] : "";
         bool& seen = arg == "--screenshot" ? seenScreenshot
+            : arg == "--record"            ? seenRecord
             : arg == "--keys"              ? seenKeys
             : arg == "--frames"            ? seenFrames
             : arg == "--size"              ? seenSize
@@ -143,8 +146,8 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             return LabCommand::Error;
         }
         seen = true;
-        const bool startsHeadless =
-            arg == "--screenshot" || arg == "--list-draws" || arg == "--inspect" || arg == "--part-map";
+        const bool startsHeadless = arg == "--screenshot" || arg == "--record" || arg == "--list-draws" ||
+            arg == "--inspect" || arg == "--part-map";
         if (!startsHeadless && firstPictureOption == nullptr) {
             firstPictureOption = argv[takesValue ? i - 1 : i];
         }
@@ -163,6 +166,12 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
                 return LabCommand::Error;
             }
             options.screenshotPath = value;
+        } else if (arg == "--record") {
+            if (!IsFileName(value)) {
+                error = "--record needs a folder name, not '" + value + "'";
+                return LabCommand::Error;
+            }
+            options.recordDir = value;
         } else if (arg == "--keys") {
             if (!ParseKeyList(value, options.keys, error)) {
                 return LabCommand::Error;
@@ -201,13 +210,19 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             options.partMapPath = value;
         }
     }
-    options.headless = seenScreenshot || documentOption != nullptr;
+    options.headless = seenScreenshot || seenRecord || documentOption != nullptr;
     if (seenDraws && !seenScreenshot) {
         error = "--draws only goes with --screenshot";
         return LabCommand::Error;
     }
     if (firstPictureOption != nullptr && !options.headless) {
-        error = std::string(firstPictureOption) + " only goes with --screenshot, --list-draws, --inspect or --part-map";
+        error = std::string(firstPictureOption) +
+            " only goes with --screenshot, --record, --list-draws, --inspect or --part-map";
+        return LabCommand::Error;
+    }
+    if (seenRecord && options.frames > maxRecordFrames) {
+        error = "--record writes at most " + std::to_string(maxRecordFrames) + " frames, not " +
+            std::to_string(options.frames);
         return LabCommand::Error;
     }
     if (seenScreenshot && seenPartMap && options.screenshotPath == options.partMapPath) {
@@ -226,6 +241,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
 const char* LabUsage() {
     return "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y | --part-map MAP.png]\n"
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
+           "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (F1 hides\n"
@@ -243,7 +259,10 @@ const char* LabUsage() {
            "  --size WxH             the scene's size in pixels (default 800x600); the panels add a\n"
            "                         column of 460 to its right\n"
            "  --no-overlay           the scene alone, WxH\n"
-           "  --overwrite            replace FILE.png if it exists, and MAP.png too\n"
+           "  --record DIR           draw without showing a window, write every frame as\n"
+           "                         DIR/frame-0001.png, frame-0002.png, ... (up to 9999), exit; DIR is\n"
+           "                         made if missing, and no frame replaces a file there\n"
+           "  --overwrite            replace FILE.png if it exists, and MAP.png and the frames in DIR too\n"
            "\n"
            "The frame inspector, on the last frame:\n"
            "  --draws K              the picture of the frame up to and including its K-th draw call\n"

@@ -6,6 +6,8 @@
 //                                    one picture, no window shown, then exit
 //   KelmiraLab --list-draws | --inspect X,Y | --part-map MAP.png [--screenshot FILE.png] [...]
 //                                    the frame inspector's JSON document on standard output
+//   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
+//                                    every frame as DIR/frame-0001.png, ... (Recording.h)
 //   KelmiraLab --help
 //
 // Key names: a single letter is that key, upper case meaning with Shift
@@ -23,8 +25,9 @@ struct LabKey {
 };
 
 struct LabOptions {
-    bool headless = false;       // --screenshot, --list-draws, --inspect or --part-map given
+    bool headless = false;       // --screenshot, --record, --list-draws, --inspect or --part-map given
     std::string screenshotPath;  // where the headless picture goes; empty: no picture
+    std::string recordDir;       // --record: where every frame goes; empty: none
     std::vector<LabKey> keys;    // applied in order before the first frame
     int frames = 1;              // frames drawn before the picture is taken
     int width = 800;             // size of the headless picture's scene

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Kelmira needs, with apt-get, when any of
 # them is missing. Safe to run again: it installs nothing when everything is
 # there.
-#   bash scripts/install-deps.sh run   what building and running the two programs and the tour need
+#   bash scripts/install-deps.sh run   what building and running the two programs, the tour and the course's checks need
 #   bash scripts/install-deps.sh test  that, and what the tests, benchmarks and fuzzer need (the default)
 set -euo pipefail
 
@@ -15,14 +15,16 @@ run_packages=(
   libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # the tour's key presses and screenshots
   xdotool imagemagick
+  # the course's checks (scripts/check-exercise.sh): Python with Pillow
+  python3 python3-pil
 )
 # Only the tests and benchmarks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   # window queries
   x11-utils
-  # the fuzzer (clang's libFuzzer) and the end-to-end tests
-  clang libclang-rt-14-dev python3 python3-pil
+  # the fuzzer (clang's libFuzzer); the end-to-end tests' Python is the run group's
+  clang libclang-rt-14-dev
   # Wayland: weston's headless compositor, EGL from Mesa, and the libraries of
   # GLFW's Wayland build (scripts/wayland-glfw.sh unpacks it, not installed)
   weston libegl-mesa0 libegl1 libwayland-egl1 libwayland-cursor0 libxkbcommon0

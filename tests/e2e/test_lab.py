@@ -2,7 +2,8 @@
 writes the same file, --keys reach the state those keys make, the panels leave
 the scene in view, no file is ever replaced unless asked nor left half-written,
 a picture without the scene's shaders is a failure, bad arguments are refused
-with status 2), the frame inspector's headless options (JSON documents alone
+with status 2), --record (every frame the picture of that many frames, under
+the same rules for files), the frame inspector's headless options (JSON documents alone
 on standard output, the frame up to a draw, the part map), and the Lab's
 window driven with real X key and pointer events (F12 pictures of the scene
 alone, F1, a drag, a pick)."""
@@ -163,7 +164,7 @@ class HeadlessTest(LabTest):
             (["--bogus"], "unknown argument '--bogus'"),
             (["picture.png"], "unknown argument 'picture.png'"),
             (["--screenshot"], "--screenshot needs a value"),
-            (["--keys", "w"], "--keys only goes with --screenshot, --list-draws, --inspect or --part-map"),
+            (["--keys", "w"], "--keys only goes with --screenshot, --record, --list-draws, --inspect or --part-map"),
             (["--screenshot", "x.png", "--keys", "w F5"], "unknown key name 'F5' in --keys"),
             (["--screenshot", "x.png", "--frames", "0"], "--frames needs a whole number from 1 to 100000, not '0'"),
             (["--screenshot", "x.png", "--size", "800x"], "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800x'"),
@@ -352,6 +353,61 @@ class InspectorTest(LabTest):
         self.document("--part-map", self.path("map.png"), "--overwrite")  # wireframe
         self.assertNotEqual(self.content("map.png"), earlier)
         self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "map.png", "scene.png"])
+
+
+class RecordTest(LabTest):
+    """--record DIR: frame k is the headless picture of k frames, and no frame
+    replaces a file unless asked or is left half-written."""
+    ARGS = ["--keys", "w M M", "--size", "161x121", "--no-overlay"]
+
+    def record(self, folder, frames, *args, **kwargs):
+        return self.lab("--record", self.path(folder), "--frames", str(frames), *self.ARGS, *args, **kwargs)
+
+    def test_each_frame_is_the_picture_of_that_many_frames(self):
+        status, out, err = self.record("rec", 4)
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("Kelmira Lab: 4 frames recorded as %s to %s (161x121)\n"
+                      % (self.path("rec/frame-0001.png"), self.path("rec/frame-0004.png")), out)
+        self.assertEqual(sorted(os.listdir(self.path("rec"))), ["frame-%04d.png" % k for k in range(1, 5)])
+        for k in (1, 4):
+            self.picture("k%d.png" % k, "--frames", str(k), *self.ARGS)
+            self.assertTrue(self.same_file("k%d.png" % k, "rec/frame-%04d.png" % k), "frame %d" % k)
+        self.assertFalse(self.same_file("rec/frame-0001.png", "rec/frame-0002.png"), "the figure moves a step a frame")
+
+    def test_no_frame_replaces_a_file_unless_asked(self):
+        os.mkdir(self.path("rec"))
+        self.write("rec/frame-0003.png", b"earlier")
+        self.write("file", b"a file")
+        cases = [
+            ("rec", "%s exists: not replaced (--overwrite replaces it)" % self.path("rec/frame-0003.png")),
+            ("file", "%s is not a folder" % self.path("file")),
+            ("missing/rec", "%s: no such folder, and %s is not a folder to make it in"
+             % (self.path("missing/rec"), self.path("missing"))),
+        ]
+        for folder, reason in cases:
+            with self.subTest(folder=folder):
+                status, out, err = self.record(folder, 3)
+                self.assertEqual((status, out, err), (1, "", "KelmiraLab: %s\n" % reason))  # before anything starts
+        self.assertEqual(os.listdir(self.path("rec")), ["frame-0003.png"])
+        self.assertEqual(self.content("rec/frame-0003.png"), b"earlier")
+        self.assertEqual(self.content("file"), b"a file")
+        status, out, err = self.record("rec", 3, "--overwrite")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.path("rec"))), ["frame-0001.png", "frame-0002.png", "frame-0003.png"])
+        with Image.open(self.path("rec/frame-0003.png")) as image:
+            self.assertEqual(image.size, (161, 121))
+
+    def test_a_frame_that_cannot_be_written_stops_the_recording_and_leaves_nothing_half_written(self):
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))  # a frame is larger
+        env = dict(self.env, MESA_SHADER_CACHE_DISABLE="true")
+        status, out, err = self.lab("--record", self.path("rec"), "--frames", "3", "--keys", "w", "--no-overlay",
+                                    env=env, preexec_fn=limit_file_size)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "KelmiraLab: the recording stops at frame 1 of 3: %s: write failed: File too large\n"
+                         % self.path("rec/frame-0001.png"))
+        self.assertNotIn("recorded", out)
+        self.assertEqual(os.listdir(self.path("rec")), [])
 
 
 @unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")

@@ -122,6 +122,42 @@ TEST(LabOptions, TheInspectorsOptionsMeanWhatTheySay) {
     }
 }
 
+TEST(LabOptions, RecordTakesAFolderAndGoesWithTheOptionsOfAPicture) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* dir;
+        const char* path;
+        int frames;
+        bool overlay;
+        bool overwrite;
+    };
+    const Case cases[] = {
+        {{"--record", "frames"}, "frames", "", 1, true, false},
+        {{"--record", "out/f/", "--frames", "9999", "--keys", "w", "--size", "64x48", "--no-overlay"},
+         "out/f/",
+         "",
+         9999,
+         false,
+         false},
+        {{"--overwrite", "--record", "f", "--screenshot", "last.png", "--frames", "3"}, "f", "last.png", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        LabOptions o;
+        std::string error;
+        ASSERT_EQ(Parse(c.args, o, error), LabCommand::Run) << error;
+        EXPECT_TRUE(o.headless);
+        EXPECT_EQ(o.recordDir, c.dir);
+        EXPECT_EQ(o.screenshotPath, c.path);
+        EXPECT_EQ(o.frames, c.frames);
+        EXPECT_EQ(o.overlay, c.overlay);
+        EXPECT_EQ(o.overwrite, c.overwrite);
+    }
+    LabOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--screenshot", "a.png"}, o, error), LabCommand::Run);
+    EXPECT_EQ(o.recordDir, "");
+}
+
 TEST(LabOptions, HelpWinsOverEverythingElse) {
     for (const std::vector<const char*>& args :
          {std::vector<const char*>{"--help"}, {"-h"}, {"--screenshot", "a.png", "--help"}, {"--bogus", "-h"}}) {
@@ -145,10 +181,10 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
         {{"--screenshot", "--keys", "w"}, "--screenshot needs a file name, not '--keys'"},
         {{"--screenshot", ""}, "--screenshot needs a file name, not ''"},
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, "--screenshot is given twice"},
-        {{"--keys", "w"}, "--keys only goes with --screenshot, --list-draws, --inspect or --part-map"},
-        {{"--no-overlay"}, "--no-overlay only goes with --screenshot, --list-draws, --inspect or --part-map"},
+        {{"--keys", "w"}, "--keys only goes with --screenshot, --record, --list-draws, --inspect or --part-map"},
+        {{"--no-overlay"}, "--no-overlay only goes with --screenshot, --record, --list-draws, --inspect or --part-map"},
         {{"--size", "10x10", "--frames", "3"},
-         "--size only goes with --screenshot, --list-draws, --inspect or --part-map"},
+         "--size only goes with --screenshot, --record, --list-draws, --inspect or --part-map"},
         {{"--screenshot", "a.png", "--keys", "w x1"}, "unknown key name 'x1' in --keys"},
         {{"--screenshot", "a.png", "--keys", "Shift"}, "unknown key name 'Shift' in --keys"},
         {{"--screenshot", "a.png", "--keys", "left"}, "unknown key name 'left' in --keys"},
@@ -173,11 +209,16 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
         {{"--screenshot", "a.png", "--size", "800X600"},
          "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800X600'"},
         {{"--screenshot", "a.png", "--no-overlay", "--no-overlay"}, "--no-overlay is given twice"},
-        {{"--overwrite"}, "--overwrite only goes with --screenshot, --list-draws, --inspect or --part-map"},
+        {{"--overwrite"}, "--overwrite only goes with --screenshot, --record, --list-draws, --inspect or --part-map"},
         {{"--overwrite", "--keys", "w"},
-         "--overwrite only goes with --screenshot, --list-draws, --inspect or --part-map"},
+         "--overwrite only goes with --screenshot, --record, --list-draws, --inspect or --part-map"},
         {{"--screenshot", "a.png", "--overwrite", "--overwrite"}, "--overwrite is given twice"},
         {{"--screenshot", "a.png", "--overwrite=yes"}, "unknown argument '--overwrite=yes'"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record", ""}, "--record needs a folder name, not ''"},
+        {{"--record", "--frames", "3"}, "--record needs a folder name, not '--frames'"},
+        {{"--record", "a", "--record", "b"}, "--record is given twice"},
+        {{"--record", "a", "--frames", "10000"}, "--record writes at most 9999 frames, not 10000"},
         {{"--draws", "3"}, "--draws only goes with --screenshot"},
         {{"--list-draws", "--draws", "3"}, "--draws only goes with --screenshot"},
         {{"--screenshot", "a.png", "--draws", "-1"}, "--draws needs a whole number from 0 to 1000000, not '-1'"},
@@ -213,7 +254,7 @@ TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = LabUsage();
     for (const char* option :
          {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
-          "--draws K", "--list-draws", "--inspect X,Y", "--part-map MAP.png"}) {
+          "--draws K", "--list-draws", "--inspect X,Y", "--part-map MAP.png", "--record DIR"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"
