@@ -111,7 +111,8 @@ const char* const vertexEpilogue =
     "#undef main\n"
     "void main() { kelmiraMain(); kelmiraBarycentric = kelmiraBarycentricIn; }\n";
 // A fragment is on an edge when one of its barycentric coordinates is within
-// about a pixel of 0.
+// half a pixel of 0: the two triangles of an edge then make a line about a
+// pixel wide, as GL's is.
 const char* const fragmentPrologue =
     "in vec3 kelmiraBarycentric; uniform int kelmiraEdgesOnly;\n"
     "#define main kelmiraMain";
@@ -119,7 +120,7 @@ const char* const fragmentEpilogue =
     "#undef main\n"
     "void main() {\n"
     "    kelmiraMain();\n"
-    "    vec3 onEdge = step(fwidth(kelmiraBarycentric), kelmiraBarycentric);\n"
+    "    vec3 onEdge = step(0.5 * fwidth(kelmiraBarycentric), kelmiraBarycentric);\n"
     "    if (kelmiraEdgesOnly == 1 && min(onEdge.x, min(onEdge.y, onEdge.z)) > 0.5) discard;\n"
     "}\n";
 static_assert(barycentricAttribLoc == 7, "the prologue names location 7");
