@@ -84,8 +84,8 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
             }
         } else if (name == "frames") {
             if (!ParseFrames(value, options.frames)) {
-                error = "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value +
-                    "'";
+                error =
+                    "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
                 return false;
             }
         } else if (name == "overlay") {

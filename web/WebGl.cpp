@@ -53,10 +53,10 @@ struct EdgeMesh {
 struct MeshLayout {
     GLuint vao;
     GLuint elementBuffer;
-    GLuint arrayBuffer;   // of the positions
-    int strideFloats;     // floats from one vertex to the next
-    int positionOffset;   // in floats
-    int normalOffset;     // in floats; -1 when the normal is a constant
+    GLuint arrayBuffer;  // of the positions
+    int strideFloats;    // floats from one vertex to the next
+    int positionOffset;  // in floats
+    int normalOffset;    // in floats; -1 when the normal is a constant
     GLfloat constantNormal[4];
 };
 
@@ -134,8 +134,8 @@ GLint Integer(GLenum name) {
 }
 
 GLuint BoundBuffer(GLenum target) {
-    return static_cast<GLuint>(Integer(target == GL_ARRAY_BUFFER ? GL_ARRAY_BUFFER_BINDING
-                                                                 : GL_ELEMENT_ARRAY_BUFFER_BINDING));
+    return static_cast<GLuint>(
+        Integer(target == GL_ARRAY_BUFFER ? GL_ARRAY_BUFFER_BINDING : GL_ELEMENT_ARRAY_BUFFER_BINDING));
 }
 
 int MappedSlot(GLenum target) { return target == GL_ARRAY_BUFFER ? 0 : target == GL_ELEMENT_ARRAY_BUFFER ? 1 : -1; }
@@ -269,7 +269,8 @@ void SetEdgesOnly(int value) {
     }
     auto found = gl.edgesOnlyLocation.find(program);
     if (found == gl.edgesOnlyLocation.end()) {
-        found = gl.edgesOnlyLocation.emplace(program, emscripten_glGetUniformLocation(program, "kelmiraEdgesOnly")).first;
+        found =
+            gl.edgesOnlyLocation.emplace(program, emscripten_glGetUniformLocation(program, "kelmiraEdgesOnly")).first;
     }
     int& current = gl.edgesOnlyValue.emplace(program, 0).first->second;
     if (found->second != -1 && current != value) {

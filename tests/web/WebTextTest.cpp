@@ -20,24 +20,21 @@ struct EsCase {
 
 class ToGlslEsTest : public testing::TestWithParam<EsCase> {};
 
-TEST_P(ToGlslEsTest, KeepsEveryLineNumberAndColumn) {
-    EXPECT_EQ(ToGlslEs(GetParam().source), GetParam().expected);
-}
+TEST_P(ToGlslEsTest, KeepsEveryLineNumberAndColumn) { EXPECT_EQ(ToGlslEs(GetParam().source), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ToGlslEsTest,
-    testing::Values(
-        EsCase{"core", "#version 330 core\nin vec3 a;\nvoid main() {}\n",
-               "#version 300 es\n" + precisionLine + "#line 2\nin vec3 a;\nvoid main() {}\n"},
-        EsCase{"no_profile_crlf", "#version 150\r\nvoid main() {}\r\n",
-               "#version 300 es\n" + precisionLine + "#line 2\nvoid main() {}\r\n"},
-        EsCase{"after_comments", "// header\n\n  #version 330 compatibility\nvoid main() {}",
-               "// header\n\n#version 300 es\n" + precisionLine + "#line 4\nvoid main() {}"},
-        EsCase{"last_line", "#version 330 core", "#version 300 es\n" + precisionLine + "#line 2\n"},
-        EsCase{"es_already", "#version 300 es\nvoid main() {}\n", "#version 300 es\nvoid main() {}\n"},
-        EsCase{"no_version", "void main() {}\n#version 330 core\n", "void main() {}\n#version 330 core\n"},
-        EsCase{"not_a_version", "#version core\nvoid main() {}\n", "#version core\nvoid main() {}\n"},
-        EsCase{"empty", "", ""}),
+    testing::Values(EsCase{"core", "#version 330 core\nin vec3 a;\nvoid main() {}\n",
+                           "#version 300 es\n" + precisionLine + "#line 2\nin vec3 a;\nvoid main() {}\n"},
+                    EsCase{"no_profile_crlf", "#version 150\r\nvoid main() {}\r\n",
+                           "#version 300 es\n" + precisionLine + "#line 2\nvoid main() {}\r\n"},
+                    EsCase{"after_comments", "// header\n\n  #version 330 compatibility\nvoid main() {}",
+                           "// header\n\n#version 300 es\n" + precisionLine + "#line 4\nvoid main() {}"},
+                    EsCase{"last_line", "#version 330 core", "#version 300 es\n" + precisionLine + "#line 2\n"},
+                    EsCase{"es_already", "#version 300 es\nvoid main() {}\n", "#version 300 es\nvoid main() {}\n"},
+                    EsCase{"no_version", "void main() {}\n#version 330 core\n", "void main() {}\n#version 330 core\n"},
+                    EsCase{"not_a_version", "#version core\nvoid main() {}\n", "#version core\nvoid main() {}\n"},
+                    EsCase{"empty", "", ""}),
     [](const testing::TestParamInfo<EsCase>& info) { return std::string(info.param.name); });
 
 TEST(ToGlslEs, PutsPrologueBeforeTheLineDirectiveAndEpilogueAtTheEnd) {
@@ -65,25 +62,25 @@ TEST_P(AddErrorColumnTest, FindsTheNamedTokenOnItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, AddErrorColumnTest,
-    testing::Values(
-        ColumnCase{"found", "Kelmira.glsl:2: error: 'theColour' : undeclared identifier (block b)",
-                   "Kelmira.glsl:2:22: error: 'theColour' : undeclared identifier (block b)"},
-        // A longer name that starts with the token does not count.
-        ColumnCase{"whole_word", "Kelmira.glsl:3: error: 'theColour' : x (block b)",
-                   "Kelmira.glsl:3:21: error: 'theColour' : x (block b)"},
-        ColumnCase{"punctuation", "Kelmira.glsl:2: error: '=' : x (block b)",
-                   "Kelmira.glsl:2:15: error: '=' : x (block b)"},
-        ColumnCase{"not_on_line", "Kelmira.glsl:1: error: 'constructor' : x (block b)",
-                   "Kelmira.glsl:1: error: 'constructor' : x (block b)"},
-        ColumnCase{"empty_token", "Kelmira.glsl:2: error: '' : compilation terminated (block b)",
-                   "Kelmira.glsl:2: error: '' : compilation terminated (block b)"},
-        ColumnCase{"past_the_end", "Kelmira.glsl:9: error: 'theColour' : x (block b)",
-                   "Kelmira.glsl:9: error: 'theColour' : x (block b)"},
-        ColumnCase{"has_column", "Kelmira.glsl:2:5: error: 'theColour' : x (block b)",
-                   "Kelmira.glsl:2:5: error: 'theColour' : x (block b)"},
-        ColumnCase{"other_file", "Other.glsl:2: error: 'theColour' : x", "Other.glsl:2: error: 'theColour' : x"},
-        ColumnCase{"headline", "Kelmira.glsl has errors: the running shaders are kept.",
-                   "Kelmira.glsl has errors: the running shaders are kept."}),
+    testing::Values(ColumnCase{"found", "Kelmira.glsl:2: error: 'theColour' : undeclared identifier (block b)",
+                               "Kelmira.glsl:2:22: error: 'theColour' : undeclared identifier (block b)"},
+                    // A longer name that starts with the token does not count.
+                    ColumnCase{"whole_word", "Kelmira.glsl:3: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:3:21: error: 'theColour' : x (block b)"},
+                    ColumnCase{"punctuation", "Kelmira.glsl:2: error: '=' : x (block b)",
+                               "Kelmira.glsl:2:15: error: '=' : x (block b)"},
+                    ColumnCase{"not_on_line", "Kelmira.glsl:1: error: 'constructor' : x (block b)",
+                               "Kelmira.glsl:1: error: 'constructor' : x (block b)"},
+                    ColumnCase{"empty_token", "Kelmira.glsl:2: error: '' : compilation terminated (block b)",
+                               "Kelmira.glsl:2: error: '' : compilation terminated (block b)"},
+                    ColumnCase{"past_the_end", "Kelmira.glsl:9: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:9: error: 'theColour' : x (block b)"},
+                    ColumnCase{"has_column", "Kelmira.glsl:2:5: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:2:5: error: 'theColour' : x (block b)"},
+                    ColumnCase{"other_file", "Other.glsl:2: error: 'theColour' : x",
+                               "Other.glsl:2: error: 'theColour' : x"},
+                    ColumnCase{"headline", "Kelmira.glsl has errors: the running shaders are kept.",
+                               "Kelmira.glsl has errors: the running shaders are kept."}),
     [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
 TEST(ParsePageQuery, TakesKeysFramesOverlayAndWireframe) {
