@@ -12,7 +12,7 @@ by 0.7%, one of another normal mode by 1.5% or more.
 import json
 import math
 import os
-import re
+import shutil
 import tempfile
 import unittest
 
@@ -94,6 +94,8 @@ class PicturesTest(PageTest):
                     for field, value in expected.items():
                         self.assertEqual(state[field], value, field)
                     self.assertEqual(state["framesDrawn"], frames)
+                    console = self.browser.evaluate("document.getElementById('console').textContent")
+                    self.assertNotIn("OpenGL ERROR", console)
                     distance = webpage.picture_distance(web, lab, DISTANCE)
                     self.assertLessEqual(distance, TOLERANCE)
 
@@ -196,6 +198,34 @@ class LiveEditTest(PageTest):
         shown = self.errors_shown()
         self.assertEqual(shown[0], "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.")
         self.assertRegex(shown[1], r"^     Error on line \d+ of Kelmira.glsl\.$")
+
+    def test_a_page_started_with_a_broken_file_says_so_and_builds_when_mended(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for name in os.listdir(webpage.WEB_DIR):
+                if not name.startswith("."):
+                    shutil.copy(os.path.join(webpage.WEB_DIR, name), directory)
+            path = os.path.join(directory, "Kelmira.glsl")
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text.replace("fragColor = vec4(theColor, 1.0);", self.BROKEN))
+            server = webpage.PageServer(directory)
+            self.addCleanup(server.close)
+            state = self.browser.open_started(server.url())
+            self.browser.wait_more_frames()
+            self.assertTrue(state["shaderHasErrors"])
+            console = self.browser.evaluate("document.getElementById('console').textContent")
+            self.assertIn("   Above errors from compiling: fragmentShader_simple.", console)
+            self.assertEqual(self.browser.evaluate("document.getElementById('shader-status').textContent"),
+                             "Kelmira.glsl had errors at start-up: see the console.")
+            self.assertEqual(self.browser.canvas_picture().getbbox(), None)  # nothing drawn: no program
+
+            self.apply(text)
+            self.browser.wait_more_frames()
+            self.assertFalse(self.browser.state()["shaderHasErrors"])
+            self.assertIn("Kelmira.glsl reloaded: both shader programs rebuilt.",
+                          self.browser.evaluate("document.getElementById('console').textContent"))
+            self.assertIsNotNone(self.browser.canvas_picture().getbbox())
 
     def test_download_saves_the_edited_text(self):
         self.open_still()
