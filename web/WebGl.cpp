@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "GlslEs.h"
+#include "MeshTextures.h"
 
 #include <emscripten.h>
 #include <webgl/webgl1.h>
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +35,7 @@ struct BufferCopy {
     unsigned generation = 0;
 };
 
-// A texture made from a buffer copy, as of one generation of it.
+// A texture made from a buffer copy (MeshTextures.h), as of one generation of it.
 struct MeshTexture {
     GLuint texture = 0;
     unsigned generation = 0;
@@ -63,13 +66,19 @@ struct MeshLayout {
 // Locations of the normals program's own uniforms, for one program.
 struct NormalsUniforms {
     GLuint program = 0;
-    GLint floats = -1;
-    GLint indices = -1;
-    GLint layout = -1;
-    GLint firstIndex = -1;
+    GLint triangles = -1;
+    GLint positions = -1;
+    GLint normals = -1;
+    GLint firstTriangle = -1;
     GLint stripMode = -1;
+    GLint hasNormals = -1;
     GLint constantNormal = -1;
+    GLint endsPerTriangle = -1;
 };
+
+// Which texture of which buffer: (buffer, kind, stride, offset or phase).
+using TextureKey = std::tuple<GLuint, int, int, int>;
+enum TextureKind { positionTexels, normalTexels, listTexels, stripTexels };
 
 // All of the shims' state: the browser's GL is one context for the page's life.
 struct WebGlState {
@@ -78,19 +87,18 @@ struct WebGlState {
     GLuint currentProgram = 0;
     std::unordered_map<GLuint, BufferCopy> buffers;
     GLuint mapped[2] = {0, 0};  // the buffer mapped on GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER
-    std::unordered_map<GLuint, MeshTexture> floatTextures;
-    std::unordered_map<GLuint, MeshTexture> indexTextures;
-    GLuint emptyVao = 0;  // the instanced lines fetch everything; they read no attribute
+    std::map<TextureKey, MeshTexture> textures;
+    GLuint emptyVao = 0;  // the normals' lines fetch everything; they read no attribute
     NormalsUniforms normals;
     std::unordered_map<GLuint, GLint> edgesOnlyLocation;  // per program
     std::unordered_map<GLuint, int> edgesOnlyValue;       // per program, as last set
     std::unordered_map<std::uint64_t, EdgeMesh> edgeMeshes;
-    std::vector<unsigned char> scratch;
 };
 
 WebGlState gl;
 
-constexpr int cornersPerInstance = 12;  // 3 normals and 3 edges, 2 ends each
+constexpr int normalEnds = 6;  // per triangle: its corners' 3 normals, 2 ends each
+constexpr int edgeEnds = 6;    // and its 3 edges
 
 // clang-format off
 EM_JS(int, FindPolygonModeExtension, (), {
@@ -177,10 +185,9 @@ bool ReadMeshLayout(MeshLayout& m) {
     return gl.buffers.count(m.elementBuffer) != 0 && gl.buffers.count(m.arrayBuffer) != 0;
 }
 
-// The buffer's copy as a texture of one 32-bit value a texel, made again
-// when the buffer changed since.
-GLuint MeshTextureOf(GLuint buffer, bool indices) {
-    MeshTexture& t = (indices ? gl.indexTextures : gl.floatTextures)[buffer];
+// The texture of a buffer copy, made again when the buffer changed since.
+GLuint MeshTextureOf(GLuint buffer, TextureKind kind, int stride, int offset) {
+    MeshTexture& t = gl.textures[TextureKey(buffer, kind, stride, offset)];
     const BufferCopy& copy = gl.buffers[buffer];
     if (t.made && t.generation == copy.generation) {
         return t.texture;
@@ -188,17 +195,22 @@ GLuint MeshTextureOf(GLuint buffer, bool indices) {
     if (t.texture == 0) {
         emscripten_glGenTextures(1, &t.texture);
     }
-    const std::size_t values = std::max<std::size_t>(1, copy.bytes.size() / 4);
-    const std::size_t rows = (values + meshTextureRow - 1) / meshTextureRow;
-    gl.scratch.assign(rows * meshTextureRow * 4, 0);
-    std::memcpy(gl.scratch.data(), copy.bytes.data(), std::min(copy.bytes.size(), gl.scratch.size()));
     emscripten_glBindTexture(GL_TEXTURE_2D, t.texture);
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    emscripten_glTexImage2D(GL_TEXTURE_2D, 0, indices ? GL_R32UI : GL_R32F, meshTextureRow, static_cast<GLsizei>(rows),
-                            0, indices ? GL_RED_INTEGER : GL_RED, indices ? GL_UNSIGNED_INT : GL_FLOAT,
-                            gl.scratch.data());
+    if (kind == positionTexels || kind == normalTexels) {
+        const std::vector<float> texels = VertexVec3Texels(copy.bytes.data(), copy.bytes.size(), stride, offset);
+        emscripten_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB32F, meshTextureRow,
+                                static_cast<GLsizei>(MeshTextureRows(texels.size())), 0, GL_RGB, GL_FLOAT,
+                                texels.data());
+    } else {
+        const std::vector<std::uint32_t> texels =
+            TriangleTexels(copy.bytes.data(), copy.bytes.size(), kind == stripTexels, offset);
+        emscripten_glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB32UI, meshTextureRow,
+                                static_cast<GLsizei>(MeshTextureRows(texels.size())), 0, GL_RGB_INTEGER,
+                                GL_UNSIGNED_INT, texels.data());
+    }
     t.generation = copy.generation;
     t.made = true;
     return t.texture;
@@ -207,12 +219,14 @@ GLuint MeshTextureOf(GLuint buffer, bool indices) {
 const NormalsUniforms& NormalsUniformsOf(GLuint program) {
     if (gl.normals.program != program) {
         gl.normals.program = program;
-        gl.normals.floats = emscripten_glGetUniformLocation(program, "meshFloats");
-        gl.normals.indices = emscripten_glGetUniformLocation(program, "meshIndices");
-        gl.normals.layout = emscripten_glGetUniformLocation(program, "meshLayout");
-        gl.normals.firstIndex = emscripten_glGetUniformLocation(program, "firstIndex");
+        gl.normals.triangles = emscripten_glGetUniformLocation(program, "meshTriangles");
+        gl.normals.positions = emscripten_glGetUniformLocation(program, "meshPositions");
+        gl.normals.normals = emscripten_glGetUniformLocation(program, "meshNormals");
+        gl.normals.firstTriangle = emscripten_glGetUniformLocation(program, "firstTriangle");
         gl.normals.stripMode = emscripten_glGetUniformLocation(program, "stripMode");
+        gl.normals.hasNormals = emscripten_glGetUniformLocation(program, "hasNormals");
         gl.normals.constantNormal = emscripten_glGetUniformLocation(program, "constantNormal");
+        gl.normals.endsPerTriangle = emscripten_glGetUniformLocation(program, "endsPerTriangle");
     }
     return gl.normals;
 }
@@ -224,30 +238,51 @@ GLsizei TriangleCount(GLenum mode, GLsizei count) {
     return count / 3;
 }
 
-// The normals program's draw: one instance of 12 line ends a triangle.
+void BindTexture(GLenum unit, GLuint texture) {
+    emscripten_glActiveTexture(unit);
+    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// The normals program's draw: for each triangle, its normals' line ends and,
+// when the frame asks for edges, its edges'.
 void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
     MeshLayout m;
     const GLsizei triangles = TriangleCount(mode, count);
     if (triangles == 0 || !ReadMeshLayout(m)) {
         return;
     }
+    const bool strip = mode == GL_TRIANGLE_STRIP;
+    const int firstIndex = static_cast<int>(byteOffset / sizeof(GLuint));
     const NormalsUniforms& u = NormalsUniformsOf(gl.currentProgram);
+    // All made first: making one binds it to the active unit.
+    const GLuint triangleTexture =
+        MeshTextureOf(m.elementBuffer, strip ? stripTexels : listTexels, 0, strip ? 0 : firstIndex % 3);
+    const GLuint positionTexture = MeshTextureOf(m.arrayBuffer, positionTexels, m.strideFloats, m.positionOffset);
+    const GLuint normalTexture =
+        m.normalOffset >= 0 ? MeshTextureOf(m.arrayBuffer, normalTexels, m.strideFloats, m.normalOffset) : 0;
+    BindTexture(GL_TEXTURE0, triangleTexture);
+    BindTexture(GL_TEXTURE1, positionTexture);
+    BindTexture(GL_TEXTURE2, normalTexture);
     emscripten_glActiveTexture(GL_TEXTURE0);
-    emscripten_glBindTexture(GL_TEXTURE_2D, MeshTextureOf(m.arrayBuffer, false));
-    emscripten_glActiveTexture(GL_TEXTURE1);
-    emscripten_glBindTexture(GL_TEXTURE_2D, MeshTextureOf(m.elementBuffer, true));
-    emscripten_glActiveTexture(GL_TEXTURE0);
-    emscripten_glUniform1i(u.floats, 0);
-    emscripten_glUniform1i(u.indices, 1);
-    emscripten_glUniform4i(u.layout, m.strideFloats, m.positionOffset, m.normalOffset, 0);
-    emscripten_glUniform1i(u.firstIndex, static_cast<GLint>(byteOffset / sizeof(GLuint)));
-    emscripten_glUniform1i(u.stripMode, mode == GL_TRIANGLE_STRIP ? 1 : 0);
+    emscripten_glUniform1i(u.triangles, 0);
+    emscripten_glUniform1i(u.positions, 1);
+    emscripten_glUniform1i(u.normals, 2);
+    emscripten_glUniform1i(u.firstTriangle, strip ? firstIndex : firstIndex / 3);
+    emscripten_glUniform1i(u.stripMode, strip ? 1 : 0);
+    emscripten_glUniform1i(u.hasNormals, m.normalOffset >= 0 ? 1 : 0);
     emscripten_glUniform3f(u.constantNormal, m.constantNormal[0], m.constantNormal[1], m.constantNormal[2]);
+    // Without edges (normal mode 2) a triangle is its normals alone.
+    GLint drawEdges = 1;
+    if (drawEdgesLoc != -1) {
+        emscripten_glGetUniformiv(gl.currentProgram, drawEdgesLoc, &drawEdges);
+    }
     if (gl.emptyVao == 0) {
         emscripten_glGenVertexArrays(1, &gl.emptyVao);
     }
+    const GLint ends = drawEdges == 1 ? normalEnds + edgeEnds : normalEnds;
+    emscripten_glUniform1i(u.endsPerTriangle, ends);
     emscripten_glBindVertexArray(gl.emptyVao);
-    emscripten_glDrawArraysInstanced(GL_LINES, 0, cornersPerInstance, triangles);
+    emscripten_glDrawArrays(GL_LINES, 0, ends * triangles);
     emscripten_glBindVertexArray(m.vao);
 }
 

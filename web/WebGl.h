@@ -14,22 +14,19 @@
 //   glUnmapBuffer    whole at the unmapping (WebGL2 maps nothing)
 //   glBufferData     also kept as that copy, for the two uses below
 //   glUseProgram     remembered, to tell the normals program's draws
-//   glDrawElements   with the normals program: instanced lines instead, one
-//                    instance a triangle, whose vertex shader fetches the
-//                    triangle's corners from textures of the mesh's buffers
-//                    (the desktop geometry shader's work); in the barycentric
+//   glDrawElements   with the normals program: lines instead, 12 line ends a
+//                    triangle (6 without edges) in one draw, whose vertex
+//                    shader fetches the triangle's corners from textures of
+//                    the mesh's buffers (the desktop geometry shader's work;
+//                    SwiftShader draws one instance a triangle seven times
+//                    slower than this at resolution 80); in the barycentric
 //                    wireframe: the triangles drawn unindexed with their
 //                    barycentric coordinates
 //
-// Conventions: buffer copies are byte for byte what GL holds; the mesh
-// textures hold one value a texel (R32F floats of the vertex buffer, R32UI
-// indices) in rows of meshTextureRow texels.
+// Conventions: buffer copies are byte for byte what GL holds; the textures
+// the lines fetch are made from them (MeshTextures.h) on texture units 0 to 2,
+// again after every change of the buffer.
 #pragma once
-
-#include <string>
-
-// Texels per row of the mesh textures (WebGL2 guarantees 2048 a side).
-constexpr int meshTextureRow = 1024;
 // Vertex attribute of the barycentric coordinates in the edges-only wireframe.
 constexpr unsigned barycentricAttribLoc = 7;
 

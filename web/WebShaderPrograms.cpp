@@ -1,7 +1,7 @@
 // The page's two programs, in place of app/ShaderPrograms.cpp (same header,
 // same calls, same uniforms). WebGL2 has no geometry shader, so the normals
 // program is vertexShader_NormalLines (KelmiraWeb.glsl, or a block of that
-// name in Kelmira.glsl) with fragmentShader_simple, drawn as instanced lines
+// name in Kelmira.glsl) with fragmentShader_simple, drawn as lines
 // by the GL shims (WebGl.h). The plain program is the desktop's.
 #include "ShaderPrograms.h"
 

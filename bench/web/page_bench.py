@@ -25,6 +25,9 @@ import webpage  # noqa: E402
 ROOT = webpage.ROOT
 LAB_BENCH = os.path.join(ROOT, "build", "bench", "lab", "lab_bench")
 CONFIGS = [(4, 0), (4, 1), (80, 0), (80, 1)]  # (mesh resolution, filled)
+# The page's normal modes, drawn as lines (no desktop figure: the
+# Lab's benchmark draws mode 0): (mesh resolution, filled, normal mode).
+MODES = [(80, 0, 0), (80, 0, 1), (80, 1, 2)]
 FRAMES_PER_BATCH = 50
 
 PAGE_FRAMES = """
@@ -69,14 +72,16 @@ def first_frames(browser, server, rounds):
     return times
 
 
-def set_config(browser, resolution, filled):
+def set_config(browser, resolution, filled, mode=0):
     browser.evaluate("Module._kelmira_set_resolution(%d)" % resolution)
     if browser.state()["wireframe"] == bool(filled):
         browser.evaluate("Module._kelmira_key(87, 0)")  # w
+    while browser.state()["normalMode"] != mode:
+        browser.evaluate("Module._kelmira_key(78, 0)")  # n
 
 
-def page_frame_time(browser, resolution, filled):
-    set_config(browser, resolution, filled)
+def page_frame_time(browser, resolution, filled, mode=0):
+    set_config(browser, resolution, filled, mode)
     browser.evaluate(PAGE_FRAMES % {"batches": 1, "frames": 3})  # the figure's rebuild
     return statistics.median(browser.evaluate(PAGE_FRAMES % {"batches": 3, "frames": FRAMES_PER_BATCH}))
 
@@ -120,6 +125,7 @@ def main():
         browser.open_started(server.url("?frames=1&overlay=0"))
         browser.wait_frames_drawn()
         page = {c: [] for c in CONFIGS}
+        modes = {m: [] for m in MODES}
         lab = {c: [] for c in CONFIGS}
         for _ in range(rounds):
             for c, t in lab_frame_times().items():
@@ -127,12 +133,19 @@ def main():
                     lab[c].append(t)
             for c in CONFIGS:
                 page[c].append(page_frame_time(browser, *c))
+            for m in MODES:
+                modes[m].append(page_frame_time(browser, *m))
         print("\n## frame time, medians of %d rounds (ms)" % rounds)
         print("%-4s %-9s %10s %10s %7s" % ("n", "polygons", "page", "Lab", "ratio"))
         for c in CONFIGS:
             p = statistics.median(page[c])
             d = statistics.median(lab[c])
             print("%-4d %-9s %10.3f %10.3f %7.2f" % (c[0], "filled" if c[1] else "wireframe", p, d, p / d))
+        print("\n## the page's normal modes, medians of %d rounds (ms)" % rounds)
+        base = statistics.median(modes[MODES[0]])
+        for m in MODES:
+            t = statistics.median(modes[m])
+            print("%-4d %-9s mode %d %10.3f %7.2f" % (m[0], "filled" if m[1] else "wireframe", m[2], t, t / base))
     finally:
         browser.close()
         server.close()

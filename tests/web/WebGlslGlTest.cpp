@@ -27,8 +27,9 @@ TEST(WebNormalsProgram, CompilesAndLinksWithTheUniformsThePageSets) {
     ASSERT_NE(shaders[1], 0u);
     const GLuint program = GlShaderMgr::LinkShaderProgram(2, shaders);
     ASSERT_NE(program, 0u);
-    for (const char* name : {"projectionMatrix", "modelviewMatrix", "drawEdges", "cullBackFaces", "meshFloats",
-                             "meshIndices", "meshLayout", "firstIndex", "stripMode", "constantNormal"}) {
+    for (const char* name : {"projectionMatrix", "modelviewMatrix", "drawEdges", "cullBackFaces", "meshTriangles",
+                             "meshPositions", "meshNormals", "firstTriangle", "stripMode", "hasNormals",
+                             "constantNormal"}) {
         EXPECT_NE(glGetUniformLocation(program, name), -1) << name;
     }
     EXPECT_EQ(DrainGlErrors(), 0);
