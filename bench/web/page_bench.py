@@ -29,6 +29,7 @@ CONFIGS = [(4, 0), (4, 1), (80, 0), (80, 1)]  # (mesh resolution, filled)
 # Lab's benchmark draws mode 0): (mesh resolution, filled, normal mode).
 MODES = [(80, 0, 0), (80, 0, 1), (80, 1, 2)]
 FRAMES_PER_BATCH = 50
+MODE_FRAMES_PER_BATCH = 10  # the normal modes at 80 take a tenth of a second a frame
 
 PAGE_FRAMES = """
 (() => {
@@ -80,10 +81,10 @@ def set_config(browser, resolution, filled, mode=0):
         browser.evaluate("Module._kelmira_key(78, 0)")  # n
 
 
-def page_frame_time(browser, resolution, filled, mode=0):
+def page_frame_time(browser, resolution, filled, mode=0, frames=FRAMES_PER_BATCH):
     set_config(browser, resolution, filled, mode)
-    browser.evaluate(PAGE_FRAMES % {"batches": 1, "frames": 3})  # the figure's rebuild
-    return statistics.median(browser.evaluate(PAGE_FRAMES % {"batches": 3, "frames": FRAMES_PER_BATCH}))
+    browser.evaluate(PAGE_FRAMES % {"batches": 1, "frames": 3})  # the figure's rebuild, the textures
+    return statistics.median(browser.evaluate(PAGE_FRAMES % {"batches": 3, "frames": frames}))
 
 
 def lab_frame_times():
@@ -134,7 +135,7 @@ def main():
             for c in CONFIGS:
                 page[c].append(page_frame_time(browser, *c))
             for m in MODES:
-                modes[m].append(page_frame_time(browser, *m))
+                modes[m].append(page_frame_time(browser, *m, frames=MODE_FRAMES_PER_BATCH))
         print("\n## frame time, medians of %d rounds (ms)" % rounds)
         print("%-4s %-9s %10s %10s %7s" % ("n", "polygons", "page", "Lab", "ratio"))
         for c in CONFIGS:
