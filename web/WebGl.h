@@ -18,8 +18,8 @@
 //                    triangle (6 without edges) in one draw, whose vertex
 //                    shader fetches the triangle's corners from textures of
 //                    the mesh's buffers (the desktop geometry shader's work;
-//                    SwiftShader draws one instance a triangle seven times
-//                    slower than this at resolution 80); in the barycentric
+//                    SwiftShader draws one instance a triangle about eight
+//                    times slower than this at resolution 80); in the barycentric
 //                    wireframe: the triangles drawn unindexed with their
 //                    barycentric coordinates
 //
