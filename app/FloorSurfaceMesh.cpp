@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "FloorSurfaceGeometry.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,8 @@ GLuint floorVbo = 0;
 GLuint surfaceVbo = 0;
 GLuint floorEbo = 0;
 GLuint surfaceEbo = 0;
+GlGeomCounts floorGlCounts;
+GlGeomCounts surfaceGlCounts;
 
 namespace {
 
@@ -20,16 +23,35 @@ namespace {
 std::vector<float> vertexScratch;
 std::vector<std::uint32_t> indexScratch;
 
+using Clock = std::chrono::steady_clock;
+
 const void* ByteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
-void Upload(GLuint vao, GLuint vbo, GLuint ebo) {
+// The scratch arrays into the mesh's buffers; the build began at `start`.
+void Upload(GLuint vao, GLuint vbo, GLuint ebo, Clock::time_point start, GlGeomCounts& counts) {
+    const auto vertexBytes = static_cast<GLsizeiptr>(vertexScratch.size() * sizeof(float));
+    const auto indexBytes = static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint32_t));
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch.size() * sizeof(float)), vertexScratch.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertexScratch.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint32_t)),
-                 indexScratch.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, indexScratch.data(), GL_STATIC_DRAW);
+    ++counts.uploads;
+    counts.uploadedBytes = static_cast<long long>(vertexBytes) + static_cast<long long>(indexBytes);
+    counts.uploadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// n strips of `length` indices each, one draw call per strip.
+int DrawStrips(int n, int length, GlGeomCounts& counts) {
+    const std::size_t stripBytes = static_cast<std::size_t>(length) * sizeof(GLuint);
+    int calls = 0;
+    for (int i = 0; i < n; ++i) {
+        glDrawElements(GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(stripBytes * static_cast<std::size_t>(i)));
+        ++calls;
+    }
+    counts.drawCalls += calls;
+    return calls;
 }
 
 void Vec3Attrib(GLuint location, GLsizei stride, std::size_t offset) {
@@ -68,19 +90,32 @@ void InitializeFloorAndSurfaceBuffers() {
 }
 
 void BuildFloorMesh() {
+    const Clock::time_point start = Clock::now();
     const int n = meshResolution;
     vertexScratch.resize(static_cast<std::size_t>(floorFloatsPerVertex * FloorNumVertices(n)));
     indexScratch.resize(static_cast<std::size_t>(FloorNumIndices(n)));
     GenerateFloorVertices(n, vertexScratch.data(), static_cast<int>(vertexScratch.size()));
     GenerateFloorIndices(n, indexScratch.data(), static_cast<int>(indexScratch.size()));
-    Upload(floorVao, floorVbo, floorEbo);
+    Upload(floorVao, floorVbo, floorEbo, start, floorGlCounts);
 }
 
 void BuildSurfaceMesh() {
+    const Clock::time_point start = Clock::now();
     const int n = meshResolution;
     vertexScratch.resize(static_cast<std::size_t>(surfaceFloatsPerVertex * SurfaceNumVertices(n)));
     indexScratch.resize(static_cast<std::size_t>(SurfaceNumIndices(n)));
     GenerateSurfaceVertices(n, vertexScratch.data(), static_cast<int>(vertexScratch.size()));
     GenerateSurfaceIndices(n, indexScratch.data(), static_cast<int>(indexScratch.size()));
-    Upload(surfaceVao, surfaceVbo, surfaceEbo);
+    Upload(surfaceVao, surfaceVbo, surfaceEbo, start, surfaceGlCounts);
 }
+
+void BindFloor() {
+    glBindVertexArray(floorVao);
+    glVertexAttrib3f(normalAttribLoc, 0.0f, 1.0f, 0.0f);
+}
+
+void BindSurface() { glBindVertexArray(surfaceVao); }
+
+int DrawFloorStrips() { return DrawStrips(meshResolution, FloorStripLength(meshResolution), floorGlCounts); }
+
+int DrawSurfaceStrips() { return DrawStrips(meshResolution, SurfaceStripLength(meshResolution), surfaceGlCounts); }

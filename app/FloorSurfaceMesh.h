@@ -3,7 +3,10 @@
 // Layouts: floor position (location 0) only, 12 bytes per vertex; surface
 // position (0) and normal (2), 24 bytes per vertex. Indices are unsigned 32-bit;
 // each VAO records its own index buffer. Strip layout: FloorSurfaceGeometry.h.
+// Their draw calls and uploads are counted where they are made.
 #pragma once
+
+#include "GlGeomCounts.h"
 
 #include <GL/glew.h>
 
@@ -21,3 +24,17 @@ void InitializeFloorAndSurfaceBuffers();
 // VAO bound. Callers check GL errors afterwards.
 void BuildFloorMesh();
 void BuildSurfaceMesh();
+
+// Before a part's colour: the floor's vertex array and the constant normal
+// (0, 1, 0) its vertices lack; the surface's vertex array.
+void BindFloor();
+void BindSurface();
+
+// After a part's modelview: the meshResolution strips of the bound mesh, one
+// glDrawElements each; each returns the calls it made.
+int DrawFloorStrips();
+int DrawSurfaceStrips();
+
+// Draw calls so far, and the bytes and time of the last build and upload.
+extern GlGeomCounts floorGlCounts;
+extern GlGeomCounts surfaceGlCounts;

@@ -1,12 +1,53 @@
-// The keyboard: one GLFW key callback that changes the demo's state. Press and
-// repeat act, release does nothing; Shift matters for M and F only.
+// The keyboard: one table of the keys, from which the GLFW key callback, the
+// printed key guide and the Lab's key names all come. Press and repeat act,
+// release does nothing; Shift matters for M and F only.
 //
 // Each key's action is a function of its own, so another front end (a
 // control, a mouse drag) changes the state exactly as the key does. The mesh
 // resolution's is SetMeshResolution (SceneSetup.h).
+//
+// A row of the key table, and what each column means:
+//
+//   {GLFW_KEY_M, ShiftRule::With, "M", "Press 'M' (mesh) to increase the mesh resolution.\n", ..., "+##resolution"}
+//    |           |                |    |                                                      |    its control's label in the Lab
+//    |           |                |    |                                                      what it does
+//    |           |                |    its line of the key guide, printed as it stands; nullptr: the row above says it
+//    |           |                its name in the Lab's --keys
+//    |           with Shift only, without only, or either way
+//    the GLFW key code
 #pragma once
 
 struct GLFWwindow;
+
+enum class ShiftRule {
+    Either,   // acts the same with and without Shift
+    With,     // only with Shift
+    Without,  // only without Shift
+};
+
+struct KeyRow {
+    int key;  // GLFW_KEY_*
+    ShiftRule shift;
+    const char* name;       // "Left", "m", "M": as the Lab's --keys names it
+    const char* guideLine;  // exact bytes of its key guide line; nullptr: told by the line of the row above
+    void (*action)(GLFWwindow* window);
+    const char* controlLabel;  // the ImGui label of its control in the Lab; nullptr: none
+};
+
+// The keys in the order of the key guide.
+struct KeyTable {
+    const KeyRow* rows;
+    int count;
+    const KeyRow* begin() const { return rows; }
+    const KeyRow* end() const { return rows + count; }
+};
+KeyTable Keys();
+
+// The row a key event acts by, or null: the key with Shift held or not.
+const KeyRow* FindKey(int key, bool shift);
+
+// The separator, then each row's guide line, each by its own print.
+void PrintKeyGuide();
 
 // The view angle one arrow key turns, in radians.
 constexpr double angleStep = 0.01;

@@ -2,37 +2,30 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
-#include "FloorSurfaceGeometry.h"
-#include "FloorSurfaceMesh.h"
 #include "GlErrors.h"
-#include "SceneSetup.h"
+#include "SceneParts.h"
 
 #include <cmath>
-#include <cstddef>
 
 GLint modelviewMatLocCurrent = 0;
 
 namespace {
 
+// What the pass being drawn has set so far.
+struct PassState {
+    ScenePass pass = plainPass;
+    bool colorSet = false;  // a part of this pass has set the constant colour
+    Color color{};          // the colour it set last
+} passState;
+
 void UploadModelview(const MatR4& m) {
     glUniformMatrix4fv(modelviewMatLocCurrent, 1, GL_FALSE, m.ToFloatColumns(matUploadBuf));
 }
 
-void SetColor(float r, float g, float b) { glVertexAttrib3f(colorAttribLoc, r, g, b); }
-
-// n strips of `length` indices each, one draw call per strip.
-void DrawStrips(int n, int length) {
-    const std::size_t stripBytes = static_cast<std::size_t>(length) * sizeof(GLuint);
-    for (int i = 0; i < n; ++i) {
-        glDrawElements(GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(stripBytes * static_cast<std::size_t>(i)));
-    }
-}
-
-void UsePass(GLuint program, GLint modelviewLoc) {
+void UsePass(GLuint program, GLint modelviewLoc, ScenePass pass) {
     glUseProgram(program);
     modelviewMatLocCurrent = modelviewLoc;
+    passState = PassState{pass, false, {}};
 }
 
 void AdvanceAnimation() {
@@ -48,10 +41,38 @@ void AdvanceAnimation() {
     }
 }
 
+void DrawPart(const ScenePart& part) {
+    if ((part.passes & passState.pass) == 0) {
+        return;
+    }
+    const SceneMesh& mesh = *part.mesh;
+    if (mesh.bind != nullptr) {
+        mesh.bind();
+    }
+    if (!passState.colorSet || part.color != passState.color) {
+        glVertexAttrib3f(colorAttribLoc, part.color.r, part.color.g, part.color.b);
+        passState.colorSet = true;
+        passState.color = part.color;
+    }
+    UploadModelview(PartModelview(part));
+    *mesh.drawsThisFrame += mesh.draw();
+}
+
+void DrawGroup(SceneGroup group) {
+    for (const ScenePart& part : SceneParts()) {
+        if (part.group == group) {
+            DrawPart(part);
+        }
+    }
+}
+
 }  // namespace
 
 void RenderFrame() {
     BeginFrameErrorReports();
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        *mesh->drawsThisFrame = 0;
+    }
     static const GLfloat transparentBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     static const GLfloat farDepth = 1.0f;
     glClearBufferfv(GL_COLOR, 0, transparentBlack);
@@ -59,19 +80,19 @@ void RenderFrame() {
 
     switch (normalMode) {
     case 1:
-        UsePass(programNormals, modelviewMatLocNormals);
+        UsePass(programNormals, modelviewMatLocNormals, normalsPass);
         glUniform1i(drawEdgesLoc, 1);
         DrawScene();
         break;
     case 2:
-        UsePass(programNormals, modelviewMatLocNormals);
+        UsePass(programNormals, modelviewMatLocNormals, normalsPass);
         glUniform1i(drawEdgesLoc, 0);
         DrawScene();
-        UsePass(programPlain, modelviewMatLocPlain);
+        UsePass(programPlain, modelviewMatLocPlain, plainPass);
         DrawScene();
         break;
     default:  // mode 0; the keys produce no other value
-        UsePass(programPlain, modelviewMatLocPlain);
+        UsePass(programPlain, modelviewMatLocPlain, plainPass);
         DrawScene();
         break;
     }
@@ -80,37 +101,12 @@ void RenderFrame() {
 }
 
 void DrawScene() {
-    const int n = meshResolution;
-
-    glBindVertexArray(floorVao);
-    glVertexAttrib3f(normalAttribLoc, 0.0f, 1.0f, 0.0f);  // the floor has no normal array
-    SetColor(1.0f, 0.4f, 0.4f);
-    UploadModelview(viewMatrix);
-    DrawStrips(n, FloorStripLength(n));
-
-    glBindVertexArray(surfaceVao);
-    MatR4 m = viewMatrix;
-    m.PostTranslate(2.5, 0.65, 2.5);
-    m.PostScale(0.4, 0.5, 0.4);
-    SetColor(1.0f, 0.8f, 0.4f);
-    UploadModelview(m);
-    DrawStrips(n, SurfaceStripLength(n));
-
+    DrawGroup(SceneGroup::Ground);
     ReportGlErrors();
     DrawFigure();
 }
 
 void DrawFigure() {
     AdvanceAnimation();
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-
-    SetColor(0.4f, 0.9f, 0.4f);  // both cylinders
-    UploadModelview(figure.firstCylinder);
-    figureCylinder.Render();
-    UploadModelview(figure.secondCylinder);
-    figureCylinder.Render();
-
-    SetColor(0.6f, 0.4f, 1.0f);
-    UploadModelview(figure.sphere);
-    figureSphere.Render();
+    DrawGroup(SceneGroup::Figure);
 }

@@ -4,6 +4,7 @@
 #include "Camera.h"
 #include "FloorSurfaceMesh.h"
 #include "GlErrors.h"
+#include "SceneParts.h"
 #include "ShaderPrograms.h"
 
 #include <algorithm>
@@ -19,8 +20,11 @@ constexpr int maxResolution = 80;
 }  // namespace
 
 void SetFigureResolution() {
-    figureSphere.SetResolution(meshResolution, meshResolution);
-    figureCylinder.SetResolution(meshResolution, meshResolution, meshResolution);
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        if (mesh->followResolution != nullptr) {
+            mesh->followResolution();
+        }
+    }
 }
 
 void SetMeshResolution(int n) {
@@ -34,8 +38,11 @@ void SetMeshResolution(int n) {
 void SetupScene() {
     InitializeFloorAndSurfaceBuffers();
     SetMeshResolution(meshResolution);
-    figureSphere.InitializeAttribLocations(posAttribLoc, normalAttribLoc, -1);
-    figureCylinder.InitializeAttribLocations(posAttribLoc, normalAttribLoc, -1);
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        if (mesh->initialize != nullptr) {
+            mesh->initialize();
+        }
+    }
     ReportGlErrors();
 
     UpdateViewMatrix();
@@ -45,6 +52,9 @@ void SetupScene() {
 }
 
 void ReleaseScene() {
-    figureSphere.ReleaseGlObjects();
-    figureCylinder.ReleaseGlObjects();
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        if (mesh->release != nullptr) {
+            mesh->release();
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // Builds everything the frames need, once, after the GL context exists: the
-// floor and surface, the animated figure's sphere and cylinder, the view
-// matrix, the two shader programs and their uniform locations.
+// floor and surface, the other meshes of the scene's table (SceneParts.h), the
+// view matrix, the two shader programs and their uniform locations.
 #pragma once
 
 #include "GlGeomCylinder.h"
@@ -17,9 +17,11 @@ void SetupScene();
 // sphere and cylinder at their next Render.
 void SetMeshResolution(int n);
 
-// Hands meshResolution to the sphere (slices, stacks) and the cylinder
-// (slices, stacks, rings); they rebuild at their next Render.
+// Hands meshResolution to the meshes that take it (the sphere as slices and
+// stacks, the cylinder as slices, stacks and rings); they rebuild at their
+// next draw.
 void SetFigureResolution();
 
-// Frees the figure's GL objects while the context still exists.
+// Frees the GL objects of the meshes that own theirs (the sphere's and the
+// cylinder's) while the context still exists.
 void ReleaseScene();

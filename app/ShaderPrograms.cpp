@@ -3,6 +3,10 @@
 #include "AppState.h"
 #include "GlErrors.h"
 #include "GlShaderMgr.h"
+#include "ShaderReload.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,7 +65,13 @@ void InstallPrograms(const ShaderPrograms& programs) {
 }
 
 void BuildShaderPrograms() {
+    // The manager's messages are kept for the status as well as printed.
+    std::vector<std::string> managerLines;
+    GlShaderMgr::SetMessageLog(&managerLines);
     GlShaderMgr::LoadShaderSource("Kelmira.glsl");  // a failure leaves the programs 0
-    InstallPrograms(CompileAndLinkPrograms());
+    const ShaderPrograms built = CompileAndLinkPrograms();
+    GlShaderMgr::SetMessageLog(nullptr);
+    InstallPrograms(built);
     ReportGlErrors();
+    NoteStartUpBuild(managerLines);
 }

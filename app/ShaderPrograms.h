@@ -21,6 +21,7 @@ ShaderPrograms CompileAndLinkPrograms();
 void InstallPrograms(const ShaderPrograms& programs);
 
 // The start-up build: reads Kelmira.glsl from the working directory, then
-// compiles, links and installs both programs and reports GL errors. A bad
-// file leaves the affected programs 0; nothing here stops the program.
+// compiles, links and installs both programs and reports GL errors, and
+// hands the build to live editing (NoteStartUpBuild). A bad file leaves the
+// affected programs 0; nothing here stops the program.
 void BuildShaderPrograms();

@@ -6,23 +6,18 @@
 #include "GlShaderMgr.h"
 #include "ShaderLogLines.h"
 #include "ShaderPrograms.h"
+#include "ShaderSourceFile.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
 constexpr const char* shaderFileName = "Kelmira.glsl";
-// A change is taken when two looks in a row saw the same file; they are at
-// least lookInterval apart, so the file has then stood still for that long.
-constexpr double lookInterval = 0.25;  // seconds between two stat() calls
-constexpr double settleTime = 0.2;     // a change must look the same this long
-static_assert(lookInterval >= settleTime, "two looks in a row must span the settle time");
-
 // What stat() says of the file; all zero when it is not there.
 struct FileStamp {
     bool exists;
@@ -65,42 +60,83 @@ FileStamp StampOfShaderFile() {
                      ModifiedNanoseconds(s)};
 }
 
-FileStamp watched{false, false, 0, 0, 0, 0, 0};  // the file as last read or found missing
-FileStamp pending{false, false, 0, 0, 0, 0, 0};  // a change not yet settled
-bool changePending = false;
-double nextLook = -std::numeric_limits<double>::infinity();
+// The GL objects of one build, each once.
+struct BuildObjects {
+    std::vector<GLuint> shaders;
+    std::vector<GLuint> programs;
+};
 
-ShaderFileStatus status{-1, false, {}};
-bool startUpToNote = false;  // status not yet filled in from the start-up build
-double startUpTime = -1;
+void AddOnce(std::vector<GLuint>& names, GLuint name) {
+    if (name != 0 && std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+    }
+}
 
-// ---- what a failed attempt leaves ----
+// Everything live editing keeps between polls.
+struct LiveEdit {
+    FileStamp watched;    // the file as last read or found missing
+    FileStamp pending;    // a change not yet settled
+    bool changePending;   // pending holds a change
+    double pendingSince;  // the poll time that first saw pending
+    double startUpTime;   // glfwGetTime() when start-up read the file
+    // What the programs the frames draw with came with: the shaders compiled
+    // for them, those never attached (the other program failed) and failed
+    // ones; all deleted when a good rebuild replaces them.
+    BuildObjects running;
+    ShaderFileStatus status;
+};
 
-// The replaced programs and their shaders (the fragment shader is shared).
-void DeletePrograms(const ShaderPrograms& programs) {
-    GLuint shaders[8] = {};
-    GLsizei numShaders = 0;
-    for (GLuint program : {programs.plain, programs.normals}) {
-        if (program == 0) {
-            continue;
-        }
-        GLuint attached[4] = {};
-        GLsizei n = 0;
-        glGetAttachedShaders(program, 4, &n, attached);
-        for (GLsizei i = 0; i < n; ++i) {
-            bool seen = false;
-            for (GLsizei k = 0; k < numShaders; ++k) {
-                seen = seen || shaders[k] == attached[i];
-            }
-            if (!seen) {
-                shaders[numShaders++] = attached[i];
-            }
-        }
+LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}}};
+
+// The build just made from the registry: its compiled and failed shaders,
+// its programs and those that failed to link.
+BuildObjects ObjectsOfBuild(const ShaderPrograms& programs) {
+    BuildObjects objects;
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        AddOnce(objects.shaders, GlShaderMgr::GetShdrInfo(i).compiledShader);
+    }
+    for (GLuint shader : GlShaderMgr::TakeFailedShaders()) {
+        AddOnce(objects.shaders, shader);
+    }
+    AddOnce(objects.programs, programs.plain);
+    AddOnce(objects.programs, programs.normals);
+    for (GLuint program : GlShaderMgr::TakeFailedPrograms()) {
+        AddOnce(objects.programs, program);
+    }
+    return objects;
+}
+
+void DeleteObjects(const BuildObjects& objects) {
+    for (GLuint program : objects.programs) {
         glDeleteProgram(program);
     }
-    for (GLsizei k = 0; k < numShaders; ++k) {
-        glDeleteShader(shaders[k]);
+    for (GLuint shader : objects.shaders) {
+        glDeleteShader(shader);
     }
+}
+
+// Keeps at most maxStatusLines, the last saying how many more there were.
+std::vector<std::string> ForStatus(std::vector<std::string> lines) {
+    if (lines.size() > maxStatusLines) {
+        const std::size_t more = lines.size() - (maxStatusLines - 1);
+        lines.resize(maxStatusLines - 1);
+        lines.push_back("... and " + std::to_string(more) + " more lines");
+    }
+    return lines;
+}
+
+// Where each block the file left open begins: the manager names only the
+// line where it noticed.
+std::vector<std::string> OpenBlockNotes() {
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
+        if (block.beginLine != 0 && block.endLine == 0) {
+            notes.push_back(std::string(shaderFileName) + ":" + std::to_string(block.beginLine) + ": note: block " +
+                            block.blockName + " begins here");
+        }
+    }
+    return notes;
 }
 
 std::string InfoLog(GLuint object, bool isProgram) {
@@ -124,36 +160,32 @@ std::string InfoLog(GLuint object, bool isProgram) {
 
 // Everything the failed attempt made, with the compiler's and linker's lines
 // on the way: a block that failed names its last failed shader (its log lines
-// restated as file lines), a block that compiled has its shader in the cache,
-// and a program that linked while the other did not is in `built`.
+// restated as file lines, once however often it was compiled), a block that
+// compiled has its shader in the cache, and a program that linked while the
+// other did not is in `built`.
 std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
         if (block.failedShader != 0) {
-            for (std::string& line :
-                 MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine, block.blockName)) {
+            for (std::string& line : MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine,
+                                                    block.blockName, block.sourceText)) {
                 lines.push_back(std::move(line));
             }
         }
-        if (block.compiledShader != 0) {
-            glDeleteShader(block.compiledShader);
+    }
+    const BuildObjects attempt = ObjectsOfBuild(built);
+    for (GLuint program : attempt.programs) {
+        GLint linked = GL_TRUE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == GL_FALSE) {
+            const std::string log = InfoLog(program, true);  // the lines below point into it
+            for (std::string_view line : SplitLogLines(log)) {
+                lines.emplace_back(line);  // a link log names no block line
+            }
         }
     }
-    for (GLuint shader : GlShaderMgr::TakeFailedShaders()) {
-        glDeleteShader(shader);
-    }
-    for (GLuint program : GlShaderMgr::TakeFailedPrograms()) {
-        for (std::string_view line : SplitLogLines(InfoLog(program, true))) {
-            lines.emplace_back(line);  // a link log names no block line
-        }
-        glDeleteProgram(program);
-    }
-    for (GLuint program : {built.plain, built.normals}) {
-        if (program != 0) {
-            glDeleteProgram(program);
-        }
-    }
+    DeleteObjects(attempt);
     return lines;
 }
 
@@ -164,88 +196,100 @@ void PrintLine(const std::string& line) {
     std::fputc('\n', stdout);
 }
 
-// Prints the headline and the compiler's lines; the status keeps what says
-// what is wrong: the manager's messages and the compiler's lines, or the
-// headline itself when there are none.
-bool KeepRunningShaders(const std::string& headline, std::vector<std::string> managerLines,
-                        const std::vector<std::string>& compilerLines) {
-    PrintLine(headline);
-    for (const std::string& line : compilerLines) {
+void PrintLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
         PrintLine(line);
     }
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The file was not read: its headline and reason, on the console and in the status.
+bool NotRead(const std::string& headline, const std::vector<std::string>& reason) {
+    PrintLine(headline);
+    PrintLines(reason);
     std::fflush(stdout);
-    status.hasErrors = true;
-    status.errors = std::move(managerLines);
-    status.errors.insert(status.errors.end(), compilerLines.begin(), compilerLines.end());
-    if (status.errors.empty()) {
-        status.errors.push_back(headline);
-    }
+    live.status.hasErrors = true;
+    live.status.errors = ForStatus(Joined({headline}, reason));
     return false;
 }
 
 }  // namespace
 
 void WatchShaderFile() {
-    watched = StampOfShaderFile();
-    changePending = false;
-    startUpToNote = true;
-    startUpTime = glfwGetTime();
+    live.watched = StampOfShaderFile();
+    live.changePending = false;
+    live.startUpTime = glfwGetTime();
+}
+
+void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
+    const ShaderPrograms programs{programPlain, programNormals};
+    live.running = ObjectsOfBuild(programs);
+    const bool built = programs.plain != 0 && programs.normals != 0;
+    live.status.lastLoadTime = built ? live.startUpTime : -1;
+    live.status.hasErrors = !built;
+    live.status.errors = ForStatus(Joined(managerLines, OpenBlockNotes()));
 }
 
 void PollShaderFile(double now) {
-    if (now < nextLook) {
-        return;
-    }
-    nextLook = now + lookInterval;
     const FileStamp seen = StampOfShaderFile();
-    if (seen == watched) {
-        changePending = false;
+    if (seen == live.watched) {
+        live.changePending = false;
         return;
     }
-    if (!changePending || !(seen == pending)) {
-        pending = seen;
-        changePending = true;
+    if (!live.changePending || !(seen == live.pending)) {
+        live.pending = seen;
+        live.pendingSince = now;
+        live.changePending = true;
         return;
     }
-    ReloadShaderFile();
+    if (now - live.pendingSince >= shaderFileSettleTime) {
+        ReloadShaderFile();
+    }
 }
 
 bool ReloadShaderFile() {
-    startUpToNote = false;
-    changePending = false;
-    watched = StampOfShaderFile();
-    if (!watched.exists) {
-        return KeepRunningShaders("Kelmira.glsl is missing: the running shaders are kept.", {}, {});
+    live.changePending = false;
+    live.watched = StampOfShaderFile();
+    // Opened once, and checked once opened: what is read is what was checked.
+    const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
+    if (file.result == ShaderFileOpening::missing) {
+        return NotRead("Kelmira.glsl is missing: the running shaders are kept.", {});
     }
-    std::FILE* probe = watched.regular ? std::fopen(shaderFileName, "rb") : nullptr;
-    if (probe == nullptr) {
-        return KeepRunningShaders("Kelmira.glsl cannot be read: the running shaders are kept.", {}, {});
+    if (file.stream == nullptr) {
+        return NotRead("Kelmira.glsl cannot be read: the running shaders are kept.",
+                       {std::string(shaderFileName) + ": " + file.reason});
     }
-    std::fclose(probe);
 
-    const ShaderPrograms running{programPlain, programNormals};
-    ShaderPrograms built{0, 0};
+    // As at start-up: whatever blocks the manager read are built, whether or
+    // not it reported a problem; the restated report replaces the raw logs.
     std::vector<std::string> managerLines;
     GlShaderMgr::SetMessageLog(&managerLines);
+    GlShaderMgr::SetQuiet(true);
     GlShaderMgr::ClearShdrInfo();
-    // A file the manager could not read whole counts as broken, even when
-    // the blocks read before the problem would build.
-    const bool fileRead = GlShaderMgr::LoadShaderSource(shaderFileName);
-    if (fileRead) {
-        built = CompileAndLinkPrograms();
-    }
+    GlShaderMgr::LoadShaderStream(file.stream, shaderFileName);
+    std::fclose(file.stream);
+    const ShaderPrograms built = CompileAndLinkPrograms();
+    GlShaderMgr::SetQuiet(false);
     GlShaderMgr::SetMessageLog(nullptr);
+    const std::vector<std::string> notes = OpenBlockNotes();
 
-    if (fileRead && built.plain != 0 && built.normals != 0) {
-        DeletePrograms(running);
+    if (built.plain != 0 && built.normals != 0) {
+        const BuildObjects replaced = live.running;
+        live.running = ObjectsOfBuild(built);
+        DeleteObjects(replaced);
         InstallPrograms(built);
         UploadProjectionToPrograms();
         ReportGlErrors();
         PrintLine("Kelmira.glsl reloaded: both shader programs rebuilt.");
+        PrintLines(notes);
         std::fflush(stdout);
-        status.lastLoadTime = glfwGetTime();
-        status.hasErrors = false;
-        status.errors.clear();
+        live.status.lastLoadTime = glfwGetTime();
+        live.status.hasErrors = false;
+        live.status.errors = ForStatus(Joined(managerLines, notes));
         return true;
     }
 
@@ -253,18 +297,16 @@ bool ReloadShaderFile() {
     // No record may name a shader that is gone; the next rebuild reads the file anew.
     GlShaderMgr::ClearShdrInfo();
     ReportGlErrors();
-    return KeepRunningShaders("Kelmira.glsl has errors: the running shaders are kept.", std::move(managerLines),
-                              compilerLines);
+    const std::vector<std::string> report = Joined(notes, compilerLines);
+    PrintLine("Kelmira.glsl has errors: the running shaders are kept.");
+    PrintLines(report);
+    std::fflush(stdout);
+    live.status.hasErrors = true;
+    live.status.errors = ForStatus(Joined(managerLines, report));
+    if (live.status.errors.empty()) {
+        live.status.errors.push_back("Kelmira.glsl has errors: the running shaders are kept.");
+    }
+    return false;
 }
 
-const ShaderFileStatus& GetShaderFileStatus() {
-    if (startUpToNote) {
-        startUpToNote = false;
-        if (programPlain != 0 && programNormals != 0) {
-            status.lastLoadTime = startUpTime;
-        } else {
-            status.hasErrors = true;
-        }
-    }
-    return status;
-}
+const ShaderFileStatus& GetShaderFileStatus() { return live.status; }

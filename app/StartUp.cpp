@@ -62,17 +62,7 @@ void PrintBannerAndKeyGuide() {
                 reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
     std::printf("Using GLEW version %s.\n", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
 
-    std::printf("------------------------------\n");
-    std::printf("Use Arrow Keys to adjust the view angle.\n   ");
-    std::printf("Press 'r' or 'R' (Run) to toggle(off and on) running the animation.\n");
-    std::printf("Press 's' or 'S' to single - step animation.\n");
-    std::printf("Press 'c' or 'C' (cull) to toggle whether back faces are culled.\n");
-    std::printf("Press 'w' or 'W' (wireframe) to toggle whether wireframe or fill mode.\n");
-    std::printf("Press 'M' (mesh) to increase the mesh resolution.\n");
-    std::printf("Press 'm' (mesh) to decrease the mesh resolution.\n");
-    std::printf("Press 'F'(faster) or 'f' (slower) to speed up or slow down the animation.\n");
-    std::printf("Press 'n' or 'N' to cycle through the three modes of drawing normal vectors.\n");
-    std::printf("Press ESCAPE to exit.\n");
+    PrintKeyGuide();
 }
 
 void SetFixedGlState() {

@@ -3,9 +3,12 @@
 // writer and the GL upload/draw/release sequence. Not for use elsewhere.
 #pragma once
 
+#include "GlGeomCounts.h"
+
 #include <GL/glew.h>
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -83,10 +86,13 @@ struct MeshNames {
 // the mesh. Every binding is undone before returning; the vertex array is
 // unbound first so that clearing the index binding does not detach the index
 // buffer from it. Returns false, with a message on stderr naming `who`, when a
-// mapping or an unmapping fails: the buffers then hold no valid mesh.
+// mapping or an unmapping fails: the buffers then hold no valid mesh. The
+// bytes it gives glBufferData and the time it takes go into `counts`.
 template <typename Fill>
 bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int texLoc, int numVertices, int numElements,
-                Fill fill) {
+                GlGeomCounts& counts, Fill fill) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     const int normOffset = normLoc != -1 ? 3 : -1;
     const int texOffset = texLoc != -1 ? (normLoc != -1 ? 6 : 3) : -1;
     const int strideFloats = 3 + (normLoc != -1 ? 3 : 0) + (texLoc != -1 ? 2 : 0);
@@ -97,12 +103,13 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
         glGenBuffers(1, &names.vbo);
         glGenBuffers(1, &names.ebo);
     }
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(numVertices) * strideBytes;
+    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(numElements) * static_cast<GLsizeiptr>(sizeof(GLuint));
     glBindVertexArray(names.vao);
     glBindBuffer(GL_ARRAY_BUFFER, names.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(numVertices) * strideBytes, nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(numElements) * sizeof(GLuint), nullptr,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
 
     glVertexAttribPointer(static_cast<GLuint>(posLoc), 3, GL_FLOAT, GL_FALSE, strideBytes, nullptr);
     glEnableVertexAttribArray(static_cast<GLuint>(posLoc));
@@ -137,6 +144,9 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++counts.uploads;
+    counts.uploadedBytes = static_cast<long long>(vertexBytes) + static_cast<long long>(indexBytes);
+    counts.uploadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     if (!mapped) {
         std::fprintf(
@@ -154,10 +164,12 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
     return true;
 }
 
-// One indexed triangle-list draw of the whole mesh; leaves no vertex array bound.
-inline void DrawMesh(GLuint vao, int numElements) {
+// One indexed triangle-list draw of the whole mesh, counted; leaves no
+// vertex array bound.
+inline void DrawMesh(GLuint vao, int numElements, GlGeomCounts& counts) {
     glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, numElements, GL_UNSIGNED_INT, nullptr);
+    ++counts.drawCalls;
     glBindVertexArray(0);
 }
 

@@ -57,7 +57,7 @@ void GlGeomCylinder::InitializeAttribLocations(int posLocation, int normLocation
     normLoc = normLocation;
     texLoc = texLocation;
     buffersLoaded = GlGeomCommon::UploadMesh(
-        "GlGeomCylinder", {vao, vbo, ebo}, posLoc, normLoc, texLoc, GetNumVertices(), GetNumElements(),
+        "GlGeomCylinder", {vao, vbo, ebo}, posLoc, normLoc, texLoc, GetNumVertices(), GetNumElements(), glCounts,
         [this](float* vertices, unsigned int* indices, int posOffset, int normOffset, int texOffset,
                unsigned int stride) { FillBuffers(vertices, indices, posOffset, normOffset, texOffset, stride); });
 }
@@ -73,7 +73,7 @@ void GlGeomCylinder::Render() {
             return;  // the upload failed: the buffers hold no mesh to draw
         }
     }
-    GlGeomCommon::DrawMesh(vao, GetNumElements());
+    GlGeomCommon::DrawMesh(vao, GetNumElements(), glCounts);
 }
 
 void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuffer, int vertPosOffset,

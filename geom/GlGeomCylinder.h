@@ -36,6 +36,8 @@
 //   indices:  6 S (K + 2R - 1): per slice 6K on the side and 6R - 3 on each cap
 #pragma once
 
+#include "GlGeomCounts.h"
+
 #include <vector>
 
 class GlGeomCylinder {
@@ -84,6 +86,9 @@ public:
     // zeroes their names; no GL call when there are none.
     void ReleaseGlObjects();
 
+    // Its draw calls and uploads so far, counted where they are made.
+    const GlGeomCounts& GetGlCounts() const { return glCounts; }
+
 private:
     unsigned int T() const;
     unsigned int B(int i, int k) const;
@@ -103,6 +108,7 @@ private:
     int posLoc = 0;
     int normLoc = 0;
     int texLoc = 0;
+    GlGeomCounts glCounts;
     std::vector<Column> columns;  // kept between rebuilds
     std::vector<float> radii;
     std::vector<SideRow> rows;

@@ -73,7 +73,7 @@ void GlGeomSphere::InitializeAttribLocations(int posLocation, int normLocation, 
     normLoc = normLocation;
     texLoc = texLocation;
     const bool loaded = GlGeomCommon::UploadMesh(
-        "GlGeomSphere", {vao, vbo, ebo}, posLoc, normLoc, texLoc, GetNumVertices(), GetNumElements(),
+        "GlGeomSphere", {vao, vbo, ebo}, posLoc, normLoc, texLoc, GetNumVertices(), GetNumElements(), glCounts,
         [this](float* vertices, unsigned int* indices, int posOffset, int normOffset, int texOffset,
                unsigned int stride) { FillBuffers(vertices, indices, posOffset, normOffset, texOffset, stride); });
     if (loaded) {
@@ -93,7 +93,7 @@ void GlGeomSphere::Render() {
             return;  // the upload failed: the buffers hold no mesh to draw
         }
     }
-    GlGeomCommon::DrawMesh(vao, GetNumElements());
+    GlGeomCommon::DrawMesh(vao, GetNumElements(), glCounts);
 }
 
 void GlGeomSphere::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuffer, int vertPosOffset,

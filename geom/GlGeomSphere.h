@@ -31,6 +31,8 @@
 //   indices:  6 S (K-1), two triangles per slice and band, the pole bands as fans
 #pragma once
 
+#include "GlGeomCounts.h"
+
 #include <vector>
 
 class GlGeomSphere {
@@ -75,6 +77,9 @@ public:
     // zeroes their names; no GL call when there are none.
     void ReleaseGlObjects();
 
+    // Its draw calls and uploads so far, counted where they are made.
+    const GlGeomCounts& GetGlCounts() const { return glCounts; }
+
 private:
     unsigned int V(int c, int j) const;
     bool IsUploaded() const;
@@ -89,5 +94,6 @@ private:
     int posLoc = 0;
     int normLoc = 0;
     int texLoc = 0;
+    GlGeomCounts glCounts;
     std::vector<Row> rows;  // kept between rebuilds
 };

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
         break;
     }
 
+    if (!HeadlessTargetIsFree(options)) {
+        return 1;
+    }
     GLFWwindow* window = StartLab(options);
     if (window == nullptr) {
         return -1;

@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "GlErrors.h"
+#include "LabAngles.h"
+#include "LabLayout.h"
 #include "LabOptions.h"
 #include "LabStats.h"
 #include "MouseOrbit.h"
@@ -17,6 +19,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -24,13 +27,37 @@
 
 namespace {
 
-GLFWwindow* labWindow = nullptr;
-bool screenshotRequested = false;
-OffscreenTarget offscreen;
+// The smallest window the Lab lets the user make, in window units: the
+// panels' column and a scene still worth looking at.
+constexpr int minimumSceneWidth = 200;
+constexpr int minimumWindowHeight = 200;
+
+// The Lab's window, what its frames draw into, and where the scene goes.
+struct LabWindow {
+    GLFWwindow* window = nullptr;
+    bool screenshotRequested = false;
+    OffscreenTarget offscreen;  // once made, the frames draw here instead of the window
+    bool panelColumn = false;   // the panels have a column beside the scene (the overlay is up, not --no-overlay)
+    LabLayout layout{};         // as LayOutLab last set the viewport
+} lab;
+
+LabLayout CurrentLayout() {
+    if (lab.offscreen.Exists()) {
+        return ComputeLabLayout(lab.offscreen.Width(), lab.offscreen.Width(), lab.offscreen.Height(), lab.panelColumn);
+    }
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    LabWindowSize(windowWidth, windowHeight);
+    LabFramebufferSize(framebufferWidth, framebufferHeight);
+    return ComputeLabLayout(windowWidth, framebufferWidth, framebufferHeight, lab.panelColumn);
+}
 
 OverlayDisplay CurrentDisplay() {
-    if (offscreen.Exists()) {
-        return {offscreen.Width(), offscreen.Height(), 1.0f, 1.0f};
+    const float columnX = static_cast<float>(lab.layout.columnX);
+    if (lab.offscreen.Exists()) {
+        return {lab.offscreen.Width(), lab.offscreen.Height(), 1.0f, 1.0f, columnX};
     }
     int windowWidth = 0;
     int windowHeight = 0;
@@ -42,16 +69,23 @@ OverlayDisplay CurrentDisplay() {
         windowWidth > 0 ? static_cast<float>(framebufferWidth) / static_cast<float>(windowWidth) : 1.0f;
     const float scaleY =
         windowHeight > 0 ? static_cast<float>(framebufferHeight) / static_cast<float>(windowHeight) : 1.0f;
-    return {windowWidth, windowHeight, scaleX, scaleY};
+    return {windowWidth, windowHeight, scaleX, scaleY, columnX};
 }
 
-void PictureSize(int& width, int& height) {
-    if (offscreen.Exists()) {
-        width = offscreen.Width();
-        height = offscreen.Height();
-    } else {
-        glfwGetFramebufferSize(labWindow, &width, &height);
-    }
+// Kelmira's 800x600 window widened by the panels' column, so that the scene
+// keeps its 800x600 (in window units; twice that in pixels on a HiDPI screen).
+void WidenForPanels(GLFWwindow* window) {
+    glfwSetWindowSizeLimits(window, panelColumnWidth + minimumSceneWidth, minimumWindowHeight, GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    glfwSetWindowSize(window, labSceneWidth + panelColumnWidth, labSceneHeight);
+    // As GLFW would report them: its own events for the new size may come
+    // only after the first frames.
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    LabWindowSizeCallback(window, width, height);
+    glfwGetFramebufferSize(window, &width, &height);
+    LabFramebufferSizeCallback(window, width, height);
 }
 
 const char* AnimationWords() {
@@ -61,14 +95,31 @@ const char* AnimationWords() {
     return animRunning ? "running" : "paused";
 }
 
+// The programs the current normal mode draws with that were not built, in
+// words, and the pronoun for them; null when none is missing.
+struct MissingPrograms {
+    const char* which;
+    const char* pronoun;
+};
+MissingPrograms FindMissingPrograms() {
+    const bool plain = normalMode != 1 && programPlain == 0;
+    const bool normals = normalMode != 0 && programNormals == 0;
+    if (plain && normals) {
+        return {"the normals and the plain shader programs, which were not built", "them"};
+    }
+    if (plain) {
+        return {"the plain shader program, which was not built", "it"};
+    }
+    return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
+}
+
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
     glfwSetErrorCallback(ErrorCallback);
     glfwInit();  // a failure shows up as a failed window creation
-    if (options.headless) {
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    }
+    // Hidden until it has the Lab's size (and for good for a headless picture).
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = CreateDemoWindow();
     if (window == nullptr) {
         std::printf("Failed to create GLFW window!\n");
@@ -82,16 +133,27 @@ GLFWwindow* StartLab(const LabOptions& options) {
         glfwTerminate();
         return nullptr;
     }
-    labWindow = window;
+    lab.window = window;
 
     PrintBannerAndKeyGuide();
-    InstallUploadMonitor();  // before the start-up uploads, which it learns from
-    NoteMeshRebuildStart();
     StartScene(window);
     InstallLabCallbacks(window);
-    if (!InitOverlay(window)) {
+    const bool overlay = InitOverlay(window);
+    if (!overlay) {
         std::printf("Kelmira Lab: the overlay could not start; the scene is drawn without it.\n");
+    } else if (!options.overlay) {
+        ToggleOverlay();
     }
+    lab.panelColumn = overlay && options.overlay;
+    if (options.headless) {
+        return window;  // DrawOffscreen lays the picture out
+    }
+    if (lab.panelColumn) {
+        WidenForPanels(window);
+    } else {
+        lab.layout = CurrentLayout();  // the whole window, as StartScene set it
+    }
+    glfwShowWindow(window);
     return window;
 }
 
@@ -99,17 +161,14 @@ void LabFrame() {
     const double now = glfwGetTime();
     labFrameTimes.NoteFrameStart(now);
     RenderFrame();
-    if (screenshotRequested) {
-        screenshotRequested = false;
-        int width = 0;
-        int height = 0;
-        PictureSize(width, height);
-        SaveNumberedScreenshot(width, height);
+    if (lab.screenshotRequested) {
+        lab.screenshotRequested = false;
+        SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
     }
     DrawOverlay(CurrentDisplay(), now);
 }
 
-void RequestScreenshot() { screenshotRequested = true; }
+void RequestScreenshot() { lab.screenshotRequested = true; }
 
 void RunLabLoop(GLFWwindow* window) {
     while (!glfwWindowShouldClose(window)) {
@@ -121,22 +180,42 @@ void RunLabLoop(GLFWwindow* window) {
 }
 
 bool DrawOffscreen(GLFWwindow* window, int width, int height) {
+    const int targetWidth = width + (lab.panelColumn ? panelColumnWidth : 0);
     std::string error;
-    if (!offscreen.Create(width, height, error)) {
-        std::fprintf(stderr, "KelmiraLab: no %dx%d picture: %s\n", width, height, error.c_str());
+    if (!lab.offscreen.Create(targetWidth, height, error)) {
+        std::fprintf(stderr, "KelmiraLab: no %dx%d picture: %s\n", targetWidth, height, error.c_str());
         return false;
     }
-    offscreen.Bind();
-    FramebufferSizeCallback(window, width, height);
+    lab.offscreen.Bind();
+    LayOutLab(window);
     return true;
+}
+
+void LayOutLab(GLFWwindow* window) {
+    lab.layout = CurrentLayout();
+    FramebufferSizeCallback(window, lab.layout.sceneWidth, lab.layout.sceneHeight);
+}
+
+void LabSceneSize(int& width, int& height) {
+    width = lab.layout.sceneWidth;
+    height = lab.layout.sceneHeight;
+}
+
+double LabColumnX() { return lab.layout.columnX; }
+
+bool HeadlessTargetIsFree(const LabOptions& options) {
+    struct stat st {};
+    if (!options.headless || options.overwrite || lstat(options.screenshotPath.c_str(), &st) != 0) {
+        return true;  // a path that cannot be looked at is the write's to report
+    }
+    std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n",
+                 options.screenshotPath.c_str());
+    return false;
 }
 
 int RunHeadless(GLFWwindow* window, const LabOptions& options) {
     if (!DrawOffscreen(window, options.width, options.height)) {
         return 1;
-    }
-    if (!options.overlay && OverlayShown()) {
-        ToggleOverlay();
     }
     // Each key pressed and released, through the window's own key callback.
     for (const LabKey& k : options.keys) {
@@ -148,15 +227,32 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
         LabFrame();
     }
 
+    // The whole picture: the scene and, with the overlay, its panels.
+    const int width = lab.offscreen.Width();
+    const int height = lab.offscreen.Height();
     std::vector<unsigned char> rgb;
-    ReadFramebufferRgb(options.width, options.height, rgb);
+    ReadFramebufferRgb(width, height, rgb);
     std::string error;
-    if (!WritePngFileBottomUp(options.screenshotPath, options.width, options.height, rgb.data(), error)) {
+    switch (WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error)) {
+    case PngWrite::Exists:
+        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
+        return 1;
+    case PngWrite::Failed:
         std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
         return 1;
+    case PngWrite::Written:
+        break;
     }
-    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), options.width,
-                options.height);
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr) {
+        std::fprintf(stderr,
+                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
+                     "the picture holds only what GL drew without %s\n",
+                     options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        PrintLabState();
+        return 1;
+    }
+    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
     PrintLabState();
     return 0;
 }
@@ -164,15 +260,14 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
 void PrintLabState() {
     std::printf(
         "Kelmira Lab state: resolution %d, normal mode %d, wireframe %s, culling %s, animation %s, "
-        "step %.17g, phase %.17g, azimuth %.17g, elevation %.17g\n",
+        "step %.17g, phase %.17g, azimuth %.2f deg, elevation %.2f deg\n",
         meshResolution, normalMode, wireframeOn ? "on" : "off", cullBackFacesOn ? "on" : "off", AnimationWords(),
-        animStep, animPhase, azimuthAngle, elevationAngle);
+        animStep, animPhase, ShownDegrees(azimuthAngle), ShownDegrees(elevationAngle));
 }
 
 void StopLab() {
     ShutdownOverlay();
     ReleaseScene();
-    RemoveUploadMonitor();
     glfwTerminate();
-    labWindow = nullptr;
+    lab.window = nullptr;
 }

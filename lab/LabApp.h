@@ -4,7 +4,12 @@
 // The Lab is the program plus the overlay: it starts exactly as Kelmira does
 // (StartUp.h: window, GLEW, banner and key guide, StartScene), then adds its
 // callbacks and the overlay; each frame is Kelmira's RenderFrame, then a
-// picture if one was asked for, then the overlay over it.
+// picture if one was asked for, then the overlay.
+//
+// The scene keeps a region of its own (LabLayout.h): with the overlay, the
+// window is widened by the panels' column, so the scene's viewport is still
+// 800x600 and the panels lie beside it, not over it. F1 hides the panels and
+// leaves the scene as it is.
 #pragma once
 
 struct GLFWwindow;
@@ -25,15 +30,31 @@ void RequestScreenshot();
 // each event wait.
 void RunLabLoop(GLFWwindow* window);
 
-// From now on frames are drawn into an offscreen framebuffer of this size,
-// with the viewport and projection of a framebuffer of that size. False,
-// with the reason printed, when GL cannot make it.
+// From now on frames are drawn into an offscreen framebuffer whose scene is
+// width x height, with the panels' column beside it when the Lab has one.
+// False, with the reason printed, when GL cannot make it.
 bool DrawOffscreen(GLFWwindow* window, int width, int height);
 
-// The headless picture: the keys, the frames, the PNG; the exit status.
+// The scene's viewport and projection for the window's or the offscreen
+// framebuffer's size as last reported (LabFramebufferSize).
+void LayOutLab(GLFWwindow* window);
+
+// The scene's region, in framebuffer pixels from the bottom left.
+void LabSceneSize(int& width, int& height);
+// Where the panels' column begins, in window units.
+double LabColumnX();
+
+// Before anything starts: false, with the reason printed, when the headless
+// picture would replace a file and --overwrite was not given.
+bool HeadlessTargetIsFree(const LabOptions& options);
+
+// The headless picture: the keys, the frames, the PNG; the exit status, 1
+// when the picture could not be written or does not show the scene (no
+// shader program for its normal mode).
 int RunHeadless(GLFWwindow* window, const LabOptions& options);
 
-// A one-line summary of the state the keys and controls change.
+// A one-line summary of the state the keys and controls change, the angles
+// as the overlay shows them.
 void PrintLabState();
 
 // The overlay, the figure's GL objects, GLFW.

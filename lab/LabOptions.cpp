@@ -1,5 +1,7 @@
 #include "LabOptions.h"
 
+#include "KeyControls.h"
+
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>
 
@@ -35,18 +37,14 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 bool ParseKeyName(const std::string& name, LabKey& key) {
-    struct Named {
-        const char* name;
-        int key;
-    };
-    static const Named arrows[] = {
-        {"Left", GLFW_KEY_LEFT}, {"Right", GLFW_KEY_RIGHT}, {"Up", GLFW_KEY_UP}, {"Down", GLFW_KEY_DOWN}};
-    for (const Named& a : arrows) {
-        if (name == a.name) {
-            key = {a.key, 0};
+    for (const KeyRow& row : Keys()) {
+        if (name == row.name) {
+            key = {row.key, row.shift == ShiftRule::With ? GLFW_MOD_SHIFT : 0};
             return true;
         }
     }
+    // Any other letter is that key, upper case with Shift ("R" is Shift+r),
+    // the keys the program ignores included.
     if (name.size() != 1) {
         return false;
     }
@@ -112,8 +110,9 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             : arg == "--keys"              ? seenKeys
             : arg == "--frames"            ? seenFrames
             : arg == "--size"              ? seenSize
+            : arg == "--overwrite"         ? options.overwrite
                                            : seenNoOverlay;
-        if (!takesValue && arg != "--no-overlay") {
+        if (!takesValue && arg != "--no-overlay" && arg != "--overwrite") {
             error = "unknown argument '" + arg + "'";
             return LabCommand::Error;
         }
@@ -148,7 +147,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
                     value + "'";
                 return LabCommand::Error;
             }
-        } else {
+        } else if (arg == "--no-overlay") {
             options.overlay = false;
         }
     }
@@ -160,19 +159,27 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
 }
 
 const char* LabUsage() {
-    return "Usage: KelmiraLab [--screenshot FILE.png [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay]]\n"
+    return "Usage: KelmiraLab [--screenshot FILE.png [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay]\n"
+           "                  [--overwrite]]\n"
            "       KelmiraLab --help\n"
            "\n"
-           "Without arguments: the Kelmira scene in a window with the Lab overlay (F1 hides it,\n"
-           "F12 saves a screenshot, the left mouse button turns the view).\n"
+           "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (F1 hides\n"
+           "them, F12 saves a screenshot of the scene, the left mouse button turns the view).\n"
            "\n"
-           "  --screenshot FILE.png  draw without showing a window, write the picture to FILE.png, exit\n"
+           "  --screenshot FILE.png  draw without showing a window, write the picture to FILE.png, exit;\n"
+           "                         an existing FILE.png is left as it is (exit status 1), and the\n"
+           "                         picture takes the name only once it is written whole\n"
            "  --keys \"KEYS\"          keys applied before the first frame, separated by spaces: a letter\n"
            "                         is that key (upper case with Shift: \"M\" is Shift+m), and Left,\n"
            "                         Right, Up, Down are the arrows; for example \"w n n M M Left\"\n"
            "  --frames N             frames drawn before the picture is taken (default 1); the\n"
            "                         animation advances one step per frame\n"
-           "  --size WxH             the picture's size in pixels (default 800x600)\n"
-           "  --no-overlay           the scene alone\n"
-           "  --help                 this text\n";
+           "  --size WxH             the scene's size in pixels (default 800x600); the panels add a\n"
+           "                         column of 460 to its right\n"
+           "  --no-overlay           the scene alone, WxH\n"
+           "  --overwrite            replace FILE.png if it exists\n"
+           "  --help                 this text\n"
+           "\n"
+           "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
+           "without the shader program its normal mode draws with; 2 for a bad argument.\n";
 }

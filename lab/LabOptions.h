@@ -2,7 +2,7 @@
 //
 //   KelmiraLab                       the interactive Lab window
 //   KelmiraLab --screenshot FILE.png [--keys "w n M Left"] [--frames N] [--size WxH] [--no-overlay]
-//                                    one picture, no window shown, then exit
+//              [--overwrite]         one picture, no window shown, then exit
 //   KelmiraLab --help
 //
 // Key names: a single letter is that key, upper case meaning with Shift
@@ -24,9 +24,10 @@ struct LabOptions {
     std::string screenshotPath;  // where the headless picture goes
     std::vector<LabKey> keys;    // applied in order before the first frame
     int frames = 1;              // frames drawn before the picture is taken
-    int width = 800;             // size of the headless picture
+    int width = 800;             // size of the headless picture's scene
     int height = 600;
-    bool overlay = true;  // false with --no-overlay
+    bool overlay = true;     // false with --no-overlay
+    bool overwrite = false;  // --overwrite: the picture may replace an existing file
 };
 
 enum class LabCommand {

@@ -1,36 +1,32 @@
-// What the Lab measures about the scene: per shape, its size at the current
-// resolution, its draw calls per frame, and the bytes and time of its last
-// rebuild; and the recent frame times.
-//
-// Rebuilds are observed from outside the program's code: while the monitor is
-// installed, GLEW's glBufferData and glUnmapBuffer entry points pass through
-// it on the way to the driver. The floor and surface are known by their
-// buffer names; the sphere and cylinder by the order of their first uploads
-// at start-up (SetupScene uploads the sphere, then the cylinder).
+// What the Lab shows about the scene, read from the scene's tables
+// (SceneParts.h): per mesh, its size at the current resolution, the draw
+// calls the last frame made with it and the bytes and time of its last
+// upload, all counted where the calls are made; the matrices of the matrices
+// panel; and the recent frame times.
 #pragma once
 
-enum class Shape { Floor, Surface, Cylinder, Sphere };
-constexpr int shapeCount = 4;
+#include "LinearR4.h"
 
-const char* ShapeName(Shape shape);
+struct SceneMesh;
 
-struct ShapeStats {
+struct MeshStats {
     int vertices;
     int triangles;
-    int drawsPerFrame;       // glDrawElements calls in one frame of the current normal mode
-    long long rebuiltBytes;  // vertex plus index bytes of the last rebuild; 0 before the first
-    double rebuildMs;        // how long the last rebuild took; -1 before the first
+    int drawsPerFrame;       // glDrawElements calls of the last frame
+    long long rebuiltBytes;  // vertex plus index bytes of the last upload; 0 before the first
+    double rebuildMs;        // how long the last build and upload took; -1 before the first
 };
 
-// Install before StartScene, so that the start-up uploads are seen.
-void InstallUploadMonitor();
-void RemoveUploadMonitor();
+MeshStats GetMeshStats(const SceneMesh& mesh);
 
-// Marks the start of a floor and surface rebuild: call right before
-// SetMeshResolution (the M key or a control) and before StartScene.
-void NoteMeshRebuildStart();
-
-ShapeStats GetShapeStats(Shape shape);
+// The matrices panel: the projection, the view, then each part's modelview
+// ("modelview: " and its name), in the order of the parts table.
+struct LabMatrix {
+    char title[64];
+    MatR4 matrix;
+};
+int LabMatrixCount();
+LabMatrix GetLabMatrix(int index);
 
 // Intervals between frame starts, the newest last.
 class FrameTimes {

@@ -4,7 +4,6 @@
 #include "Camera.h"
 #include "KeyControls.h"
 #include "LabApp.h"
-#include "LabStats.h"
 #include "OrbitDrag.h"
 #include "Overlay.h"
 
@@ -78,9 +77,6 @@ void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int m
     if (OverlayWantsKeyboard()) {
         return;
     }
-    if (key == GLFW_KEY_M && action != GLFW_RELEASE) {
-        NoteMeshRebuildStart();
-    }
     KeyCallback(window, key, scancode, action, mods);
 }
 
@@ -129,7 +125,9 @@ void LabWindowSizeCallback(GLFWwindow* /*window*/, int width, int height) {
 }
 
 void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
-    FramebufferSizeCallback(window, width, height);
     framebufferWidth = width;
     framebufferHeight = height;
+    // GLFW reports the framebuffer's new size before the window's.
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    LayOutLab(window);
 }

@@ -10,8 +10,8 @@
 
 struct GLFWwindow;
 
-// Replaces the key and framebuffer-size callbacks StartScene installed (the
-// size still goes to FramebufferSizeCallback) and adds the pointer's.
+// Replaces the key and framebuffer-size callbacks StartScene installed (a
+// new size lays the Lab out again, LayOutLab) and adds the pointer's.
 void InstallLabCallbacks(GLFWwindow* window);
 
 // The window's size and its framebuffer's, as the callbacks last reported.

@@ -2,9 +2,11 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
 #include "KeyControls.h"
+#include "LabAngles.h"
+#include "LabLayout.h"
 #include "LabStats.h"
+#include "SceneParts.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 
@@ -14,25 +16,31 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double degreesPerRadian = 180.0 / pi;
-constexpr double elevationLimit = 0.7353981633974482;  // where SetElevation clamps
 constexpr double frameTimeSpanSeconds = 5.0;
 constexpr float margin = 8.0f;
 constexpr int mouseButtons = 3;
+// The meshes, frames and shaders panel keeps at least this many lines'
+// height, and its list of shader errors, which scrolls, this many.
+constexpr float minimumStatsLines = 4.0f;
+constexpr float minimumErrorLines = 6.0f;
 
 bool initialized = false;
 bool shown = true;
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
-constexpr int windowCount = 3;
-OverlayRect windowRects[windowCount] = {};  // the panels as the last frame laid them out
+OverlayRect windowRects[overlayPanelCount] = {};  // the panels as the last frame laid them out
+OverlayRect columnRect = {};                      // the panels' column as the last frame laid it out
+OverlayScrollRegion shaderLines = {};             // where the shader errors scrolled in the last frame
+float belowShaderLines = 0;                       // the height of the meshes and frames below them, last frame
 
 // The pointer as the callbacks reported it. A press is kept for one frame
 // even if the release came before it, so a quick click is not lost.
@@ -57,6 +65,21 @@ void RecordWindow(int index) {
     windowRects[index] = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
 }
 
+// The panels' column in window units: from where the scene ends to the
+// window's right edge, but never narrower than the panels need (a window
+// too small for both gets the panels at its right edge).
+OverlayRect Column(const OverlayDisplay& display) {
+    const float width = static_cast<float>(display.width);
+    const float x0 = std::max(0.0f, std::min(display.columnX, width - static_cast<float>(panelColumnWidth)));
+    return {x0, 0.0f, width, static_cast<float>(display.height)};
+}
+
+float PanelLeft(const OverlayRect& column) { return column.x0 + margin; }
+float PanelWidth(const OverlayRect& column) { return column.x1 - column.x0 - 2 * margin; }
+
+// The matrices panel's title bar, where the panel below it begins.
+float BelowMatricesTitle() { return margin + ImGui::GetFrameHeight() + margin; }
+
 bool RecordedButton(const char* label, OverlayControl control) {
     const bool clicked = ImGui::Button(label);
     Record(control);
@@ -69,10 +92,7 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
     return clicked;
 }
 
-void ChangeResolution(int n) {
-    NoteMeshRebuildStart();
-    SetMeshResolution(n);
-}
+void ChangeResolution(int n) { SetMeshResolution(n); }
 
 const char* AnimationCondition() {
     if (animSingleStep) {
@@ -81,12 +101,19 @@ const char* AnimationCondition() {
     return animRunning ? "running" : "paused";
 }
 
-void ControlsWindow() {
-    ImGui::SetNextWindowPos(ImVec2(margin, margin), ImGuiCond_Always);
+// At the column's foot, as tall as its contents, or scrolling when the
+// column leaves the panels above it too little room.
+void ControlsWindow(const OverlayRect& column) {
+    const float width = PanelWidth(column);
+    const float aboveIt = BelowMatricesTitle() + minimumStatsLines * ImGui::GetFrameHeightWithSpacing() + margin;
+    const float tallest = std::max(column.y1 - margin - aboveIt, 2 * ImGui::GetFrameHeightWithSpacing());
+    ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), column.y1 - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, tallest));
     ImGui::Begin("Kelmira Lab", nullptr,
-                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted("F1 hides this, F12 saves a picture,");
-    ImGui::TextUnformatted("a left-button drag turns the view");
+                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
+    ImGui::TextUnformatted("a left-button drag on the scene turns the view");
 
     ImGui::Separator();
     if (RecordedButton("-##resolution", OverlayControl::ResolutionDown)) {
@@ -159,10 +186,14 @@ void ControlsWindow() {
         TurnAzimuth(-angleStep);
     }
     ImGui::SameLine();
-    float azimuth = static_cast<float>(azimuthAngle * degreesPerRadian);
+    // Ctrl+click makes a slider a text field, where any value can be typed:
+    // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
+    float azimuth = ShownDegrees(azimuthAngle);
+    double typed = 0;
     ImGui::SetNextItemWidth(120);
-    if (ImGui::SliderFloat("##azimuth", &azimuth, -180.0f, 180.0f, "%.2f deg")) {
-        TurnAzimuth(azimuth / degreesPerRadian - azimuthAngle);
+    if (ImGui::SliderFloat("##azimuth", &azimuth, -180.0f, 180.0f, "%.2f deg") &&
+        TypedAzimuth(azimuth / degreesPerRadian, typed)) {
+        TurnAzimuth(typed - azimuthAngle);
     }
     Record(OverlayControl::AzimuthSlider);
     ImGui::SameLine();
@@ -176,11 +207,12 @@ void ControlsWindow() {
         SetElevation(elevationAngle - angleStep);
     }
     ImGui::SameLine();
-    float elevation = static_cast<float>(elevationAngle * degreesPerRadian);
-    const float limit = static_cast<float>(elevationLimit * degreesPerRadian);
+    float elevation = ShownDegrees(elevationAngle);
+    const float limit = ShownDegrees(elevationLimit);
     ImGui::SetNextItemWidth(120);
-    if (ImGui::SliderFloat("##elevation", &elevation, -limit, limit, "%.2f deg")) {
-        SetElevation(elevation / degreesPerRadian);
+    if (ImGui::SliderFloat("##elevation", &elevation, -limit, limit, "%.2f deg") &&
+        TypedElevation(elevation / degreesPerRadian, typed)) {
+        SetElevation(typed);
     }
     Record(OverlayControl::ElevationSlider);
     ImGui::SameLine();
@@ -189,7 +221,7 @@ void ControlsWindow() {
     }
     ImGui::SameLine();
     ImGui::TextUnformatted("elevation (Down Up)");
-    RecordWindow(0);
+    RecordWindow(static_cast<int>(OverlayPanel::Controls));
     ImGui::End();
 }
 
@@ -209,14 +241,15 @@ void MatrixTable(const char* title, const MatR4& m) {
 void MatricesWindow(const OverlayDisplay& display) {
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(display.width) - margin, margin), ImGuiCond_Always,
                             ImVec2(1.0f, 0.0f));
+    // One matrix per part: with parts added, the panel scrolls rather than run off the window.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f),
+                                        ImVec2(FLT_MAX, static_cast<float>(display.height) - 2.0f * margin));
     ImGui::Begin("Matrices", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    MatrixTable("projection", projMatrix);
-    MatrixTable("view", viewMatrix);
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-    MatrixTable("modelview: first cylinder", figure.firstCylinder);
-    MatrixTable("modelview: second cylinder", figure.secondCylinder);
-    MatrixTable("modelview: sphere", figure.sphere);
+    for (int i = 0; i < LabMatrixCount(); ++i) {
+        const LabMatrix m = GetLabMatrix(i);
+        MatrixTable(m.title, m.matrix);
+    }
     RecordWindow(1);
     ImGui::End();
 }
@@ -230,18 +263,17 @@ void MeshesTable() {
     if (!ImGui::BeginTable("meshes", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
         return;
     }
-    ImGui::TableSetupColumn("shape");
+    ImGui::TableSetupColumn("mesh");
     ImGui::TableSetupColumn("vertices");
     ImGui::TableSetupColumn("triangles");
     ImGui::TableSetupColumn("draws");
     ImGui::TableSetupColumn("rebuild bytes");
     ImGui::TableSetupColumn("rebuild ms");
     ImGui::TableHeadersRow();
-    for (int s = 0; s < shapeCount; ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        const ShapeStats stats = GetShapeStats(shape);
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        const MeshStats stats = GetMeshStats(*mesh);
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(ShapeName(shape));
+        ImGui::TextUnformatted(mesh->name);
         ImGui::TableNextColumn();
         ImGui::Text("%6d", stats.vertices);
         ImGui::TableNextColumn();
@@ -273,31 +305,77 @@ void FrameTimePlot() {
     ImGui::PlotLines("##frameTimes", FrameTimeAt, &count, count, 0, nullptr, 0.0f, FLT_MAX, ImVec2(320, 48));
 }
 
+// The height the lines take wrapped at `width`, one item each.
+float WrappedHeight(const std::vector<std::string>& lines, float width) {
+    float height = 0;
+    for (const std::string& line : lines) {
+        height += ImGui::CalcTextSize(line.c_str(), line.c_str() + line.size(), false, width).y +
+            ImGui::GetStyle().ItemSpacing.y;
+    }
+    return height;
+}
+
+// The shader file's status first, where a student editing it looks: its
+// lines wrapped at the panel's edge, so none is cut off, in a region of
+// their own that takes at most what the panel has left once the meshes and
+// frames below are counted (a few lines at least), and scrolls.
 void ShaderFileLines(double now) {
     const ShaderFileStatus& status = GetShaderFileStatus();
+    ImGui::PushTextWrapPos(0.0f);
     if (status.lastLoadTime >= 0) {
         ImGui::Text("Kelmira.glsl built at %.1f s (%.1f s ago)", status.lastLoadTime, now - status.lastLoadTime);
     } else {
         ImGui::TextUnformatted("Kelmira.glsl: no successful build yet");
     }
+    shaderLines = {};
+    // A build can succeed with the manager's messages (a duplicated block
+    // name, a block left open): they show too, in amber instead of red.
+    const ImVec4 color = status.hasErrors ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(1.0f, 0.8f, 0.35f, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
     if (status.hasErrors) {
-        const ImVec4 red(1.0f, 0.45f, 0.4f, 1.0f);
-        ImGui::TextColored(red, "the last build failed; the running shaders are kept");
-        for (const std::string& line : status.errors) {
-            ImGui::TextColored(red, "%s", line.c_str());
-        }
+        ImGui::TextUnformatted("the last build failed; the running shaders are kept");
+    } else if (!status.errors.empty()) {
+        ImGui::TextUnformatted("built, with these messages:");
     }
+    if (!status.errors.empty()) {
+        const ImVec2 room = ImGui::GetContentRegionAvail();
+        const float needed = WrappedHeight(status.errors, room.x - ImGui::GetStyle().ScrollbarSize);
+        const float most =
+            std::max(room.y - belowShaderLines, minimumErrorLines * ImGui::GetTextLineHeightWithSpacing());
+        // No border: a child's border is drawn inside its width, past where its text wraps.
+        ImGui::BeginChild("shaderErrors", ImVec2(0.0f, std::min(needed, most)), false);
+        ImGui::PushTextWrapPos(0.0f);  // each window wraps at its own edge
+        for (const std::string& line : status.errors) {
+            ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+        }
+        ImGui::PopTextWrapPos();
+        const ImVec2 pos = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        shaderLines = {
+            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+        ImGui::EndChild();
+    }
+    ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
 }
 
-void StatsWindow(const OverlayDisplay& display, double now) {
-    ImGui::SetNextWindowPos(ImVec2(margin, static_cast<float>(display.height) - margin), ImGuiCond_Always,
-                            ImVec2(0.0f, 1.0f));
+// Between the matrices' title bar and the controls, as wide as the column;
+// what does not fit scrolls.
+void StatsWindow(const OverlayRect& column, double now) {
+    const float top = BelowMatricesTitle();
+    const float bottom = windowRects[static_cast<int>(OverlayPanel::Controls)].y0 - margin;
+    const float height = std::max(bottom - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
+    ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
     ImGui::Begin("Meshes, frames, shaders", nullptr,
-                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar);
+    ShaderFileLines(now);
+    const float meshesTop = ImGui::GetCursorPosY();
     MeshesTable();
     FrameTimePlot();
-    ShaderFileLines(now);
-    RecordWindow(2);
+    belowShaderLines = ImGui::GetCursorPosY() - meshesTop;
+    RecordWindow(static_cast<int>(OverlayPanel::Stats));
     ImGui::End();
 }
 
@@ -320,11 +398,16 @@ void NewImGuiFrame(const OverlayDisplay& display, double now) {
     ImGui::NewFrame();
 }
 
+// The controls first, so the panel above them knows where they begin; the
+// matrices last, so that opened they lie over the others.
 void LayOut(const OverlayDisplay& display, double now) {
     NewImGuiFrame(display, now);
-    ControlsWindow();
-    MatricesWindow(display);
-    StatsWindow(display, now);
+    const OverlayRect column = Column(display);
+    columnRect = column;
+    ControlsWindow(column);
+    StatsWindow(column, now);
+    ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
+    MatricesWindow(display);  // at the window's top right corner: the column's head
     ImGui::Render();
 }
 
@@ -350,7 +433,7 @@ bool InitOverlay(GLFWwindow* window) {
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ImGui::StyleColorsDark();
-    // Tighter than ImGui's defaults, to leave more of an 800x600 scene in view.
+    // Tighter than ImGui's defaults, so that the panels fit their column.
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowPadding = ImVec2(6, 5);
     style.FramePadding = ImVec2(4, 2);
@@ -411,17 +494,17 @@ bool OverlayIsAt(double x, double y) {
     if (!OverlayShown()) {
         return false;
     }
-    for (const OverlayRect& r : windowRects) {
-        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
-            return true;
-        }
-    }
-    return false;
+    const auto inside = [x, y](const OverlayRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; };
+    return inside(columnRect) || std::any_of(std::begin(windowRects), std::end(windowRects), inside);
 }
 
 bool OverlayWantsKeyboard() { return OverlayShown() && ImGui::GetIO().WantCaptureKeyboard; }
 
 OverlayRect OverlayControlRect(OverlayControl control) { return controlRects[static_cast<int>(control)]; }
+
+OverlayRect OverlayPanelRect(OverlayPanel panel) { return windowRects[static_cast<int>(panel)]; }
+
+OverlayScrollRegion OverlayShaderLinesRegion() { return shaderLines; }
 
 void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
     if (initialized) {

@@ -1,6 +1,11 @@
-// The Lab's overlay (Dear ImGui, drawn over the scene after it): the state
-// with a control beside each item, the camera and figure matrices, the mesh
-// sizes and rebuilds, the frame times and the shader file's status.
+// The Lab's overlay (Dear ImGui, drawn after the scene): the state with a
+// control beside each item, the camera and figure matrices, the mesh sizes
+// and rebuilds, the frame times and the shader file's status.
+//
+// The panels lie in a column of their own to the right of the scene
+// (LabLayout.h): the controls at its foot, the meshes, frames and shaders
+// above them, and the matrices at its head, collapsed at start (opened, they
+// lie over the panels below them, never over the scene).
 //
 // Every control calls the function its key calls (KeyControls.h,
 // SetMeshResolution), so a click changes the state exactly as the key does.
@@ -39,13 +44,18 @@ struct OverlayRect {
     float x0, y0, x1, y1;
 };
 
-// The size ImGui lays out for, and the framebuffer pixels per window pixel.
+// The size ImGui lays out for, the framebuffer pixels per window unit, and
+// where the panels' column begins (window units).
 struct OverlayDisplay {
     int width;
     int height;
     float scaleX;
     float scaleY;
+    float columnX;
 };
+
+enum class OverlayPanel { Controls, Matrices, Stats };
+constexpr int overlayPanelCount = 3;
 
 // ImGui with its GLFW backend (no callbacks of its own: the Lab forwards
 // them) and its OpenGL 3 renderer. The overlay starts shown.
@@ -66,13 +76,24 @@ void SettleOverlay(const OverlayDisplay& display, double now);
 // the last frame.
 bool OverlayWantsMouse();
 bool OverlayWantsKeyboard();
-// Whether a panel, as the last frame laid it out, covers this point. Unlike
-// OverlayWantsMouse it holds for where the pointer is now, even when it got
-// there since the last frame.
+// Whether the panels' column or a panel, as the last frame laid them out,
+// covers this point. Unlike OverlayWantsMouse it holds for where the pointer
+// is now, even when it got there since the last frame.
 bool OverlayIsAt(double x, double y);
 
-// Where a control was in the last frame drawn, in window coordinates.
+// Where a control or a panel was in the last frame drawn, in window coordinates.
 OverlayRect OverlayControlRect(OverlayControl control);
+OverlayRect OverlayPanelRect(OverlayPanel panel);
+
+// The region the shader file's error lines scroll in, as the last frame laid
+// it out (empty while there are none), and how far it scrolls each way: the
+// lines wrap at its edge, so never sideways.
+struct OverlayScrollRegion {
+    OverlayRect rect;
+    float scrollMaxX;
+    float scrollMaxY;
+};
+OverlayScrollRegion OverlayShaderLinesRegion();
 
 void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 void OverlayOnChar(GLFWwindow* window, unsigned int codepoint);

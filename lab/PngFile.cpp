@@ -3,6 +3,8 @@
 #include <stb_image_write.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,23 +14,24 @@
 namespace {
 
 constexpr int maxScreenshotNumber = 9999;
+constexpr int maxTempAttempts = 100;  // temporary names tried before giving up
 
 struct FdSink {
     int fd;
-    bool failed;
+    int error;  // errno of the first failed write; 0 while none failed
 };
 
 // stb hands the encoded file over in pieces.
 void WriteToFd(void* context, void* data, int size) {
     FdSink& sink = *static_cast<FdSink*>(context);
     const char* bytes = static_cast<const char*>(data);
-    while (size > 0 && !sink.failed) {
+    while (size > 0 && sink.error == 0) {
         const ssize_t n = write(sink.fd, bytes, static_cast<std::size_t>(size));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            sink.failed = true;
+            sink.error = n < 0 ? errno : EIO;
             return;
         }
         bytes += n;
@@ -36,53 +39,177 @@ void WriteToFd(void* context, void* data, int size) {
     }
 }
 
-}  // namespace
+// A write past a file size limit (ulimit -f) fails with EFBIG while this
+// lives, instead of ending the program with SIGXFSZ, so the temporary file
+// can still be removed.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &previous);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 
-int CreateNextScreenshotFile(const std::string& dir, std::string& path, std::string& error) {
-    for (int number = 1; number <= maxScreenshotNumber; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kelmira-lab-%04d.png", number);
-        const std::string candidate = dir + "/" + name;
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            path = candidate;
+private:
+    struct sigaction previous {};
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string NumberedName(const std::string& dir, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kelmira-lab-%04d.png", number);
+    return dir + "/" + name;
+}
+
+// A new file of our own in dir (O_EXCL), named after this process.
+int CreateTempFile(const std::string& dir, std::string& tempPath) {
+    for (int n = 0; n < maxTempAttempts; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".kelmira-lab-%ld-%d.png.tmp", static_cast<long>(getpid()), n);
+        tempPath = dir + "/" + name;
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
-        if (errno != EEXIST) {
-            error = candidate + ": " + std::strerror(errno);
-            return -1;
-        }
     }
-    error = dir + ": kelmira-lab-0001.png to kelmira-lab-9999.png all exist";
+    errno = EEXIST;
     return -1;
 }
 
-bool WritePngBottomUp(int fd, int width, int height, const unsigned char* rgb, std::string& error) {
-    FdSink sink{fd, false};
-    stbi_flip_vertically_on_write(1);
-    const int ok = stbi_write_png_to_func(WriteToFd, &sink, width, height, 3, rgb, width * 3);
-    stbi_flip_vertically_on_write(0);
-    if (ok == 0 || sink.failed) {
-        error = sink.failed ? std::string("write failed: ") + std::strerror(errno) : "PNG encoding failed";
-        return false;
-    }
-    return true;
-}
-
-bool WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb,
-                          std::string& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The whole PNG in a new temporary file in dir, on the disk; its path in
+// tempPath. On failure nothing is left behind and `error` says why (after
+// "<name>: ", which the caller adds).
+bool WriteTempPng(const std::string& dir, int width, int height, const unsigned char* rgb, std::string& tempPath,
+                  std::string& error) {
+    const int fd = CreateTempFile(dir, tempPath);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
-    const bool written = WritePngBottomUp(fd, width, height, rgb, error);
+    FdSink sink{fd, 0};
+    bool written = false;
+    {
+        const FileSizeSignalIgnored signalIgnored;
+        stbi_flip_vertically_on_write(1);
+        const int encoded = stbi_write_png_to_func(WriteToFd, &sink, width, height, 3, rgb, width * 3);
+        stbi_flip_vertically_on_write(0);
+        if (encoded == 0) {
+            error = "PNG encoding failed";
+        } else if (sink.error != 0) {
+            error = std::string("write failed: ") + std::strerror(sink.error);
+        } else if (fsync(fd) != 0 && errno != EINVAL) {  // EINVAL: a file system that cannot sync
+            error = std::string("write failed: ") + std::strerror(errno);
+        } else {
+            written = true;
+        }
+    }
     if (close(fd) != 0 && written) {
-        error = path + ": " + std::strerror(errno);
-        return false;
+        error = std::string("write failed: ") + std::strerror(errno);
+        written = false;
     }
     if (!written) {
-        error = path + ": " + error;
+        unlink(tempPath.c_str());
     }
     return written;
+}
+
+// Gives the finished temporary file the target's name; without `replace`
+// never over an existing file (EEXIST then). 0 or the errno.
+int Publish(const std::string& tempPath, const std::string& path, bool replace) {
+    if (replace) {
+        return rename(tempPath.c_str(), path.c_str()) == 0 ? 0 : errno;
+    }
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+#endif
+    // A file system without an exclusive rename: a second name, which link()
+    // never puts over an existing file, then the temporary name goes.
+    if (link(tempPath.c_str(), path.c_str()) != 0) {
+        return errno;
+    }
+    unlink(tempPath.c_str());
+    return 0;
+}
+
+}  // namespace
+
+PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
+                              std::string& error) {
+    if (!replace && Exists(path)) {
+        error = path + " exists";
+        return PngWrite::Exists;
+    }
+    std::string tempPath;
+    std::string reason;
+    if (!WriteTempPng(FolderOf(path), width, height, rgb, tempPath, reason)) {
+        error = path + ": " + reason;
+        return PngWrite::Failed;
+    }
+    const int published = Publish(tempPath, path, replace);
+    if (published == 0) {
+        return PngWrite::Written;
+    }
+    unlink(tempPath.c_str());
+    if (published == EEXIST && !replace) {
+        error = path + " exists";
+        return PngWrite::Exists;
+    }
+    error = path + ": " + std::strerror(published);
+    return PngWrite::Failed;
+}
+
+bool WriteNextScreenshotPng(const std::string& dir, int width, int height, const unsigned char* rgb, std::string& path,
+                            std::string& error) {
+    int number = 1;
+    while (number <= maxScreenshotNumber && Exists(NumberedName(dir, number))) {
+        ++number;
+    }
+    const std::string allTaken = dir + ": kelmira-lab-0001.png to kelmira-lab-9999.png all exist";
+    if (number > maxScreenshotNumber) {
+        error = allTaken;
+        return false;
+    }
+    std::string tempPath;
+    std::string reason;
+    if (!WriteTempPng(dir, width, height, rgb, tempPath, reason)) {
+        error = NumberedName(dir, number) + ": " + reason;
+        return false;
+    }
+    for (; number <= maxScreenshotNumber; ++number) {
+        const std::string candidate = NumberedName(dir, number);
+        const int published = Publish(tempPath, candidate, false);
+        if (published == 0) {
+            path = candidate;
+            return true;
+        }
+        if (published != EEXIST) {
+            unlink(tempPath.c_str());
+            error = candidate + ": " + std::strerror(published);
+            return false;
+        }
+    }
+    unlink(tempPath.c_str());
+    error = allTaken;
+    return false;
 }

@@ -1,21 +1,30 @@
-// Writing the Lab's pictures, without GL: PNG files through stb_image_write,
-// and screenshot names that never overwrite an earlier picture.
+// Writing the Lab's pictures, without GL: PNG files through stb_image_write.
 //
-// Pixels are RGB, 3 bytes each, rows packed with no padding.
+// Nothing is lost: a picture is written whole into a temporary file in the
+// target's folder, flushed, and only then given its name, so a failed write
+// (a full disk, a file size limit) leaves the target as it was and no
+// temporary file behind. An existing file is replaced only when asked, and a
+// screenshot's numbered name never replaces one.
+//
+// Pixels are RGB, 3 bytes each, rows packed with no padding, the first row in
+// memory the bottom row of the picture (as glReadPixels gives them); the
+// PNG's first row is the top.
 #pragma once
 
 #include <string>
 
-// Creates the first of dir/kelmira-lab-0001.png, -0002.png, ... that does not
-// exist yet (O_CREAT | O_EXCL, so a file that appears meanwhile is skipped,
-// never replaced). Returns the open descriptor and its path, or -1 with the
-// reason in `error`.
-int CreateNextScreenshotFile(const std::string& dir, std::string& path, std::string& error);
+enum class PngWrite {
+    Written,
+    Exists,  // the target exists and was not to be replaced: left as it is
+    Failed,  // the reason in `error`; the target is as it was
+};
 
-// Encodes width x height pixels whose first row in memory is the bottom row
-// of the picture (as glReadPixels gives them) into a PNG whose first row is
-// the top, and writes it to fd. The descriptor is left open.
-bool WritePngBottomUp(int fd, int width, int height, const unsigned char* rgb, std::string& error);
+// The picture at path; a file already there is replaced only if `replace`.
+PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
+                              std::string& error);
 
-// The same into a new or replaced file at path.
-bool WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
+// The picture as the first of dir/kelmira-lab-0001.png, -0002.png, ... that
+// is free when it is written (a name taken meanwhile is skipped, never
+// replaced); its path in `path`. False with the reason in `error`.
+bool WriteNextScreenshotPng(const std::string& dir, int width, int height, const unsigned char* rgb, std::string& path,
+                            std::string& error);

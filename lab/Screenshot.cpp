@@ -29,17 +29,8 @@ bool SaveNumberedScreenshot(int width, int height) {
     }
     std::string path;
     std::string error;
-    const int fd = CreateNextScreenshotFile(cwd, path, error);
-    if (fd < 0) {
+    if (!WriteNextScreenshotPng(cwd, width, height, rgb.data(), path, error)) {
         std::printf("Kelmira Lab: no picture written: %s\n", error.c_str());
-        return false;
-    }
-    const bool written = WritePngBottomUp(fd, width, height, rgb.data(), error);
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        std::printf("Kelmira Lab: %s could not be written%s%s\n", path.c_str(), written ? "" : ": ",
-                    written ? "" : error.c_str());
-        unlink(path.c_str());
         return false;
     }
     std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", path.c_str(), width, height);

@@ -11,6 +11,7 @@
 // width that is not a multiple of 4 does not shear the picture.
 void ReadFramebufferRgb(int width, int height, std::vector<unsigned char>& rgb);
 
-// The bound read framebuffer, width x height, to the next free
-// kelmira-lab-NNNN.png in the working directory; prints the path, or why not.
+// The bound read framebuffer's bottom-left width x height pixels to the next
+// free kelmira-lab-NNNN.png in the working directory (never over a file);
+// prints the path, or why not.
 bool SaveNumberedScreenshot(int width, int height);

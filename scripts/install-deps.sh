@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kelmira needs to build, run and test, with
-# apt-get, when any of them is missing. Safe to run again: it installs nothing
-# when everything is there.
+# Installs the Debian 12 packages Kelmira needs, with apt-get, when any of
+# them is missing. Safe to run again: it installs nothing when everything is
+# there.
+#   bash scripts/install-deps.sh run   what building and running the two programs and the tour need
+#   bash scripts/install-deps.sh test  that, and what the tests, benchmarks and fuzzer need (the default)
 set -euo pipefail
 
-packages=(
-  # build
+# Building Kelmira and KelmiraLab, running them, and the run command's tour.
+run_packages=(
   cmake make g++ libglfw3-dev libglew-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   # KelmiraLab: Dear ImGui (with its GLFW and OpenGL 3 backends) and stb_image_write
   pkg-config libimgui-dev libstb-dev
   # OpenGL in software (Mesa llvmpipe) on a virtual X display
   libgl1-mesa-dri libglx-mesa0 xvfb xauth
-  # real key events, window queries and screenshots
-  xdotool x11-utils imagemagick
+  # the tour's key presses and screenshots
+  xdotool imagemagick
+)
+# Only the tests and benchmarks.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  # window queries
+  x11-utils
   # the fuzzer (clang's libFuzzer) and the end-to-end tests
   clang libclang-rt-14-dev python3 python3-pil
   # Wayland: weston's headless compositor, EGL from Mesa, and the libraries of
@@ -24,6 +31,15 @@ packages=(
   # web: the browser page (scripts/web.sh) and its tests, Emscripten and headless Chromium
   emscripten chromium-headless-shell
 )
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: bash scripts/install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,14 +2,16 @@
 # Builds and runs the demo. On a desktop it opens the window; where there is
 # no display (or with --tour) it runs the program on its own Xvfb, takes it
 # through a short tour with real key presses, saves a screenshot of each step
-# in out/tour/ and prints the paths.
+# in out/tour/ and prints the paths. It installs and builds only what that
+# needs: the two programs (Kelmira and KelmiraLab), not the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh
-bash scripts/build.sh >/dev/null
-appdir="$root/build/app"  # the build puts Kelmira.glsl next to the program
+bash scripts/install-deps.sh run
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target programs >/dev/null
+appdir="$root/build/app"  # its Kelmira.glsl is a link to assets/Kelmira.glsl
 
 if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--tour" ]; then
   cd "$appdir"

@@ -2,20 +2,26 @@
 # The whole test suite on a fresh Debian 12 machine: installs what is missing,
 # builds three configurations and runs them with ctest:
 #   build/       unit, GL and end-to-end tests (GL on Mesa under its own Xvfb)
-#   build-asan/  the GL-free tests under AddressSanitizer + UBSan
+#   build-asan/  under AddressSanitizer + UBSan: the GL-free tests, the shader
+#                and live-reload GL tests, and the live-editing end-to-end
+#                tests on the sanitized program
 #   build-fuzz/  the shader-file fuzzer (clang, libFuzzer), for about a minute
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target unit_tests
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON -DKELMIRA_SANITIZE=ON >/dev/null
+# The GL tests of the shader manager and of live reloading, and the program for
+# the live-editing end-to-end tests (with the scene table they take their
+# colours from).
+sanitized_gl_tests=(shader_gl_test app_shader_reload_gl_test)
+cmake --build build-asan -j "$jobs" --target unit_tests "${sanitized_gl_tests[@]}" Kelmira kelmira_scene_table
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 
@@ -41,8 +47,30 @@ run_ctest() {
 summary=$(mktemp)
 echo "== unit, GL and end-to-end tests"
 run_ctest build
-echo "== GL-free tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -L unit
+# Sanitizer reports go to files, so that a report is seen even where a test
+# takes the program's standard error; any report fails the run.
+reports=$(mktemp -d)
+# sanitized LEAKS ARGS...: one ctest stage in build-asan, leak checks on (1) or off (0).
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=$1:log_path=$reports/asan UBSAN_OPTIONS=print_stacktrace=1:log_path=$reports/ubsan \
+    run_ctest build-asan "${@:2}"
+}
+echo "== under AddressSanitizer and UndefinedBehaviorSanitizer: GL-free tests"
+sanitized 1 -L unit
+echo "== under AddressSanitizer and UndefinedBehaviorSanitizer: shader and live-reload GL tests"
+sanitized 1 -R "^($(IFS='|'; echo "${sanitized_gl_tests[*]}"))\\."
+echo "== under AddressSanitizer and UndefinedBehaviorSanitizer: live editing, end to end"
+# No leak check here: when the program ends, glfwTerminate unloads Mesa's
+# driver, and what the driver still held is then reported as leaked from an
+# unknown module, which no suppression can name. The GL tests above keep
+# their context to the end, and have the leak check.
+sanitized 0 -R '^e2e\.test_live_edit\.'
+if [ -n "$(ls -A "$reports")" ]; then
+  echo "sanitizer reports:" >&2
+  cat "$reports"/* >&2
+  status=1
+fi
+rm -rf "$reports"
 echo "== fuzzing the shader file reader"
 run_ctest build-fuzz -L fuzz
 

@@ -33,6 +33,13 @@ std::vector<char> ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog)
 
 }  // namespace
 
+void GlShaderMgr::PrintUnlessQuiet(const char* text) {
+    if (!quiet) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+
 GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
     const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     std::vector<const GLchar*> sources(n);
@@ -74,13 +81,15 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
     glShaderSource(shader, static_cast<GLsizei>(n), sources.data(), lengths.data());
     glCompileShader(shader);
     if (!CheckCompileStatus(shader)) {
-        std::string trailer;
-        for (std::size_t i = 0; i < n; ++i) {
-            trailer += (i == 0 ? "" : ", ");
-            trailer += names[i];
+        if (!quiet) {
+            std::string trailer;
+            for (std::size_t i = 0; i < n; ++i) {
+                trailer += (i == 0 ? "" : ", ");
+                trailer += names[i];
+            }
+            std::printf("   Above errors from compiling: %s.\n", trailer.c_str());
+            std::fflush(stdout);
         }
-        std::printf("   Above errors from compiling: %s.\n", trailer.c_str());
-        std::fflush(stdout);
         target.failedShader = shader;
         failedShaders.push_back(shader);
         return 0;
@@ -91,14 +100,16 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
 
 bool GlShaderMgr::CheckCompileStatus(GLuint shader) {
     if (!glIsShader(shader)) {
-        std::printf("ERROR: Not a shader! Possibly an allocation error.\n");
-        std::fflush(stdout);
+        PrintUnlessQuiet("ERROR: Not a shader! Possibly an allocation error.\n");
         return false;
     }
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != 0) {
         return true;
+    }
+    if (quiet) {
+        return false;
     }
     const std::vector<char> log = ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     std::printf("ERROR::Shader compilation failed!\n%s\n", log.data());
@@ -114,16 +125,14 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
             glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
         }
         if (status == 0) {
-            std::printf("ERROR: Shader is not valid or did not compile. \n");
-            std::fflush(stdout);
+            PrintUnlessQuiet("ERROR: Shader is not valid or did not compile. \n");
             return 0;
         }
         GLint type = 0;
         glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
         for (GLint seen : typesSeen) {
             if (seen == type) {
-                std::printf("ERROR: Cannot link with two shaders of the same type!\n");
-                std::fflush(stdout);
+                PrintUnlessQuiet("ERROR: Cannot link with two shaders of the same type!\n");
                 return 0;
             }
         }
@@ -135,16 +144,17 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
     }
     glLinkProgram(program);
     if (!glIsProgram(program)) {
-        std::printf("ERROR: Not a shader program! Possibly an allocation error.\n");
-        std::fflush(stdout);
+        PrintUnlessQuiet("ERROR: Not a shader program! Possibly an allocation error.\n");
         return 0;
     }
     GLint status = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == 0) {
-        const std::vector<char> log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
-        std::printf("ERROR: Shader program link failed!\n%s\n", log.data());
-        std::fflush(stdout);
+        if (!quiet) {
+            const std::vector<char> log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+            std::printf("ERROR: Shader program link failed!\n%s\n", log.data());
+            std::fflush(stdout);
+        }
         failedPrograms.push_back(program);
         return 0;
     }

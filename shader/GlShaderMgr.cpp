@@ -2,6 +2,7 @@
 #include "GlShaderMgr.h"
 
 #include "ShaderBlockParser.h"
+#include "ShaderSourceFile.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,6 +14,7 @@ const char* const GlShaderMgr::shaderTypeNames[4] = {"vertexshader", "fragmentsh
 std::vector<ShdrInfo> GlShaderMgr::shdrInfoList;
 std::vector<GlShaderMgr::NameSlot> GlShaderMgr::nameIndex;
 std::vector<std::string>* GlShaderMgr::messageLog = nullptr;
+bool GlShaderMgr::quiet = false;
 
 void GlShaderMgr::ReportLine(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -25,17 +27,27 @@ void GlShaderMgr::ReportLine(const std::string& text) {
 
 void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) { messageLog = log; }
 
+void GlShaderMgr::SetQuiet(bool on) { quiet = on; }
+
 bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     // Binary mode: the parser drops the carriage return before a line feed
     // itself, so the result is the same on every platform.
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to open shader source file ") + fileName + ".");
+    const OpenedShaderFile file = OpenShaderSourceFile(fileName);
+    if (file.stream == nullptr) {
+        // Where open() itself failed, the one line as ever; a file refused
+        // once open says why.
+        const bool refused = file.result == ShaderFileOpening::notRegular || file.result == ShaderFileOpening::tooLarge;
+        ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to open shader source file ") + fileName +
+                   (refused ? ": " + file.reason : std::string()) + ".");
         return false;
     }
-    const bool ok = ShaderBlockParser::ParseStream(file, fileName);
-    std::fclose(file);
+    const bool ok = LoadShaderStream(file.stream, fileName);
+    std::fclose(file.stream);
     return ok;
+}
+
+bool GlShaderMgr::LoadShaderStream(std::FILE* file, const char* fileName) {
+    return ShaderBlockParser::ParseStream(file, fileName);
 }
 
 bool GlShaderMgr::AllocateShdrInfo(std::string& typeName, const std::string& blockName) {

@@ -13,14 +13,19 @@
 // Streams: the manager's own one-line messages go to stderr (flushed per
 // line); GL compile and link logs and their "ERROR..." headers go to stdout.
 //
-// Files: the registry and the loader (GlShaderMgr.cpp) and the block parser
-// (ShaderBlockParser.cpp) need no GL and make the kelmira_shader_blocks
-// library; compile and link (GlShaderCompile.cpp) are added by kelmira_shader.
+// Files are untrusted (ShaderSourceFile.h): only a regular file of at most
+// maxShaderFileBytes is read, opened without blocking.
+//
+// Files: the registry and the loader (GlShaderMgr.cpp), the file opener
+// (ShaderSourceFile.cpp) and the block parser (ShaderBlockParser.cpp) need no
+// GL and make the kelmira_shader_blocks library; compile and link
+// (GlShaderCompile.cpp) are added by kelmira_shader.
 #pragma once
 
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,9 @@ struct ShdrInfo {
     // File line of the block's #beginglsl line, so line n of a compile log is
     // file line beginLine + n; 0 for a record not read from a file.
     unsigned long long beginLine = 0;
+    // File line of its #endglsl line; 0 for a block the file left open (and
+    // for a record not read from a file).
+    unsigned long long endLine = 0;
     // The shader of this block's last failed compile. Not a cache (the next
     // request compiles again): kept so a reload can read its log and delete it.
     GLuint failedShader = 0;
@@ -44,6 +52,9 @@ public:
 
     // Appends the file's blocks to the registry; false (with messages) on any problem.
     static bool LoadShaderSource(const char* fileName);
+    // The same for a file the caller opened (OpenShaderSourceFile), read to
+    // its end; fileName names it in the messages.
+    static bool LoadShaderStream(std::FILE* file, const char* fileName);
     // Lowers typeName in place; appends an empty record, or reports and returns false.
     static bool AllocateShdrInfo(std::string& typeName, const std::string& blockName);
     // Position of the record named name, or NumShdrInfo() when there is none.
@@ -70,6 +81,10 @@ public:
     // While log is set, every message line written to stderr is also kept
     // there; nullptr stops it.
     static void SetMessageLog(std::vector<std::string>* log);
+    // While quiet, nothing goes to stdout: no compile or link log and none of
+    // their "ERROR..." texts, and no log is read for them. For a caller that
+    // restates the logs itself; the stderr messages are the same either way.
+    static void SetQuiet(bool quiet);
 
 private:
     friend class ShaderBlockParser;
@@ -79,6 +94,7 @@ private:
     static std::vector<GLuint> failedShaders;
     static std::vector<GLuint> failedPrograms;
     static std::vector<std::string>* messageLog;
+    static bool quiet;
     // The name index: open addressing over a power-of-two table at most half
     // full, so a look-up touches one or two slots, not a chain of nodes.
     struct NameSlot {
@@ -91,4 +107,6 @@ private:
 
     // One message line on stderr, byte for byte (names may hold NULs), flushed.
     static void ReportLine(const std::string& text);
+    // A fixed text on stdout, flushed; nothing while quiet.
+    static void PrintUnlessQuiet(const char* text);
 };

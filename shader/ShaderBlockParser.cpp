@@ -41,7 +41,8 @@ std::size_t WithoutCr(const char* line, std::size_t length) {
 // buffer when it lies in one read, else from `spill`.
 class StreamLines {
 public:
-    StreamLines(std::FILE* file, std::size_t readBytes) : file(file), buffer(readBytes > 0 ? readBytes : 1) {}
+    StreamLines(std::FILE* file, std::size_t readBytes, std::uint64_t maxBytes)
+        : file(file), buffer(readBytes > 0 ? readBytes : 1), maxBytes(maxBytes) {}
 
     // False at the end of the input or on a read error (then Failed() is true).
     bool Next(const char*& line, std::size_t& length) {
@@ -82,17 +83,30 @@ public:
     }
 
     bool Failed() const { return failed; }
+    bool OverLimit() const { return overLimit; }
 
 private:
     bool Refill() {
         if (atEnd) {
             return false;
         }
-        filled = std::fread(buffer.data(), 1, buffer.size(), file);
+        // Up to one byte past the limit, which tells a file of exactly the
+        // limit from a longer one; a longer one is not read on.
+        const std::uint64_t room = maxBytes - total;
+        const std::size_t want = room < buffer.size() ? static_cast<std::size_t>(room) + 1 : buffer.size();
+        filled = std::fread(buffer.data(), 1, want, file);
         pos = 0;
         if (filled == 0) {
             atEnd = true;
             failed = std::ferror(file) != 0;
+            return false;
+        }
+        total += filled;
+        if (total > maxBytes) {
+            filled = 0;
+            atEnd = true;
+            failed = true;
+            overLimit = true;
             return false;
         }
         return true;
@@ -102,8 +116,11 @@ private:
     std::vector<char> buffer;
     std::size_t pos = 0;
     std::size_t filled = 0;
+    std::uint64_t maxBytes;
+    std::uint64_t total = 0;  // bytes read so far
     bool atEnd = false;
     bool failed = false;
+    bool overLimit = false;
     std::string spill;
 };
 
@@ -128,9 +145,10 @@ bool ShaderBlockParser::ParseText(std::string_view text, const char* fileName) {
     return parser.Finish(false);
 }
 
-bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes) {
+bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes,
+                                    std::uint64_t maxBytes) {
     ShaderBlockParser parser(fileName);
-    StreamLines lines(file, readBytes);
+    StreamLines lines(file, readBytes, maxBytes);
     const char* line = nullptr;
     std::size_t length = 0;
     while (lines.Next(line, length)) {
@@ -138,7 +156,7 @@ bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, std::
             return false;
         }
     }
-    return parser.Finish(lines.Failed());
+    return parser.Finish(lines.Failed(), lines.OverLimit(), maxBytes);
 }
 
 bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
@@ -164,6 +182,7 @@ bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
             GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.");
             return Fail();
         }
+        GlShaderMgr::shdrInfoList.back().endLine = lineNumber;
         insideBlock = false;
     } else if (insideBlock) {
         // Room for the line and its line feed at once, growing by doubling,
@@ -180,7 +199,12 @@ bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
     return true;
 }
 
-bool ShaderBlockParser::Finish(bool readFailed) {
+bool ShaderBlockParser::Finish(bool readFailed, bool overLimit, std::uint64_t maxBytes) {
+    if (overLimit) {
+        GlShaderMgr::ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") +
+                                fileName + ": larger than the limit of " + ByteSizeText(maxBytes) + ".");
+        return Fail();
+    }
     if (readFailed) {
         // Also what reading a directory gives: not the end of a good file.
         GlShaderMgr::ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") +

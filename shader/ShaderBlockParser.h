@@ -17,7 +17,10 @@
 // Records added before a problem stay in the registry.
 #pragma once
 
+#include "ShaderSourceFile.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -29,8 +32,11 @@ public:
     // to its end without a problem and added at least one block.
     static bool ParseText(std::string_view text, const char* fileName);
     // Reads an open stream (binary mode) to its end, readBytes at a time. A
-    // read error is reported instead of passing for the end of the input.
-    static bool ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes = defaultReadBytes);
+    // read error is reported instead of passing for the end of the input, and
+    // so is more than maxBytes of input (a file that grows while read): the
+    // read stops there.
+    static bool ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes = defaultReadBytes,
+                            std::uint64_t maxBytes = maxShaderFileBytes);
 
 private:
     explicit ShaderBlockParser(const char* fileName);
@@ -38,7 +44,8 @@ private:
     // One line without its line end; false after reporting a problem.
     bool TakeLine(const char* line, std::size_t length);
     // The checks at the end of the input; false after reporting a problem.
-    bool Finish(bool readFailed);
+    // overLimit: the input went on past maxBytes.
+    bool Finish(bool readFailed, bool overLimit = false, std::uint64_t maxBytes = 0);
     // Writes the line-number line and gives false.
     bool Fail() const;
 

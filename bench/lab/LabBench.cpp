@@ -1,5 +1,6 @@
-// The overlay's cost: a whole Lab frame (the scene, then the overlay over it)
-// into an 800x600 offscreen framebuffer, with the overlay hidden and shown,
+// The overlay's cost: a whole Lab frame (the scene, then the panels beside it)
+// into an offscreen framebuffer of an 800x600 scene and the panels' column,
+// with the overlay hidden and shown,
 // measured side by side in one run. Wall-clock time, each frame finished
 // with glFinish, since llvmpipe rasterises on threads of its own.
 //

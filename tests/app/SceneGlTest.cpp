@@ -7,12 +7,14 @@
 #include "FloorSurfaceMesh.h"
 #include "KeyControls.h"
 #include "SceneHarness.h"
+#include "SceneParts.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -463,8 +465,8 @@ TEST_F(SceneTest, EachNormalModeUsesItsProgramsAndDrawEdgesValue) {
         }
         EXPECT_EQ(drawEdges, c.drawEdges);
         EXPECT_EQ(CurrentProgram(), static_cast<GLint>(c.programs.back()));
-        // Every pass uploads with its own program's modelview location.
-        const std::size_t uploadsPerPass = 5;
+        // Every pass uploads with its own program's modelview location, one upload per part.
+        const std::size_t uploadsPerPass = static_cast<std::size_t>(SceneParts().count);
         ASSERT_EQ(spy.log.matrices.size(), uploadsPerPass * c.programs.size());
         for (std::size_t k = 0; k < spy.log.matrices.size(); ++k) {
             const GLint want =
@@ -507,22 +509,45 @@ TEST_F(SceneTest, FloorAndSurfaceAreDrawnOneStripPerCallAtTheirByteOffsets) {
         for (const DrawCall& d : spy.log.draws) {
             figureDraws += (d.vao != floorVao && d.vao != surfaceVao) ? 1 : 0;
         }
-        EXPECT_EQ(figureDraws, 3u) << "two cylinders and the sphere";
+        std::size_t figureParts = 0;
+        for (const ScenePart& part : SceneParts()) {
+            figureParts += part.group == SceneGroup::Figure ? 1 : 0;
+        }
+        EXPECT_EQ(figureDraws, figureParts) << "one draw of each part of the figure";
     }
 }
 
+// The parts in the order a pass draws them: the ground's, then the figure's.
+std::vector<const ScenePart*> PartsInDrawingOrder() {
+    std::vector<const ScenePart*> parts;
+    for (SceneGroup group : {SceneGroup::Ground, SceneGroup::Figure}) {
+        for (const ScenePart& part : SceneParts()) {
+            if (part.group == group) {
+                parts.push_back(&part);
+            }
+        }
+    }
+    return parts;
+}
+
+// The table's colours, each set once for a run of parts of the same colour
+// (the two cylinders), and the floor's constant normal before its colour.
 TEST_F(SceneTest, FrameSetsTheColoursAndFloorNormalAsConstantAttributes) {
+    std::vector<ConstantAttrib> expected;
+    const Color* last = nullptr;
+    for (const ScenePart* part : PartsInDrawingOrder()) {
+        if (part->mesh == FindScenePart("floor")->mesh) {
+            expected.push_back({normalAttribLoc, 0.0f, 1.0f, 0.0f});  // the floor has no normal array
+        }
+        if (last == nullptr || part->color != *last) {
+            expected.push_back({colorAttribLoc, part->color.r, part->color.g, part->color.b});
+        }
+        last = &part->color;
+    }
     GlSpy spy;
     RenderFrame();
     const std::vector<ConstantAttrib>& a = spy.log.attribs;
-    const ConstantAttrib expected[] = {
-        {2, 0.0f, 1.0f, 0.0f},  // floor normal
-        {1, 1.0f, 0.4f, 0.4f},  // floor
-        {1, 1.0f, 0.8f, 0.4f},  // surface
-        {1, 0.4f, 0.9f, 0.4f},  // both cylinders
-        {1, 0.6f, 0.4f, 1.0f},  // sphere
-    };
-    ASSERT_EQ(a.size(), std::size(expected));
+    ASSERT_EQ(a.size(), expected.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k].index, expected[k].index) << k;
         EXPECT_EQ(a[k].x, expected[k].x) << k;
@@ -537,8 +562,15 @@ TEST_F(SceneTest, ModelviewUploadsPlaceEveryObject) {
     GlSpy spy;
     RenderFrame();
     const std::vector<MatrixUpload>& u = spy.log.matrices;
-    ASSERT_EQ(u.size(), 5u);
-    EXPECT_EQ(u[0].m, FloatColumns(viewMatrix)) << "the floor's modelview is the view itself";
+    const std::vector<const ScenePart*> parts = PartsInDrawingOrder();
+    ASSERT_EQ(u.size(), parts.size());
+    const auto uploadOf = [&parts](const char* name) {
+        return static_cast<std::size_t>(std::find(parts.begin(), parts.end(), FindScenePart(name)) - parts.begin());
+    };
+    EXPECT_EQ(u[uploadOf("floor")].m, FloatColumns(viewMatrix)) << "the floor's modelview is the view itself";
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_EQ(u[k].m, FloatColumns(PartModelview(*parts[k]))) << parts[k]->name;
+    }
 
     struct Placement {
         const char* what;
@@ -550,15 +582,15 @@ TEST_F(SceneTest, ModelviewUploadsPlaceEveryObject) {
     const double c = std::cos(0.5235987755982988);
     const double s = std::sin(0.5235987755982988);
     const Placement placements[] = {
-        {"surface centre", 1, {0, 0, 0}, {2.5, 0.65, 2.5}},
-        {"surface scaled x", 1, {1, 1, 1}, {2.9, 1.15, 2.9}},
-        {"first cylinder centre", 2, {0, 0, 0}, {-2.5, 2.0, -2.2}},
-        {"first cylinder tilted top", 2, {0, 1, 0}, {-2.5 + 2.0 * s, 2.0 + 2.0 * c, -2.2}},
-        {"second cylinder tilted top", 3, {0, 1, 0}, {-2.5 - 2.0 * s, 2.0 + 2.0 * c, -2.8}},
-        {"second cylinder depth scale", 3, {0, 0, 1}, {-2.5, 2.0, -2.6}},
-        {"sphere centre a quarter turn on", 4, {0, 0, 0}, {-2.5 + 1.8, 2.0, -2.5}},
-        {"sphere scaled z, now along x", 4, {0, 0, 1}, {-2.5 + 1.8 + 1.0, 2.0, -2.5}},
-        {"sphere scaled y", 4, {0, 1, 0}, {-2.5 + 1.8, 2.2, -2.5}},
+        {"surface centre", uploadOf("surface"), {0, 0, 0}, {2.5, 0.65, 2.5}},
+        {"surface scaled x", uploadOf("surface"), {1, 1, 1}, {2.9, 1.15, 2.9}},
+        {"first cylinder centre", uploadOf("first cylinder"), {0, 0, 0}, {-2.5, 2.0, -2.2}},
+        {"first cylinder tilted top", uploadOf("first cylinder"), {0, 1, 0}, {-2.5 + 2.0 * s, 2.0 + 2.0 * c, -2.2}},
+        {"second cylinder tilted top", uploadOf("second cylinder"), {0, 1, 0}, {-2.5 - 2.0 * s, 2.0 + 2.0 * c, -2.8}},
+        {"second cylinder depth scale", uploadOf("second cylinder"), {0, 0, 1}, {-2.5, 2.0, -2.6}},
+        {"sphere centre a quarter turn on", uploadOf("sphere"), {0, 0, 0}, {-2.5 + 1.8, 2.0, -2.5}},
+        {"sphere scaled z, now along x", uploadOf("sphere"), {0, 0, 1}, {-2.5 + 1.8 + 1.0, 2.0, -2.5}},
+        {"sphere scaled y", uploadOf("sphere"), {0, 1, 0}, {-2.5 + 1.8, 2.2, -2.5}},
     };
     for (const Placement& p : placements) {
         const std::array<double, 3> got = Apply(u[p.upload].m, p.local[0], p.local[1], p.local[2]);

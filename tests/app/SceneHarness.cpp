@@ -16,6 +16,7 @@
 namespace {
 
 GLFWwindow* window = nullptr;
+std::string startDirectory = KELMIRA_ASSETS_DIR;
 std::string setupOutput;
 OffscreenTarget offscreen;
 
@@ -32,7 +33,7 @@ void StartTheProgram() {
     glfwMakeContextCurrent(window);
     ASSERT_TRUE(InitializeGlew());
     // The program reads Kelmira.glsl from its working directory.
-    ASSERT_EQ(chdir(KELMIRA_ASSETS_DIR), 0) << KELMIRA_ASSETS_DIR;
+    ASSERT_EQ(chdir(startDirectory.c_str()), 0) << startDirectory;
     setupOutput = StdoutOf([] { StartScene(window); });
     // Frames go to an offscreen framebuffer of the window's size, whose
     // pixels do not depend on the X server.
@@ -111,6 +112,12 @@ void RequireScene() {
         }
     }
     ASSERT_EQ(glfwGetCurrentContext(), window);
+}
+
+void RequireSceneIn(const std::string& directory) {
+    ASSERT_EQ(window, nullptr) << "the program has started already";
+    startDirectory = directory;
+    RequireScene();
 }
 
 GLFWwindow* SceneWindow() { return window; }

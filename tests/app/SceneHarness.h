@@ -25,6 +25,11 @@ constexpr int sceneHeight = 600;
 // through the program's own functions.
 void RequireScene();
 
+// RequireScene with the program started in `directory` (the Kelmira.glsl it
+// reads) instead of the assets directory; only the first call of a process
+// can choose.
+void RequireSceneIn(const std::string& directory);
+
 // The program's window (for the keys that need a real window).
 GLFWwindow* SceneWindow();
 

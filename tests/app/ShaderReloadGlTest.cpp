@@ -7,8 +7,10 @@
 #include "Camera.h"
 #include "GlHook.h"
 #include "KeyControls.h"
+#include "PartShades.h"
 #include "SceneHarness.h"
 #include "SceneRender.h"
+#include "ShaderLogLines.h"
 #include "ShaderReload.h"
 
 #include <GLFW/glfw3.h>
@@ -104,7 +106,7 @@ std::size_t Count(const std::vector<unsigned char>& rgb, bool (*pixel)(int r, in
 
 void Press(int key) { KeyCallback(SceneWindow(), key, 0, GLFW_PRESS, 0); }
 
-bool Reddish(int r, int g, int b) { return r > g + 60 && r > b + 60; }
+bool FloorShade(int r, int g, int b) { return IsShadeOf(PartColor("floor"), r, g, b); }
 
 // Every GL shader and program created while one lives.
 struct CreationSpy {
@@ -135,6 +137,7 @@ protected:
             std::remove((liveDir + "/Kelmira.glsl").c_str());
             rmdir((liveDir + "/Kelmira.glsl").c_str());
             std::remove((liveDir + "/Kelmira.glsl.new").c_str());
+            std::remove((liveDir + "/loop").c_str());
             rmdir(liveDir.c_str());
         }
     }
@@ -223,9 +226,11 @@ std::vector<std::string> PollAt(double base, std::initializer_list<double> times
 }
 
 const std::string reloaded = "Kelmira.glsl reloaded: both shader programs rebuilt.\n";
+constexpr double settle = shaderFileSettleTime;
 
-// A change is taken once two looks, at least 0.2 s apart, saw the same file;
-// looks are 0.25 s apart, and a poll between them looks at nothing.
+// Every poll looks; a change is taken by the first poll that finds it has
+// looked the same for the settle time, counted from the poll that first saw
+// it as it is now.
 TEST_F(ShaderReloadTest, SavedEditIsTakenOnceTheFileHasSettled) {
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
     Press(GLFW_KEY_W);  // filled, so the floor's colour shows
@@ -234,14 +239,17 @@ TEST_F(ShaderReloadTest, SavedEditIsTakenOnceTheFileHasSettled) {
     const double base = glfwGetTime() + 1000;
 
     WriteFile("Kelmira.glsl", swapped);
-    EXPECT_EQ(PollAt(base, {0.0, 0.1, 0.2}), (std::vector<std::string>{"", "", ""})) << "seen once, not yet settled";
+    EXPECT_EQ(PollAt(base, {0.0, settle / 3, 2 * settle / 3}), (std::vector<std::string>{"", "", ""}))
+        << "seen, not yet settled";
     WriteFile("Kelmira.glsl", swapped + "\nstill typing\n");  // changes again before it settles
-    EXPECT_EQ(PollAt(base, {0.25}), (std::vector<std::string>{""}));
-    EXPECT_EQ(PollAt(base, {0.5, 0.75, 1.0, 5.0}), (std::vector<std::string>{reloaded, "", "", ""}));
+    const double again = 0.9 * settle;
+    EXPECT_EQ(PollAt(base, {again, again + 0.99 * settle}), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(PollAt(base, {again + 1.01 * settle, again + 1.5 * settle, 1.0, 5.0}),
+              (std::vector<std::string>{reloaded, "", "", ""}));
 
-    // Every pixel's red and blue trade places, the red floor's included.
+    // Every pixel's red and blue trade places, the floor's included.
     auto after = Pictures();
-    EXPECT_GT(Count(before[0], Reddish), 10000u) << "the red floor";
+    EXPECT_GT(Count(before[0], FloorShade), 10000u) << "the floor";
     for (std::vector<unsigned char>& picture : after) {
         for (std::size_t p = 0; p + 2 < picture.size(); p += 3) {
             std::swap(picture[p], picture[p + 2]);
@@ -251,7 +259,38 @@ TEST_F(ShaderReloadTest, SavedEditIsTakenOnceTheFileHasSettled) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Broken by rename, removed, put back: each change gives its one line.
+// A writer that puts the file down in 10 pieces 20 ms apart, with the loop
+// polling every 5 ms meanwhile: one rebuild, of the whole file. The times are
+// the polls' own, so how fast the machine runs plays no part.
+TEST_F(ShaderReloadTest, FileWrittenInPiecesIsBuiltOnceWhole) {
+    static_assert(shaderFileSettleTime > 0.02, "the pauses between the pieces must not pass for a finished save");
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const std::string edited = Replaced(shipped, "vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)");
+    const double base = glfwGetTime() + 1000;
+    std::string out;
+    testing::internal::CaptureStderr();
+    {
+        std::ofstream writer("Kelmira.glsl", std::ios::binary | std::ios::trunc);
+        for (int piece = 0; piece < 10; ++piece) {
+            const std::size_t from = edited.size() * static_cast<std::size_t>(piece) / 10;
+            const std::size_t to = edited.size() * static_cast<std::size_t>(piece + 1) / 10;
+            writer.write(edited.data() + from, static_cast<std::streamsize>(to - from));
+            writer.flush();
+            for (int poll = 0; poll < 4; ++poll) {
+                out += StdoutOf([&] { PollShaderFile(base + 0.02 * piece + 0.005 * poll); });
+            }
+        }
+    }
+    for (int poll = 0; poll < 40; ++poll) {
+        out += StdoutOf([&] { PollShaderFile(base + 0.2 + 0.005 * poll); });
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(out, reloaded);
+    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+    EXPECT_TRUE(GetShaderFileStatus().errors.empty());
+}
+
+// Broken by rename, removed, put back: each change gives its one report.
 TEST_F(ShaderReloadTest, RenamedRemovedAndRestoredFilesAreEachReportedOnce) {
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
     const GLuint plain = programPlain;
@@ -259,26 +298,44 @@ TEST_F(ShaderReloadTest, RenamedRemovedAndRestoredFilesAreEachReportedOnce) {
     const std::string broken = Replaced(shipped, "vec4(theColor, 1.0)", "vec4(theColour, 1.0)");
     const std::string wrongLine = "Kelmira.glsl:" + std::to_string(LineOf(broken, "theColour")) + ":";
     double base = glfwGetTime() + 1000;
+    const double late = 2 * settle;
 
     ASSERT_NO_FATAL_FAILURE(WriteByRename(broken));
-    std::vector<std::string> out = PollAt(base, {0.0, 0.25, 0.5});
+    std::vector<std::string> out = PollAt(base, {0.0, late, 2 * late});
     EXPECT_EQ(out[0], "");
-    EXPECT_NE(out[1].find("\nKelmira.glsl has errors: the running shaders are kept.\n" + wrongLine), std::string::npos)
-        << out[1];
+    EXPECT_EQ(out[1].rfind("Kelmira.glsl has errors: the running shaders are kept.\n" + wrongLine, 0), 0u) << out[1];
     EXPECT_EQ(out[2], "");
     EXPECT_EQ(programPlain, plain);
     EXPECT_EQ(programNormals, normals);
 
     base += 10;
     ASSERT_EQ(std::remove("Kelmira.glsl"), 0);
-    EXPECT_EQ(PollAt(base, {0.0, 0.25, 0.5}),
+    EXPECT_EQ(PollAt(base, {0.0, late, 2 * late}),
               (std::vector<std::string>{"", "Kelmira.glsl is missing: the running shaders are kept.\n", ""}));
     base += 10;
     WriteFile("Kelmira.glsl", shipped);
-    EXPECT_EQ(PollAt(base, {0.0, 0.25, 0.5}), (std::vector<std::string>{"", reloaded, ""}));
+    EXPECT_EQ(PollAt(base, {0.0, late, 2 * late}), (std::vector<std::string>{"", reloaded, ""}));
     EXPECT_NE(programPlain, plain);
     EXPECT_NE(programNormals, normals);
     EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+}
+
+// A FIFO saved over the file: a read would wait for a writer, and the loop
+// with it. It is refused without a read; a hang ends the test's process.
+TEST_F(ShaderReloadTest, FifoSavedOverTheFileDoesNotBlockTheLoop) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const GLuint plain = programPlain;
+    ASSERT_EQ(mkfifo("Kelmira.glsl.new", 0600), 0);
+    ASSERT_EQ(std::rename("Kelmira.glsl.new", "Kelmira.glsl"), 0);
+    alarm(60);
+    const double base = glfwGetTime() + 1000;
+    EXPECT_EQ(PollAt(base, {0.0, 2 * settle, 4 * settle}),
+              (std::vector<std::string>{"",
+                                        "Kelmira.glsl cannot be read: the running shaders are kept.\n"
+                                        "Kelmira.glsl: a FIFO, not a regular file\n",
+                                        ""}));
+    alarm(0);
+    EXPECT_EQ(programPlain, plain);
 }
 
 // Polls with the file unchanged, over seconds of looks: no GL call of a
@@ -327,10 +384,20 @@ unsigned long long NumLines(const std::string& text) { return Lines(text).size()
 
 std::string NoStderr(const std::string&) { return ""; }
 
+std::string NoShaderNamed(const char* name) {
+    return std::string("GlShaderMgr::CompileShader: No shader with name '") + name + ".\n";
+}
+
+// What a file that is not read gives: the headline and "Kelmira.glsl: REASON".
+const std::string cannotBeRead = "Kelmira.glsl cannot be read: the running shaders are kept.";
+
+// What stands by the file's name instead of a file of text.
+enum class Stand { text, nothing, directory, fifo, loop, devZero, tooLarge };
+
 struct BrokenCase {
     const char* name;
-    // The shipped text made into the broken file; "" for no file at all,
-    // "<dir>" for a directory by the file's name.
+    Stand stand;
+    // For Stand::text, the shipped text made into the broken file.
     std::string (*edit)(const std::string& shipped);
     // What the shader manager prints on standard error, exactly.
     std::string (*managerStderr)(const std::string& file);
@@ -338,31 +405,29 @@ struct BrokenCase {
     // block that line ends with. Null when the case has none.
     const char* errorOn;
     const char* errorBlock;
+    // For a file that is not read: the reason line; for a block left open:
+    // text on the line where that block begins. Null when the case has none.
+    const char* reasonOrOpenBlock;
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
+std::string Shipped(const std::string& s) { return s; }
+
 const BrokenCase brokenCases[] = {
-    {"SharedFragmentShaderDoesNotCompile",
+    {"SharedFragmentShaderDoesNotCompile", Stand::text,
      [](const std::string& s) { return Replaced(s, "vec4(theColor, 1.0)", "vec4(theColour, 1.0)"); }, NoStderr,
-     "theColour", "fragmentShader_simple"},
-    {"GeometryShaderDoesNotCompile",
+     "theColour", "fragmentShader_simple", nullptr},
+    {"GeometryShaderDoesNotCompile", Stand::text,
      [](const std::string& s) { return Replaced(s, "theColor = normalColor;", "theColor = normalColour;"); }, NoStderr,
-     "normalColour", "geomShaderNormals"},
-    {"NormalsProgramDoesNotLink",  // a function declared and called, never defined
+     "normalColour", "geomShaderNormals", nullptr},
+    {"NormalsProgramDoesNotLink", Stand::text,  // a function declared and called, never defined
      [](const std::string& s) {
          return Replaced(Replaced(s, "float SignedArea()", "float Undefined(vec2 a, vec2 b);\nfloat SignedArea()"),
                          "return a.x * b.y - a.y * b.x;", "return Undefined(a, b);");
      },
-     NoStderr, nullptr, nullptr},
-    {"BlockNotClosed", [](const std::string& s) { return s.substr(0, s.rfind("#endglsl")); },
-     [](const std::string& f) {
-         return "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n"
-                "     Error on line " +
-             std::to_string(NumLines(f) + 1) + " of Kelmira.glsl.\n";
-     },
-     nullptr, nullptr},
-    {"BlockBeginsInsideABlock",
+     NoStderr, nullptr, nullptr, nullptr},
+    {"BlockBeginsInsideABlock", Stand::text,
      [](const std::string& s) {
          return Replaced(s, "geomShaderNormals\n", "geomShaderNormals\n#beginglsl codeblock x\n");
      },
@@ -371,28 +436,72 @@ const BrokenCase brokenCases[] = {
                 "     Error on line " +
              std::to_string(LineOf(f, "codeblock x")) + " of Kelmira.glsl.\n";
      },
-     nullptr, nullptr},
-    {"BlockNameDuplicated",
+     nullptr, nullptr, "geometryshader geomShaderNormals"},
+    {"BlockNameDuplicated", Stand::text,
      [](const std::string& s) {
          return Replaced(s, "geometryshader geomShaderNormals", "geometryshader fragmentShader_simple");
      },
      [](const std::string& f) {
          return "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `fragmentShader_simple'.\n"
                 "     Error on line " +
-             std::to_string(LineOf(f, "geometryshader fragmentShader_simple")) + " of Kelmira.glsl.\n";
+             std::to_string(LineOf(f, "geometryshader fragmentShader_simple")) + " of Kelmira.glsl.\n" +
+             NoShaderNamed("geomShaderNormals");
      },
-     nullptr, nullptr},
-    {"BlockNameMissing",
+     nullptr, nullptr, nullptr},
+    {"BlockNameMissing", Stand::text,
      [](const std::string& s) {
          return Replaced(s, "geometryshader geomShaderNormals", "geometryshader geomShaderNormal");
      },
+     [](const std::string&) { return NoShaderNamed("geomShaderNormals"); }, nullptr, nullptr, nullptr},
+    {"FileEmpty", Stand::text, [](const std::string&) { return std::string(); },
      [](const std::string&) {
-         return std::string("GlShaderMgr::CompileShader: No shader with name 'geomShaderNormals.\n");
+         return "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n"
+                "     Error on line 1 of Kelmira.glsl.\n" +
+             NoShaderNamed("vertexShader_PosColorOnly2") + NoShaderNamed("fragmentShader_simple") +
+             NoShaderNamed("vertexShader_PosColorNormalInfo") + NoShaderNamed("geomShaderNormals") +
+             NoShaderNamed("fragmentShader_simple");
      },
-     nullptr, nullptr},
-    {"FileMissing", [](const std::string&) { return std::string(); }, NoStderr, nullptr, nullptr},
-    {"FileIsADirectory", [](const std::string&) { return std::string("<dir>"); }, NoStderr, nullptr, nullptr},
+     nullptr, nullptr, nullptr},
+    {"FileMissing", Stand::nothing, Shipped, NoStderr, nullptr, nullptr, nullptr},
+    {"FileIsADirectory", Stand::directory, Shipped, NoStderr, nullptr, nullptr,
+     "Kelmira.glsl: a directory, not a regular file"},
+    {"FileIsAFifo", Stand::fifo, Shipped, NoStderr, nullptr, nullptr, "Kelmira.glsl: a FIFO, not a regular file"},
+    {"FileIsALinkThatLoops", Stand::loop, Shipped, NoStderr, nullptr, nullptr,
+     "Kelmira.glsl: Too many levels of symbolic links"},
+    {"FileIsALinkToDevZero", Stand::devZero, Shipped, NoStderr, nullptr, nullptr,
+     "Kelmira.glsl: a character device, not a regular file"},
+    {"FileIsLargerThanTheLimit", Stand::tooLarge, Shipped, NoStderr, nullptr, nullptr,
+     "Kelmira.glsl: larger than the limit of 16 MiB (16777217 bytes)"},
 };
+
+// Puts what the case has in place of the running file.
+void MakeStand(const BrokenCase& c, const std::string& file) {
+    ASSERT_EQ(std::remove("Kelmira.glsl"), 0);
+    switch (c.stand) {
+    case Stand::text:
+        WriteFile("Kelmira.glsl", file);
+        break;
+    case Stand::nothing:
+        break;
+    case Stand::directory:
+        ASSERT_EQ(mkdir("Kelmira.glsl", 0700), 0);
+        break;
+    case Stand::fifo:
+        ASSERT_EQ(mkfifo("Kelmira.glsl", 0600), 0);
+        break;
+    case Stand::loop:
+        ASSERT_EQ(symlink("loop", "Kelmira.glsl"), 0);
+        ASSERT_EQ(symlink("Kelmira.glsl", "loop"), 0);
+        break;
+    case Stand::devZero:
+        ASSERT_EQ(symlink("/dev/zero", "Kelmira.glsl"), 0);
+        break;
+    case Stand::tooLarge:  // sparse: no disk space taken
+        WriteFile("Kelmira.glsl", file);
+        ASSERT_EQ(truncate("Kelmira.glsl", (16 << 20) + 1), 0);
+        break;
+    }
+}
 
 class BrokenFile : public ShaderReloadTest, public testing::WithParamInterface<BrokenCase> {};
 
@@ -407,12 +516,7 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
     const double lastLoad = GetShaderFileStatus().lastLoadTime;
 
     const std::string file = c.edit(shipped);
-    ASSERT_EQ(std::remove("Kelmira.glsl"), 0);
-    if (file == "<dir>") {
-        ASSERT_EQ(mkdir("Kelmira.glsl", 0700), 0);
-    } else if (!file.empty()) {
-        WriteFile("Kelmira.glsl", file);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeStand(c, file));
 
     bool replaced = true;
     std::string out;
@@ -422,7 +526,9 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
         CreationSpy::shaders.clear();
         CreationSpy::programs.clear();
         testing::internal::CaptureStderr();
+        alarm(60);  // a read that blocks ends the test
         out = StdoutOf([&] { replaced = ReloadShaderFile(); });
+        alarm(0);
         err = testing::internal::GetCapturedStderr();
     }
     EXPECT_FALSE(replaced);
@@ -446,39 +552,296 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
     const ShaderFileStatus& status = GetShaderFileStatus();
     EXPECT_TRUE(status.hasErrors);
     EXPECT_EQ(status.lastLoadTime, lastLoad);
-    if (file.empty() || file == "<dir>") {
-        const std::string line = file.empty() ? "Kelmira.glsl is missing: the running shaders are kept."
-                                              : "Kelmira.glsl cannot be read: the running shaders are kept.";
-        EXPECT_EQ(out, line + "\n");
-        EXPECT_EQ(status.errors, std::vector<std::string>{line});
+    if (c.stand != Stand::text) {
+        const std::vector<std::string> report = c.stand == Stand::nothing
+            ? std::vector<std::string>{"Kelmira.glsl is missing: the running shaders are kept."}
+            : std::vector<std::string>{cannotBeRead, c.reasonOrOpenBlock};
+        EXPECT_TRUE(CreationSpy::shaders.empty() && CreationSpy::programs.empty()) << "a file not read builds nothing";
+        EXPECT_EQ(Lines(out), report);
+        EXPECT_EQ(status.errors, report);
         return;
     }
-    // The status: the manager's lines as printed, then the compiler's; the
-    // console ends with the headline and the compiler's lines.
+    // The console: the manager's lines on stderr, then the headline, a note
+    // on a block left open and the compiler's lines, each once, restated
+    // only (no raw log, no "ERROR" text). The status: the same lines.
     const std::vector<std::string> managerLines = Lines(err);
-    ASSERT_GE(status.errors.size(), managerLines.size());
-    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.begin() + managerLines.size()),
-              managerLines);
-    const std::vector<std::string> compilerLines(status.errors.begin() + managerLines.size(), status.errors.end());
-    EXPECT_NE(managerLines.empty(), compilerLines.empty()) << "either the file's structure or its GLSL";
-    std::string tail = "Kelmira.glsl has errors: the running shaders are kept.\n";
-    for (const std::string& line : compilerLines) {
-        tail += line + "\n";
+    const std::vector<std::string> outLines = Lines(out);
+    ASSERT_FALSE(outLines.empty());
+    EXPECT_EQ(outLines[0], "Kelmira.glsl has errors: the running shaders are kept.");
+    std::vector<std::string> reportLines(outLines.begin() + 1, outLines.end());
+    std::vector<std::string> expected = managerLines;
+    expected.insert(expected.end(), reportLines.begin(), reportLines.end());
+    if (expected.empty()) {
+        expected.push_back(outLines[0]);
     }
-    ASSERT_GE(out.size(), tail.size()) << out;
-    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+    EXPECT_EQ(status.errors, expected);
+    for (const std::string& line : outLines) {
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Above errors"), std::string::npos) << line;
+        EXPECT_EQ(std::count(outLines.begin(), outLines.end(), line), 1) << "said twice: " << line;
+    }
+    if (c.reasonOrOpenBlock != nullptr) {
+        ASSERT_FALSE(reportLines.empty());
+        EXPECT_EQ(reportLines[0],
+                  "Kelmira.glsl:" + std::to_string(LineOf(file, c.reasonOrOpenBlock)) +
+                      ": note: block geomShaderNormals begins here");
+        reportLines.erase(reportLines.begin());
+    }
     if (c.errorOn != nullptr) {
-        ASSERT_FALSE(compilerLines.empty());
-        const std::string& first = compilerLines[0];
+        ASSERT_FALSE(reportLines.empty());
+        const std::string& first = reportLines[0];
         const std::string start = "Kelmira.glsl:" + std::to_string(LineOf(file, c.errorOn)) + ":";
         EXPECT_EQ(first.rfind(start, 0), 0u) << first;
         EXPECT_NE(first.find(": error: "), std::string::npos) << first;
         const std::string block = std::string(" (block ") + c.errorBlock + ")";
         EXPECT_EQ(first.substr(first.size() - std::min(first.size(), block.size())), block) << first;
+        // One mistyped identifier: a short report.
+        EXPECT_LE(NumLines(out) + NumLines(err), 8u) << out << err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenFile, testing::ValuesIn(brokenCases),
                          [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// What the driver wrote into the program info logs read while one lives.
+struct ProgramLogSpy {
+    static inline std::vector<std::string> logs;
+    ScopedGlHook<__glewGetProgramInfoLog> getLog{[](GLuint program, GLsizei size, GLsizei* length, GLchar* log) {
+        ScopedGlHook<__glewGetProgramInfoLog>::Real()(program, size, length, log);
+        logs.emplace_back(log);
+    }};
+};
+
+// The most common mistake, a function declared and never defined: the link
+// log's lines reach the console and the status as GL wrote them.
+TEST_F(ShaderReloadTest, FailedLinkReportsTheLinkLogAsGlWroteIt) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    WriteFile("Kelmira.glsl",
+              Replaced(Replaced(shipped, "float SignedArea()", "float Undefined(vec2 a, vec2 b);\nfloat SignedArea()"),
+                       "return a.x * b.y - a.y * b.x;", "return Undefined(a, b);"));
+    std::string out;
+    {
+        ProgramLogSpy spy;
+        ProgramLogSpy::logs.clear();
+        out = StdoutOf([] { ReloadShaderFile(); });
+    }
+    ASSERT_EQ(ProgramLogSpy::logs.size(), 1u) << "read once, for the report";
+    std::vector<std::string> linkLines;
+    for (std::string_view line : SplitLogLines(ProgramLogSpy::logs[0])) {
+        linkLines.emplace_back(line);
+    }
+    ASSERT_FALSE(linkLines.empty());
+    std::string report = "Kelmira.glsl has errors: the running shaders are kept.\n";
+    for (const std::string& line : linkLines) {
+        report += line + "\n";
+    }
+    EXPECT_EQ(out, report);
+    EXPECT_EQ(GetShaderFileStatus().errors, linkLines);
+}
+
+// Thousands of errors: the console has them all, the status keeps a
+// screenful and says how many more there were.
+TEST_F(ShaderReloadTest, ManyErrorsKeepABoundedStatus) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    std::string mistakes;
+    for (int i = 0; i < 3000; ++i) {
+        mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
+    }
+    WriteFile("Kelmira.glsl",
+              Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
+                       mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
+    const std::vector<std::string> out = Lines(StdoutOf([] { ReloadShaderFile(); }));
+    ASSERT_GT(out.size(), maxStatusLines + 1);
+    const std::vector<std::string> report(out.begin() + 1, out.end());
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    ASSERT_EQ(status.errors.size(), maxStatusLines);
+    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.end() - 1),
+              std::vector<std::string>(report.begin(), report.begin() + (maxStatusLines - 1)));
+    EXPECT_EQ(status.errors.back(), "... and " + std::to_string(report.size() - (maxStatusLines - 1)) + " more lines");
+}
+
+// ---- a file judged as start-up judges it ----
+
+// Files whose block structure the manager reports while every block the
+// programs need is read whole: start-up builds both programs, and so does a
+// reload of the same file.
+struct StructureCase {
+    const char* name;
+    std::string (*edit)(const std::string& shipped);
+    std::string (*managerStderr)(const std::string& file);
+    const char* openBlockBegins;  // text on the line where a block left open begins; null for none
+};
+
+void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name; }
+
+const StructureCase structureCases[] = {
+    {"LastBlockNotClosed", [](const std::string& s) { return s.substr(0, s.rfind("#endglsl")); },
+     [](const std::string& f) {
+         return "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.\n"
+                "     Error on line " +
+             std::to_string(NumLines(f) + 1) + " of Kelmira.glsl.\n";
+     },
+     "geometryshader geomShaderNormals"},
+    {"BlockNameDuplicatedAfterTheOthers",
+     [](const std::string& s) { return s + "\n#beginglsl codeblock fragmentShader_simple\n#endglsl\n"; },
+     [](const std::string& f) {
+         return "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `fragmentShader_simple'.\n"
+                "     Error on line " +
+             std::to_string(LineOf(f, "codeblock fragmentShader_simple")) + " of Kelmira.glsl.\n";
+     },
+     nullptr},
+};
+
+class BrokenStructure : public ShaderReloadTest, public testing::WithParamInterface<StructureCase> {
+protected:
+    // The note on a block left open, as the reload prints it and the status keeps it.
+    std::vector<std::string> Notes(const std::string& file) const {
+        const StructureCase& c = GetParam();
+        if (c.openBlockBegins == nullptr) {
+            return {};
+        }
+        return {"Kelmira.glsl:" + std::to_string(LineOf(file, c.openBlockBegins)) +
+                ": note: block geomShaderNormals begins here"};
+    }
+};
+
+TEST_P(BrokenStructure, ReloadBuildsBothProgramsAndReportsTheManagersLines) {
+    const StructureCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const auto before = Pictures();
+    const GLuint plain = programPlain;
+    const std::string file = c.edit(shipped);
+    WriteFile("Kelmira.glsl", file);
+
+    bool replaced = false;
+    testing::internal::CaptureStderr();
+    const std::string out = StdoutOf([&] { replaced = ReloadShaderFile(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(replaced);
+    EXPECT_NE(programPlain, plain);
+    EXPECT_EQ(err, c.managerStderr(file));
+    std::vector<std::string> expectedOut{"Kelmira.glsl reloaded: both shader programs rebuilt."};
+    for (const std::string& note : Notes(file)) {
+        expectedOut.push_back(note);
+    }
+    EXPECT_EQ(Lines(out), expectedOut);
+    EXPECT_TRUE(Pictures() == before);
+
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    EXPECT_FALSE(status.hasErrors);
+    std::vector<std::string> expected = Lines(err);
+    for (const std::string& note : Notes(file)) {
+        expected.push_back(note);
+    }
+    EXPECT_EQ(status.errors, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenStructure, testing::ValuesIn(structureCases),
+                         [](const testing::TestParamInfo<StructureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A directory of the test's own holding `text` as Kelmira.glsl, for the
+// program to start in; removed with the test.
+class StartUpIn : public testing::Test {
+protected:
+    void TearDown() override {
+        if (!dir.empty()) {
+            std::remove((dir + "/Kelmira.glsl").c_str());
+            rmdir(dir.c_str());
+        }
+    }
+    void StartWith(const std::string& text) {
+        char pattern[] = "/tmp/kelmira-start-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        WriteFile(dir + "/Kelmira.glsl", text);
+        testing::internal::CaptureStderr();
+        RequireSceneIn(dir);
+        startUpStderr = testing::internal::GetCapturedStderr();
+        Press(GLFW_KEY_R);
+    }
+    std::string dir;
+    std::string startUpStderr;
+};
+
+class StartUpWithBrokenStructure : public StartUpIn, public testing::WithParamInterface<StructureCase> {};
+
+// Start-up and a reload of the same file: both programs, and the manager's
+// lines in the status both times.
+TEST_P(StartUpWithBrokenStructure, BuildsBothProgramsAndSoDoesAReloadOfTheSameFile) {
+    const StructureCase& c = GetParam();
+    const std::string file = c.edit(ReadFile(KELMIRA_ASSETS_DIR "/Kelmira.glsl"));
+    ASSERT_NO_FATAL_FAILURE(StartWith(file));
+    ASSERT_NE(programPlain, 0u);
+    ASSERT_NE(programNormals, 0u);
+    EXPECT_EQ(startUpStderr, c.managerStderr(file));
+    std::vector<std::string> expected = Lines(startUpStderr);
+    if (c.openBlockBegins != nullptr) {
+        expected.push_back("Kelmira.glsl:" + std::to_string(LineOf(file, c.openBlockBegins)) +
+                           ": note: block geomShaderNormals begins here");
+    }
+    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+    EXPECT_GE(GetShaderFileStatus().lastLoadTime, 0.0);
+    EXPECT_EQ(GetShaderFileStatus().errors, expected);
+
+    const auto before = Pictures();
+    bool replaced = false;
+    testing::internal::CaptureStderr();
+    StdoutOf([&] { replaced = ReloadShaderFile(); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), startUpStderr);
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(Pictures() == before);
+    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+    EXPECT_EQ(GetShaderFileStatus().errors, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpWithBrokenStructure, testing::ValuesIn(structureCases),
+                         [](const testing::TestParamInfo<StructureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every live shader and program name (Mesa hands out small numbers).
+std::vector<GLuint> LiveObjects(GLboolean (*isObject)(GLuint)) {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name < 1024; ++name) {
+        if (isObject(name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+GLboolean IsShader(GLuint name) { return glIsShader(name); }
+GLboolean IsProgram(GLuint name) { return glIsProgram(name); }
+
+// A start-up where the geometry shader failed leaves the normals program's
+// other shaders compiled and never attached, and the failed one: a good
+// reload deletes them with the rest of that build.
+TEST_F(StartUpIn, GoodReloadAfterAFailedBlockLeavesOnlyTheNewBuild) {
+    const std::string shippedText = ReadFile(KELMIRA_ASSETS_DIR "/Kelmira.glsl");
+    ASSERT_NO_FATAL_FAILURE(StartWith(Replaced(shippedText, "theColor = normalColor;", "theColor = normalColour;")));
+    ASSERT_NE(programPlain, 0u);
+    ASSERT_EQ(programNormals, 0u);
+    EXPECT_TRUE(GetShaderFileStatus().hasErrors);
+    EXPECT_EQ(LiveObjects(IsShader).size(), 4u) << "plain's two, the normals vertex shader, the failed geometry shader";
+    EXPECT_EQ(LiveObjects(IsProgram).size(), 1u);
+
+    WriteFile(dir + "/Kelmira.glsl", shippedText);
+    EXPECT_EQ(StdoutOf([] { ReloadShaderFile(); }), reloaded);
+    std::vector<GLuint> attached = AttachedShaders(programPlain);
+    for (GLuint s : AttachedShaders(programNormals)) {
+        if (std::find(attached.begin(), attached.end(), s) == attached.end()) {
+            attached.push_back(s);
+        }
+    }
+    std::sort(attached.begin(), attached.end());
+    EXPECT_EQ(attached.size(), 4u);
+    EXPECT_EQ(LiveObjects(IsShader), attached);
+    std::vector<GLuint> programs{programPlain, programNormals};
+    std::sort(programs.begin(), programs.end());
+    EXPECT_EQ(LiveObjects(IsProgram), programs);
+    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+}
 
 }  // namespace

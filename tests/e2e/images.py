@@ -1,4 +1,8 @@
 """Picture measures for the end-to-end tests (Pillow only)."""
+import json
+import os
+import subprocess
+
 from PIL import ImageChops, ImageMath
 
 # Pixel classes, as ImageMath expressions over the channels r, g and b. The
@@ -6,9 +10,57 @@ from PIL import ImageChops, ImageMath
 # reaches the yellow or white of the normals program's lines.
 NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"           # yellow
 EDGE_LINE = "(r > 200) & (g > 200) & (b > 200)"            # white
-FLOOR = "(r > 120) & (r > g + 60) & (r > b + 60) & (abs(g - b) < 40)"
-CYLINDER = "(g > r + 40) & (g > b + 40)"                   # the only green thing
-SPHERE = "(b > r + 40) & (b > g + 40)"                     # the only purple-blue thing
+
+# The parts' colours, as the program's scene table has them: the program
+# that prints it (tests/support/SceneTableJson.cpp) runs the real table.
+SCENE_TABLE = os.environ.get("KELMIRA_SCENE_TABLE", "")
+# The plain program's light factor (Kelmira.glsl): 0.3 ambient alone, 1 fully lit.
+DARKEST_SHADE = 0.3
+# 8-bit rounding and a little slack, in channel levels.
+SHADE_TOLERANCE = 6
+
+
+def scene_parts():
+    """The parts of the scene table: [{"name": ..., "mesh": ..., "color": [r, g, b], ...}, ...]."""
+    if not SCENE_TABLE:
+        raise RuntimeError("KELMIRA_SCENE_TABLE is not set: it names kelmira_scene_table (tests/support), "
+                           "which prints the program's scene table")
+    done = subprocess.run([SCENE_TABLE], check=True, capture_output=True, text=True, timeout=60)
+    return json.loads(done.stdout)["parts"]
+
+
+def shade_of(color):
+    """The class of the pixels that show color (r, g, b from 0 to 1) as the
+    plain program shades it: its strongest channel m from DARKEST_SHADE to 1
+    times its full value, and every other channel that channel times the
+    colour's ratio, each within SHADE_TOLERANCE (in integers: c_i * 1000)."""
+    names = ("r", "g", "b")
+    c = [round(v * 1000) for v in color]
+    m = max(range(3), key=lambda i: c[i])
+    lo = int(DARKEST_SHADE * 255 * color[m]) - SHADE_TOLERANCE
+    hi = int(255 * color[m]) + 1 + SHADE_TOLERANCE
+    terms = ["(%s >= %d)" % (names[m], lo), "(%s <= %d)" % (names[m], hi)]
+    for i in range(3):
+        if i != m:
+            terms.append("(abs(%s * %d - %s * %d) <= %d)" % (names[i], c[m], names[m], c[i], SHADE_TOLERANCE * c[m]))
+    return " & ".join(terms)
+
+
+def parts_class(mesh):
+    """The pixels of every part drawn with the mesh of this name ("floor", "cylinder", "sphere")."""
+    colors = []
+    for part in PARTS:
+        if part["mesh"] == mesh and part["color"] not in colors:
+            colors.append(part["color"])
+    if not colors:
+        raise RuntimeError("no part of the scene table draws the mesh %r" % mesh)
+    return " | ".join("(%s)" % shade_of(color) for color in colors)
+
+
+PARTS = scene_parts()
+FLOOR = parts_class("floor")
+CYLINDER = parts_class("cylinder")
+SPHERE = parts_class("sphere")
 
 
 def identical(a, b):

@@ -8,7 +8,9 @@ the console output.
 Nothing here waits a fixed time: the program handles keys between frames and
 draws as fast as the machine lets it, so a test learns that its keys have
 acted only from what it sees, and every wait polls for that with a deadline
-that only a broken program reaches. With the animation paused every frame
+that only a broken program reaches. A wait that cannot be met any more (the
+program has plainly settled without it, or ended) fails at once, saying what
+it waited for. With the animation paused every frame
 draws the same picture until a key changes the state, which gives two ways to
 know where the program is:
 - press() sends keys that each change the picture, one at a time, and waits
@@ -34,17 +36,74 @@ SHIPPED_GLSL = os.environ["KELMIRA_GLSL"]
 # machine busy with other work; only a fault runs into it.
 DEADLINE = 60.0
 
+# A wait on the program ends sooner, failing, once the program has plainly
+# settled without what is waited for: what the probe looks at (the picture,
+# the console) has stood still while the program went round its frame loop
+# many times (its main thread blocks a few times a frame, at least in the
+# event wait: counted as the thread's voluntary context switches, so a busy
+# machine that runs it slowly only makes the wait longer) and for a few
+# seconds. Keys sent before are handled within a frame or two.
+SETTLED_SWITCHES = 600  # about 100 frames
+SETTLED_SECONDS = 3.0
 
-def wait_until(probe, what, deadline=DEADLINE):
-    """Calls probe() until it returns a true value, and returns that value."""
+
+def wait_until(probe, what, deadline=DEADLINE, settled=None):
+    """Calls probe() until it returns a true value, and returns that value.
+    settled(), when given, is asked after each miss: a text saying why
+    nothing more will come ends the wait at once."""
     end = time.monotonic() + deadline
     while True:
         value = probe()
         if value:
             return value
+        reason = settled() if settled is not None else None
+        if reason:
+            raise AssertionError("no %s: %s" % (what, reason))
         if time.monotonic() > end:
             raise AssertionError("no %s within %.0f s" % (what, deadline))
         time.sleep(0.005)  # lets the program run between polls
+
+
+def _voluntary_switches(pid):
+    """The voluntary context switches of the process's main thread; None where
+    /proc does not tell."""
+    try:
+        with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+class Settling:
+    """Whether a program has settled on what a probe sees: note() each
+    observation the probe rejected, reason() says why no other will come."""
+
+    def __init__(self, proc, same):
+        self.proc = proc
+        self.same = same  # same(a, b): the observations are equal
+        self.last = None
+        self.since = None  # (time, switches) when the observation last changed
+
+    def note(self, observation):
+        if self.last is None or not self.same(observation, self.last):
+            self.last = observation
+            self.since = (time.monotonic(), _voluntary_switches(self.proc.pid))
+
+    def reason(self):
+        status = self.proc.poll()
+        if status is not None:
+            return "the program ended (status %d)" % status
+        if self.since is None or self.since[1] is None:
+            return None
+        seconds = time.monotonic() - self.since[0]
+        switches = _voluntary_switches(self.proc.pid)
+        if switches is None or seconds < SETTLED_SECONDS or switches - self.since[1] < SETTLED_SWITCHES:
+            return None
+        return ("the program settled without it: what it shows stood still for %.1f s, in which its main "
+                "thread waited %d times" % (seconds, switches - self.since[1]))
 
 
 class XServer:
@@ -142,10 +201,15 @@ class Demo:
 
     def wait_for_picture(self, probe, what):
         """Polls the window until probe(picture) holds, and returns that picture."""
+        settling = Settling(self.proc, identical)
+
         def seen():
             picture = self.screenshot()
-            return picture if probe(picture) else None
-        return wait_until(seen, what)
+            if probe(picture):
+                return picture
+            settling.note(picture)
+            return None
+        return wait_until(seen, what, settled=settling.reason)
 
     def wait_for_change(self, before, what="change of the picture"):
         return self.wait_for_picture(lambda picture: not identical(picture, before), what)
@@ -184,7 +248,15 @@ class Demo:
 
     def wait_for_console(self, probe, what):
         """Polls the console until probe(stdout, stderr) holds."""
-        return wait_until(lambda: probe(*self.console()), what)
+        settling = Settling(self.proc, lambda a, b: a == b)
+
+        def seen():
+            console = self.console()
+            value = probe(*console)
+            if not value:
+                settling.note(console)
+            return value
+        return wait_until(seen, what, settled=settling.reason)
 
     def is_running(self):
         return self.proc.poll() is None

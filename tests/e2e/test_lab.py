@@ -1,23 +1,40 @@
 """KelmiraLab from the outside: the headless picture command (the same command
-writes the same file, --keys reach the state those keys make, bad arguments
-are refused with status 2), and the Lab's window driven with real X key and
-pointer events (F12 pictures without the overlay, F1, a drag)."""
+writes the same file, --keys reach the state those keys make, the panels leave
+the scene in view, no file is ever replaced unless asked nor left half-written,
+a picture without the scene's shaders is a failure, bad arguments are refused
+with status 2), and the Lab's window driven with real X key and pointer events
+(F12 pictures of the scene alone, F1, a drag)."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from PIL import Image, ImageGrab
+from PIL import Image, ImageChops, ImageGrab
 
 from images import identical
 from kelmira_e2e import DEADLINE, SHIPPED_GLSL, XServer, wait_until
 
 LAB = os.environ.get("KELMIRA_LAB_EXE", "")
-ELEVATION_LIMIT = 0.7353981633974482
 STATE_LINE = "Kelmira Lab state: "
+PANEL_COLUMN = 460  # the width the panels add beside the scene
 STATE_NAMES = ("resolution", "normal mode", "wireframe", "culling", "animation", "step", "phase", "azimuth",
                "elevation")
+
+
+def drawn(image):
+    """Mode "1": the pixels that are not background (black)."""
+    r, g, b = image.convert("RGB").split()
+    return ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v else 0).convert("1")
+
+
+def hidden_share(scene, overlay):
+    """Of the scene's pixels (not background) in a picture without the
+    overlay, the share that differ in the same place of one with it."""
+    differ = drawn(ImageChops.difference(scene.convert("RGB"), overlay.convert("RGB").crop((0, 0) + scene.size)))
+    scene_pixels = drawn(scene).histogram()[255]
+    return ImageChops.logical_and(differ, drawn(scene)).histogram()[255] / scene_pixels
 
 
 def parse_state(stdout):
@@ -43,10 +60,18 @@ class LabTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.workdir, name)
 
-    def lab(self, *args, env=None):
+    def lab(self, *args, env=None, preexec_fn=None):
         done = subprocess.run([LAB, *args], cwd=self.workdir, env=env or self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=DEADLINE)
+                              capture_output=True, timeout=DEADLINE, preexec_fn=preexec_fn)
         return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def content(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, content):
+        with open(self.path(name), "wb") as f:
+            f.write(content)
 
     def picture(self, name, *args):
         """Runs the headless command into name; returns its state line's words."""
@@ -63,6 +88,19 @@ class LabTest(unittest.TestCase):
 
 
 class HeadlessTest(LabTest):
+    def test_the_panels_lie_beside_the_scene_and_hide_none_of_it(self):
+        # The default size and the start view, with the panels and without.
+        self.picture("scene.png", "--no-overlay")
+        self.picture("overlay.png")
+        with Image.open(self.path("scene.png")) as scene, Image.open(self.path("overlay.png")) as overlay:
+            self.assertEqual(scene.size, (800, 600))
+            self.assertEqual(overlay.size, (800 + PANEL_COLUMN, 600))
+            share = hidden_share(scene, overlay)
+            print("hidden share of the scene: %.2f %%" % (100 * share))
+            self.assertLessEqual(share, 0.05)
+            # The panels are there, in their column.
+            self.assertGreater(drawn(overlay.crop((800, 0, 800 + PANEL_COLUMN, 600))).histogram()[255], 50000)
+
     def test_the_same_command_writes_the_same_file(self):
         args = ["--keys", "w M M Left Up n n F", "--frames", "7", "--size", "641x479", "--no-overlay"]
         self.picture("a.png", *args)
@@ -72,8 +110,10 @@ class HeadlessTest(LabTest):
             self.assertEqual(image.size, (641, 479))
 
     def test_keys_reach_the_state_those_keys_make(self):
+        # The angles as the overlay shows them: degrees, to 2 decimals.
         start = {"resolution": "4", "normal mode": "0", "wireframe": "on", "culling": "on",
-                 "animation": "running", "step": 0.01, "phase": 0.01, "azimuth": 0.0, "elevation": 0.25}
+                 "animation": "running", "step": 0.01, "phase": 0.01, "azimuth": "0.00 deg",
+                 "elevation": "14.32 deg"}
         cases = [
             ("", 1, {}),
             ("M M M m", 1, {"resolution": "6"}),
@@ -87,14 +127,15 @@ class HeadlessTest(LabTest):
             ("r", 5, {"animation": "paused", "phase": 0.0}),
             ("s s", 4, {"animation": "single step stopped", "phase": 0.01}),
             ("s r", 3, {"phase": 0.03}),
-            ("Right Right Left", 1, {"azimuth": 0.01}),
-            ("Up " * 60, 1, {"elevation": ELEVATION_LIMIT}),
-            ("Down " * 120, 1, {"elevation": -ELEVATION_LIMIT}),
+            ("Right Right Left", 1, {"azimuth": "0.57 deg"}),
+            ("Left " * 5, 1, {"azimuth": "-2.86 deg"}),
+            ("Up " * 60, 1, {"elevation": "42.14 deg"}),
+            ("Down " * 120, 1, {"elevation": "-42.14 deg"}),
             ("z q", 1, {}),
         ]
         for keys, frames, changes in cases:
             with self.subTest(keys=keys):
-                state = self.picture("k.png", "--no-overlay", "--keys", keys, "--frames", str(frames))
+                state = self.picture("k.png", "--overwrite", "--no-overlay", "--keys", keys, "--frames", str(frames))
                 expected = dict(start, **changes)
                 for name, value in expected.items():
                     got = float(state[name]) if isinstance(value, float) else state[name]
@@ -102,18 +143,16 @@ class HeadlessTest(LabTest):
 
     def test_the_azimuth_wraps_as_the_arrows_wrap_it(self):
         state = self.picture("w.png", "--no-overlay", "--keys", "Right " * 315)
-        azimuth = float(state["azimuth"])
-        self.assertLess(azimuth, -3.13)  # past pi at the 315th step, less 2 pi
-        self.assertGreaterEqual(azimuth, -3.141592653589793)
+        self.assertEqual(state["azimuth"], "-179.52 deg")  # past 180 at the 315th step, less 360
 
     def test_keys_to_the_same_state_draw_the_same_picture(self):
         pairs = [("w N n", "W n N"), ("M m", ""), ("Left Right", ""), ("c c w w", ""), ("r", "R")]
         for a, b in pairs:
             with self.subTest(keys=(a, b)):
-                self.picture("a.png", "--no-overlay", "--frames", "3", "--keys", a)
-                self.picture("b.png", "--no-overlay", "--frames", "3", "--keys", b)
+                self.picture("a.png", "--overwrite", "--no-overlay", "--frames", "3", "--keys", a)
+                self.picture("b.png", "--overwrite", "--no-overlay", "--frames", "3", "--keys", b)
                 self.assertTrue(self.same_file("a.png", "b.png"))
-        self.picture("a.png", "--no-overlay", "--frames", "3", "--keys", "w")
+        self.picture("a.png", "--overwrite", "--no-overlay", "--frames", "3", "--keys", "w")
         self.assertFalse(self.same_file("a.png", "b.png"), "w changes the picture")
 
     def test_bad_arguments_are_refused_with_status_2(self):
@@ -135,6 +174,74 @@ class HeadlessTest(LabTest):
                 self.assertEqual(out, "")
                 self.assertTrue(err.startswith("KelmiraLab: %s\n\nUsage: KelmiraLab " % reason), err)
                 self.assertFalse(os.path.exists(self.path("x.png")))
+
+    def test_a_picture_never_replaces_a_file_unless_asked(self):
+        shader = self.content("Kelmira.glsl")
+        self.write("x.png", b"earlier")
+        for name, earlier in (("x.png", b"earlier"), ("Kelmira.glsl", shader)):
+            with self.subTest(refused=name):
+                status, out, err = self.lab("--screenshot", self.path(name))
+                self.assertEqual((status, out), (1, ""))  # refused before anything starts
+                self.assertEqual(err, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n"
+                                 % self.path(name))
+                self.assertEqual(self.content(name), earlier)
+        self.picture("x.png", "--no-overlay", "--overwrite")
+        with Image.open(self.path("x.png")) as image:
+            self.assertEqual(image.size, (800, 600))
+        self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
+
+    def test_a_write_that_fails_leaves_the_file_as_it_was_and_nothing_else(self):
+        # Files may grow to 4 KiB (ulimit -f): the picture is larger. Mesa's
+        # shader cache, which writes files too, is off.
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        env = dict(self.env, MESA_SHADER_CACHE_DISABLE="true")
+        self.write("x.png", b"earlier")
+        for args in (["--screenshot", self.path("x.png"), "--overwrite"], ["--screenshot", self.path("new.png")]):
+            with self.subTest(args=args):
+                status, out, err = self.lab(*args, env=env, preexec_fn=limit_file_size)
+                self.assertEqual(status, 1, err)
+                self.assertEqual(err, "KelmiraLab: %s: write failed: File too large\n" % args[1])
+                self.assertNotIn("picture written", out)
+                self.assertEqual(self.content("x.png"), b"earlier")
+                self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
+
+    def test_a_picture_without_the_shaders_of_its_mode_is_a_failure(self):
+        shader = self.content("Kelmira.glsl").decode()
+        block = "#beginglsl geometryshader geomShaderNormals\n#version 330 core\n"
+        self.assertIn(block, shader)
+        broken_normals = shader.replace(block, block + "this is not GLSL;\n")
+        plain = "the plain shader program, which was not built; the picture holds only what GL drew without it"
+        normals = "the normals shader program, which was not built; the picture holds only what GL drew without it"
+        cases = [
+            # shader file (None: none at all), keys, what the picture lacks (None: nothing)
+            (None, "", plain),
+            ("", "", plain),
+            ("#beginglsl vertexshader vertexShader_PosColorOnly2\nnot GLSL\n#endglsl\n", "n n",
+             "the normals and the plain shader programs, which were not built; the picture holds only what GL "
+             "drew without them"),
+            (broken_normals, "n", normals),
+            (broken_normals, "n n", normals),
+            (broken_normals, "", None),
+        ]
+        for number, (glsl, keys, missing) in enumerate(cases):
+            with self.subTest(glsl=glsl if glsl is None else glsl[:40], keys=keys):
+                if glsl is None:
+                    os.remove(self.path("Kelmira.glsl"))
+                else:
+                    self.write("Kelmira.glsl", glsl.encode())
+                name = "p%d.png" % number
+                status, out, err = self.lab("--screenshot", self.path(name), "--no-overlay", "--keys", keys)
+                self.assertTrue(os.path.exists(self.path(name)), "the picture may be written")
+                if missing is None:
+                    self.assertEqual(status, 0, err)
+                    self.assertIn("Kelmira Lab: picture written to ", out)
+                    continue
+                self.assertEqual(status, 1)
+                self.assertNotIn("picture written", out)
+                mode = keys.count("n")
+                self.assertIn("KelmiraLab: %s (800x600) is written but is not the scene: normal mode %d draws with "
+                              "%s\n" % (self.path(name), mode, missing), err)
 
     def test_help_prints_the_usage_and_succeeds(self):
         status, out, err = self.lab("--help")
@@ -193,14 +300,22 @@ class WindowTest(LabTest):
         self.assertEqual(err, "")
         self.assertNotIn("OpenGL ERROR", self.stdout())
 
-    # The overlay's first window covers this corner; the scene leaves it black.
-    CORNER = (12, 30, 200, 120)
+    # A panel covers this part of the column beside the scene; with the
+    # panels hidden the column is black.
+    PANEL = (820, 60, 1000, 120)
+    # The scene leaves this corner black at the start view.
+    SCENE_CORNER = (12, 30, 200, 120)
 
-    def corner_is_black(self, picture):
-        return picture.crop(self.CORNER).getbbox() is None
+    def panels_hidden(self, picture):
+        return picture.crop(self.PANEL).getbbox() is None
+
+    def panels_shown(self, picture):
+        return not self.panels_hidden(picture)
 
     def test_f12_writes_numbered_pictures_of_the_scene_alone_and_f1_hides_the_overlay(self):
-        self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay")
+        shown = self.wait_for_picture(self.panels_shown, "the overlay")
+        self.assertEqual(shown.size, (800 + PANEL_COLUMN, 600))
+        self.assertIsNone(shown.crop(self.SCENE_CORNER).getbbox(), "a panel lies over the scene")
         with open(self.path("kelmira-lab-0002.png"), "wb") as f:
             f.write(b"earlier")
 
@@ -210,31 +325,33 @@ class WindowTest(LabTest):
             self.wait_for_stdout("Kelmira Lab: picture written to %s (800x600)\n" % shot)
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (800, 600))
-                self.assertTrue(self.corner_is_black(image.convert("RGB")), "the overlay is in the picture")
+                self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
+        self.assertEqual(sorted(n for n in os.listdir(self.workdir) if n.endswith(".png") or ".tmp" in n),
+                         ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
 
         self.xdotool("key", "F1")
-        self.wait_for_picture(self.corner_is_black, "the overlay hidden")
+        self.wait_for_picture(self.panels_hidden, "the overlay hidden")
         self.xdotool("key", "F1")
-        self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay back")
+        self.wait_for_picture(self.panels_shown, "the overlay back")
         self.finish()
 
     def test_a_left_drag_off_the_overlay_turns_the_view(self):
-        self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay")
+        self.wait_for_picture(self.panels_shown, "the overlay")
         # Still, and the scene alone: once F1 shows, r before it has acted too.
         self.xdotool("key", "r", "F1")
-        still = self.wait_for_picture(self.corner_is_black, "the overlay hidden")
+        still = self.wait_for_picture(self.panels_hidden, "the overlay hidden")
         self.xdotool("key", "F1")
-        self.wait_for_picture(lambda p: not self.corner_is_black(p), "the overlay back")
+        self.wait_for_picture(self.panels_shown, "the overlay back")
         # From a panel's title bar straight to the scene and down: the press is
         # off the panels, whatever ImGui last saw of the pointer.
         x, y = self.origin
-        self.xdotool("mousemove", str(x + 200), str(y + 14), "sleep", "0.1",
+        self.xdotool("mousemove", str(x + 1000), str(y + 40), "sleep", "0.1",
                      "mousemove", str(x + 450), str(y + 200), "mousedown", "1",
                      "mousemove", str(x + 490), str(y + 220), "mouseup", "1")
         self.xdotool("key", "F1")
-        turned = self.wait_for_picture(self.corner_is_black, "the overlay hidden again")
+        turned = self.wait_for_picture(self.panels_hidden, "the overlay hidden again")
         self.assertFalse(identical(turned, still), "the drag did not turn the view")
         self.finish()
 

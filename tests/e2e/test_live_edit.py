@@ -4,12 +4,14 @@ mistake and keeps drawing with the shaders it has."""
 import os
 import re
 import shutil
+import subprocess
+import tempfile
 import unittest
 
 from PIL import Image
 
 from images import FLOOR, count, identical
-from kelmira_e2e import SHIPPED_GLSL, Demo
+from kelmira_e2e import EXE, SHIPPED_GLSL, Demo, XServer, wait_until
 
 RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt.\n"
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
@@ -94,6 +96,34 @@ class LiveEditTest(unittest.TestCase):
         self.assertEqual(re.findall(r"^Kelmira\.glsl (?:reloaded|has errors|is missing)[^\n]*\n", out, re.M),
                          [RELOADED, HAS_ERRORS, RELOADED, MISSING, RELOADED])
 
+    def test_failed_links_are_reported_once_in_readable_lines(self):
+        """The commonest mistakes fail at the link: the report gives the
+        linker's own lines after the headline, and no raw log."""
+        demo = self.start()
+        original = demo.sync("r", "w")
+        undefined = self.shipped.replace("float SignedArea()", "float Undefined(vec2 a, vec2 b);\nfloat SignedArea()")
+        undefined = undefined.replace("return a.x * b.y - a.y * b.x;", "return Undefined(a, b);")
+        no_main = self.shipped.replace("void main()", "void notMain()", 1)
+        for times, (text, expected) in enumerate([(undefined, "Undefined"), (no_main, "main")], start=1):
+            self.assertNotEqual(text, self.shipped)
+            self.save(demo, text, by_rename=True)
+            self.wait_for_lines(demo, HAS_ERRORS, times)
+            self.assertTrue(identical(demo.sync(), original), "the running shaders go on drawing")
+            out, _ = demo.console()
+            report = out.split(HAS_ERRORS)[times].splitlines()
+            self.assertTrue(report, out)
+            self.assertTrue(all(line.isprintable() and line.isascii() for line in report), report)
+            self.assertIn(expected, report[0])
+            self.assertRegex(report[0], r"error")
+
+        status, out, err = demo.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(err, "")
+        after_start = out[out.index(HAS_ERRORS):]
+        self.assertNotIn("ERROR", after_start)
+        self.assertNotIn("Above errors", after_start)
+        self.assertEqual(out.count(HAS_ERRORS), 2)
+
     def test_program_started_without_the_file_builds_its_shaders_when_it_appears(self):
         demo = self.start(with_shader_file=False)
         shutil.copy(SHIPPED_GLSL, os.path.join(demo.workdir, "Kelmira.glsl"))
@@ -107,6 +137,38 @@ class LiveEditTest(unittest.TestCase):
         self.assertEqual(demo.console(), before)
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
+
+    def test_program_started_with_a_fifo_as_the_file_runs_and_builds_when_a_file_replaces_it(self):
+        """A FIFO would block a read until someone writes to it: the program
+        refuses it at once, opens its window, and takes the real file when it
+        is saved over the FIFO."""
+        x = XServer()
+        self.addCleanup(x.stop)
+        workdir = tempfile.mkdtemp(prefix="kelmira-e2e-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        path = os.path.join(workdir, "Kelmira.glsl")
+        os.mkfifo(path)
+        out_path = os.path.join(workdir, "stdout.txt")
+        err_path = os.path.join(workdir, "stderr.txt")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            proc = subprocess.Popen([EXE], cwd=workdir, env=dict(os.environ, DISPLAY=x.display),
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+
+        def read(name):
+            with open(name, "rb") as f:
+                return f.read().decode("utf-8", errors="replace")
+        refused = ("GlShaderMgr::LoadShaderSource: Failed to open shader source file Kelmira.glsl: "
+                   "a FIFO, not a regular file.\n")
+        # The read returned: the compile requests that follow it report the missing blocks.
+        wait_until(lambda: read(err_path).startswith(refused + "GlShaderMgr::CompileShader: No shader with name"),
+                   "the manager's messages on the FIFO")
+        shutil.copy(SHIPPED_GLSL, path + ".new")
+        os.replace(path + ".new", path)
+        wait_until(lambda: RELOADED in read(out_path), "the rebuild from the file saved over the FIFO")
+        self.assertIsNone(proc.poll())
+        proc.terminate()
+        proc.wait(timeout=60)
 
 
 if __name__ == "__main__":

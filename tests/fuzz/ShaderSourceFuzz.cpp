@@ -34,7 +34,7 @@ bool Same(const Snapshot& a, const Snapshot& b) {
         const ShdrInfo& x = a.records[i];
         const ShdrInfo& y = b.records[i];
         if (x.shaderType != y.shaderType || x.blockName != y.blockName || x.sourceText != y.sourceText ||
-            x.compiledShader != y.compiledShader || x.beginLine != y.beginLine ||
+            x.compiledShader != y.compiledShader || x.beginLine != y.beginLine || x.endLine != y.endLine ||
             GlShaderMgr::FindShdrInfo(y.blockName) != i) {
             return false;
         }

@@ -1,28 +1,33 @@
-// The Lab on a real GL (Mesa): its pictures, its overlay's controls, the
-// mouse orbit, and what the overlay shows measured against what the frame
-// does. Each test runs in a process of its own, right after the Lab's start-up.
+// The Lab on a real GL (Mesa): its pictures, its overlay's controls and the
+// mouse orbit (what the overlay shows against what the frame does is
+// LabNumbersGlTest.cpp). Each test runs in a process of its own, right after
+// the Lab's start-up.
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
-#include "FloorSurfaceMesh.h"
-#include "GlHook.h"
 #include "LabApp.h"
+#include "LabLayout.h"
 #include "LabOptions.h"
 #include "LabStats.h"
 #include "LabTestSupport.h"
 #include "MouseOrbit.h"
 #include "Overlay.h"
+#include "PartShades.h"
+#include "SceneParts.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,13 +52,8 @@ std::string Repeated(const std::string& name, int times) {
     return text;
 }
 
-// The floor's colour (1.0, 0.4, 0.4), shaded: red well above green and blue.
-bool FloorColoured(const Image& image, std::size_t pixel) {
-    const int r = image[pixel * 3];
-    const int g = image[pixel * 3 + 1];
-    const int b = image[pixel * 3 + 2];
-    return r > 100 && r > 2 * g && r > 2 * b;
-}
+// The floor's colour, shaded.
+bool FloorColoured(const Image& image, std::size_t pixel) { return ShowsPart("floor", image.data(), pixel); }
 
 // ---- pictures ----
 
@@ -147,13 +147,26 @@ INSTANTIATE_TEST_SUITE_P(NormalModes, LabReferencePicture,
                                          ReferenceCase{"mode2_wire", "n n"}, ReferenceCase{"mode2_fill", "W N n"}),
                          [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.reference; });
 
-// F1 and F12 through the window's key callback. The picture F12 takes and
-// every frame after the overlay are the scene as it is without the overlay.
+// Columns x0 to x1 of a picture `width` wide.
+Image Columns(const Image& image, int width, int x0, int x1) {
+    Image part;
+    const std::size_t rows = image.size() / (static_cast<std::size_t>(width) * 3);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const auto start = image.begin() + static_cast<long>((row * static_cast<std::size_t>(width) + x0) * 3);
+        part.insert(part.end(), start, start + (x1 - x0) * 3);
+    }
+    return part;
+}
+
+// F1 and F12 through the window's key callback. The panels lie beside the
+// scene: with them shown or hidden the scene's 800x600 is the same picture,
+// and it is what F12 takes.
 TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     const std::string dir = MakeTempDir();
     GLFWwindow* window = StartLabWith({"--screenshot", dir + "/unused.png"});
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(DrawOffscreen(window, 800, 600));
+    const int wide = 800 + panelColumnWidth;
     ASSERT_EQ(chdir(dir.c_str()), 0);  // where F12 writes; the shaders are read already
     PressKeys(window, "w r");          // filled, and still
     ASSERT_TRUE(OverlayShown());
@@ -161,13 +174,18 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     PressKey(window, GLFW_KEY_F1);
     ASSERT_FALSE(OverlayShown());
     LabFrame();
-    const Image alone = ReadPixelsTopDown(800, 600);
+    const Image alone = ReadPixelsTopDown(wide, 600);
+    const Image scene = Columns(alone, wide, 0, 800);
+    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0)), 20000u) << "the scene is drawn";
+    EXPECT_TRUE(Columns(alone, wide, 800, wide) == Image(panelColumnWidth * 600 * 3, 0)) << "the column is empty";
 
     PressKey(window, GLFW_KEY_F1);
     ASSERT_TRUE(OverlayShown());
     LabFrame();
     LabFrame();
-    EXPECT_GT(DifferingPixels(ReadPixelsTopDown(800, 600), alone), 10000u) << "the overlay is drawn";
+    const Image shown = ReadPixelsTopDown(wide, 600);
+    EXPECT_GT(DifferingPixels(shown, alone), 10000u) << "the panels are drawn";
+    EXPECT_TRUE(Columns(shown, wide, 0, 800) == scene) << "a panel lies over the scene, or the overlay changed it";
 
     PressKey(window, GLFW_KEY_F12);
     testing::internal::CaptureStdout();
@@ -179,11 +197,47 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     int height = 0;
     Image png;
     ASSERT_TRUE(ReadPngRgb(shot, width, height, png));
-    EXPECT_TRUE(png == alone) << "F12's picture holds the overlay or another scene";
+    EXPECT_TRUE(png == scene) << "F12's picture holds the overlay or another scene";
 
     PressKey(window, GLFW_KEY_F1);
     LabFrame();
-    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == alone) << "the overlay changed how the scene draws";
+    EXPECT_TRUE(ReadPixelsTopDown(wide, 600) == alone) << "the overlay changed how the scene draws";
+}
+
+// The window Kelmira opens, widened by the panels' column: the scene keeps
+// the viewport and projection of Kelmira's 800x600, and every panel and
+// control lies in the column, on the window.
+TEST(LabOverlay, ThePanelsLieInAColumnBesideKelmirasScene) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();  // laid out
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 800 + panelColumnWidth);
+    EXPECT_EQ(height, 600);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 800, 600}));
+    MatR4 kelmiras;
+    SetProjection(kelmiras, 800, 600);
+    EXPECT_TRUE(std::equal(std::begin(projMatrix.m), std::end(projMatrix.m), std::begin(kelmiras.m)));
+    EXPECT_EQ(LabColumnX(), 800.0);
+
+    const auto inColumn = [width, height](const OverlayRect& r) {
+        return r.x0 >= 800 && r.x1 <= width && r.y0 >= 0 && r.y1 <= height && r.x1 > r.x0 && r.y1 > r.y0;
+    };
+    for (const OverlayPanel panel : {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats}) {
+        EXPECT_TRUE(inColumn(OverlayPanelRect(panel))) << "panel " << static_cast<int>(panel);
+    }
+    for (int c = 0; c < overlayControlCount; ++c) {
+        EXPECT_TRUE(inColumn(OverlayControlRect(static_cast<OverlayControl>(c)))) << "control " << c;
+    }
+    // The matrices start collapsed, their title bar above the other panels.
+    const OverlayRect matrices = OverlayPanelRect(OverlayPanel::Matrices);
+    EXPECT_LE(matrices.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
+    EXPECT_LE(OverlayPanelRect(OverlayPanel::Stats).y1, OverlayPanelRect(OverlayPanel::Controls).y0);
 }
 
 // ---- controls and keys ----
@@ -290,6 +344,187 @@ TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
     EXPECT_FALSE(wireframeOn) << "with the overlay hidden, w is the program's again";
 }
 
+// A start-up whose file repeats a block name builds both programs from the
+// blocks before it, and the panel says so with the shader manager's messages.
+TEST(LabOverlay, ShowsTheManagersMessagesOfABuildThatSucceeded) {
+    std::ifstream shipped("Kelmira.glsl");
+    std::string glsl((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    glsl += "#beginglsl fragmentshader fragmentShader_simple\n#endglsl\n";
+    const std::string dir = MakeTempDir();
+    std::ofstream(dir + "/Kelmira.glsl") << glsl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(programPlain, 0u);
+    ASSERT_NE(programNormals, 0u);
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    EXPECT_FALSE(status.hasErrors);
+    ASSERT_FALSE(status.errors.empty());
+    EXPECT_EQ(status.errors.front(),
+              "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `fragmentShader_simple'.");
+    LabFrame();
+    LabFrame();
+    EXPECT_GT(OverlayShaderLinesRegion().rect.y1, 0.0f) << "the panel shows no message";
+}
+
+// A reload that fails with many long errors: the panel shows each wrapped
+// at its edge (the region never scrolls sideways), in a region of its own
+// that scrolls, and the panels keep their places in the column.
+TEST(LabOverlay, ShaderErrorsWrapAndScrollInsideTheirPanel) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    const OverlayRect stats = OverlayPanelRect(OverlayPanel::Stats);
+    const OverlayRect controls = OverlayPanelRect(OverlayPanel::Controls);
+    EXPECT_EQ(OverlayShaderLinesRegion().rect.y1, 0.0f) << "a region of errors with no error";
+
+    // The shipped shaders with 60 uses of an identifier nobody declared, in
+    // a folder of their own (the shaders were read from the test's already).
+    std::ifstream shipped("Kelmira.glsl");
+    std::string glsl((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string good = "    fragColor = vec4(theColor, 1.0);";
+    const std::size_t at = glsl.find(good);
+    ASSERT_NE(at, std::string::npos);
+    std::string bad;
+    for (int i = 0; i < 60; ++i) {
+        bad += "    fragColor += vec4(anIdentifierThatNobodyDeclaredAnywhereInThisFile" + std::to_string(i) + ");\n";
+    }
+    glsl.replace(at, good.size(), bad);
+    const std::string dir = MakeTempDir();
+    std::ofstream(dir + "/Kelmira.glsl") << glsl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReloadShaderFile());
+    testing::internal::GetCapturedStdout();
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    ASSERT_TRUE(status.hasErrors);
+    ASSERT_GE(status.errors.size(), 30u);
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();
+    }
+
+    const OverlayScrollRegion lines = OverlayShaderLinesRegion();
+    const float regionWidth = lines.rect.x1 - lines.rect.x0;
+    ASSERT_GT(regionWidth, 100.0f);
+    const std::string& first = status.errors.front();
+    EXPECT_GT(ImGui::CalcTextSize(first.c_str(), first.c_str() + first.size()).x, regionWidth)
+        << "the lines are short enough not to need wrapping: " << first;
+    EXPECT_EQ(lines.scrollMaxX, 0.0f) << "a line goes past the panel's edge";
+    EXPECT_GT(lines.scrollMaxY, 0.0f) << "the long list does not scroll";
+    EXPECT_TRUE(lines.rect.x0 >= stats.x0 && lines.rect.x1 <= stats.x1 && lines.rect.y0 >= stats.y0 &&
+                lines.rect.y1 <= stats.y1)
+        << "the errors spill out of their panel: " << lines.rect.x0 << "," << lines.rect.y0 << " " << lines.rect.x1
+        << "," << lines.rect.y1 << " in " << stats.x0 << "," << stats.y0 << " " << stats.x1 << "," << stats.y1;
+    const OverlayRect statsNow = OverlayPanelRect(OverlayPanel::Stats);
+    const OverlayRect controlsNow = OverlayPanelRect(OverlayPanel::Controls);
+    EXPECT_TRUE(statsNow.x0 == stats.x0 && statsNow.y0 == stats.y0 && statsNow.x1 == stats.x1 &&
+                statsNow.y1 == stats.y1)
+        << "the panel grew";
+    EXPECT_TRUE(controlsNow.y0 == controls.y0 && controlsNow.y1 == controls.y1) << "the controls moved";
+}
+
+// ---- values typed into a slider ----
+
+// Ctrl+click turns a slider into a text field with its text selected; the
+// text replaces it, a frame after each character or one after all, then Enter.
+void TypeIntoSlider(GLFWwindow* window, OverlayControl slider, const std::string& text, bool framePerCharacter) {
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    ClickControl(window, slider);
+    LabKeyCallback(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
+    LabFrame();
+    ASSERT_TRUE(OverlayWantsKeyboard()) << "no text field";
+    for (const char c : text) {
+        LabCharCallback(window, static_cast<unsigned char>(c));
+        if (framePerCharacter) {
+            LabFrame();
+        }
+    }
+    LabFrame();
+    LabKeyCallback(window, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    LabFrame();
+    LabKeyCallback(window, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    LabFrame();
+    ASSERT_FALSE(OverlayWantsKeyboard()) << "the text field is still open";
+}
+
+constexpr double startElevation = 0.25;
+constexpr double elevationLimit = 0.7353981633974482;
+constexpr double twoPi = 6.283185307179586;
+
+struct TypedCase {
+    const char* name;
+    OverlayControl slider;
+    const char* text;
+    bool framePerCharacter;
+    int resolution;
+    double azimuth;  // radians
+    double elevation;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name << ": \"" << c.text << "\""; }
+
+class LabTypedValue : public testing::TestWithParam<TypedCase> {};
+
+// Whatever is typed, the state stays in the range the keys keep and the view
+// finite: the azimuth wraps, the elevation stops, the resolution clamps, and
+// NaN and infinities leave the value as it was.
+TEST_P(LabTypedValue, IsKeptInTheRangeItsKeysKeep) {
+    const TypedCase c = GetParam();
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    TypeIntoSlider(window, c.slider, c.text, c.framePerCharacter);
+
+    EXPECT_EQ(meshResolution, c.resolution);
+    EXPECT_NEAR(azimuthAngle, c.azimuth, 1e-12);
+    EXPECT_NEAR(elevationAngle, c.elevation, 1e-12);
+    EXPECT_TRUE(azimuthAngle >= -3.141592653589793 && azimuthAngle <= 3.141592653589793) << azimuthAngle;
+    MatR4 view;
+    SetViewFromAngles(view, azimuthAngle, elevationAngle);
+    EXPECT_TRUE(std::equal(std::begin(view.m), std::end(view.m), std::begin(viewMatrix.m))) << "the view is stale";
+    EXPECT_TRUE(
+        std::all_of(std::begin(viewMatrix.m), std::end(viewMatrix.m), [](double v) { return std::isfinite(v); }));
+    const int floorTriangles = GetMeshStats(*FindScenePart("floor")->mesh).triangles;
+    EXPECT_EQ(floorTriangles, 2 * meshResolution * meshResolution) << "the floor is not at the resolution";
+}
+
+const double degree = 3.141592653589793 / 180.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, LabTypedValue,
+    testing::Values(
+        TypedCase{"AzimuthPastHalfATurnWraps", OverlayControl::AzimuthSlider, "190", false, 4,
+                  190.0 / (180.0 / 3.141592653589793) - twoPi, startElevation},
+        TypedCase{"AzimuthThreeHalfTurnsBackWraps", OverlayControl::AzimuthSlider, "-540", false, 4, -3.141592653589793,
+                  startElevation},
+        TypedCase{"AzimuthOverflowingAFloatIsRefused", OverlayControl::AzimuthSlider, "1e39", false, 4, 0.0,
+                  startElevation},
+        // Typed at a frame a character: "1", "1e" and "1e3" are taken, 1e39 is not.
+        TypedCase{"AzimuthTypedSlowlyKeepsTheLastFiniteValue", OverlayControl::AzimuthSlider, "1e39", true, 4,
+                  -80 * degree, startElevation},
+        TypedCase{"AzimuthNanIsRefused", OverlayControl::AzimuthSlider, "nan", false, 4, 0.0, startElevation},
+        TypedCase{"AzimuthMinusInfinityIsRefused", OverlayControl::AzimuthSlider, "-inf", false, 4, 0.0,
+                  startElevation},
+        TypedCase{"ElevationWithinItsLimitsIsTaken", OverlayControl::ElevationSlider, "30", false, 4, 0.0,
+                  30.0 / (180.0 / 3.141592653589793)},
+        TypedCase{"ElevationStopsAtItsUpperLimit", OverlayControl::ElevationSlider, "1e30", false, 4, 0.0,
+                  elevationLimit},
+        TypedCase{"ElevationStopsAtItsLowerLimit", OverlayControl::ElevationSlider, "-90", false, 4, 0.0,
+                  -elevationLimit},
+        TypedCase{"ElevationOverflowingAFloatIsRefused", OverlayControl::ElevationSlider, "1e39", false, 4, 0.0,
+                  startElevation},
+        TypedCase{"ElevationNanIsRefused", OverlayControl::ElevationSlider, "nan", false, 4, 0.0, startElevation},
+        TypedCase{"ResolutionWithinItsRangeIsTaken", OverlayControl::ResolutionSlider, "50", false, 50, 0.0,
+                  startElevation},
+        TypedCase{"ResolutionClampsAtItsMost", OverlayControl::ResolutionSlider, "1000", false, 80, 0.0,
+                  startElevation},
+        TypedCase{"ResolutionClampsAtItsLeast", OverlayControl::ResolutionSlider, "-5", false, 3, 0.0, startElevation},
+        TypedCase{"ResolutionOfAHugeNumberClamps", OverlayControl::ResolutionSlider, "1e39", false, 80, 0.0,
+                  startElevation}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
 // ---- mouse orbit ----
 
 struct PointerEvent {
@@ -352,7 +587,8 @@ TEST_P(LabDrag, TurnsTheViewExactlyAsTheArrowPresses) {
     EXPECT_EQ(CurrentLabState(), byKeys) << c.name;
 }
 
-// At 800x600 the overlay's windows leave x = 340..520 free from top to bottom.
+// The scene is x = 0..800 of the window, the panels' column x = 800..1260;
+// (1000, 40) is on the title bar of the panel below the matrices'.
 std::vector<PointerEvent> LeftFrom500To(int x) {
     std::vector<PointerEvent> events{press};
     for (int to = 400; to >= x; to -= 100) {
@@ -384,154 +620,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Repeated("Left", 4) + Repeated("Right", 4)},
         DragCase{"NoJumpAtTheFirstMove", 450, 100, {To(480, 300), press, To(482, 300), release}, "Left"},
         DragCase{"ReleaseEndsTheDrag", 450, 200, {press, To(454, 200), release, To(470, 200)}, "Left Left"},
-        DragCase{"APressOnTheOverlayIsTheOverlays", 200, 14, {press, To(300, 14), To(300, 100), release}, ""},
+        DragCase{"APressOnTheOverlayIsTheOverlays", 1000, 40, {press, To(1100, 40), To(1100, 100), release}, ""},
+        DragCase{"APressInTheColumnBetweenPanelsIsTheOverlays", 804, 300, {press, To(700, 300), release}, ""},
+        DragCase{"ADragGoesOnOverThePanels", 790, 300, {press, To(810, 300), release}, Repeated("Left", 10)},
         // The pointer moves between panel and scene and presses before a frame shows where it is.
-        DragCase{"AQuickMoveOffThePanelStillDrags", 200, 14, {To(450, 200), press, To(454, 200), release}, "Left Left"},
-        DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(200, 14), press, To(300, 14), release}, ""}),
+        DragCase{
+            "AQuickMoveOffThePanelStillDrags", 1000, 40, {To(450, 200), press, To(454, 200), release}, "Left Left"},
+        DragCase{"AQuickMoveOntoThePanelDoesNotDrag", 450, 200, {To(1000, 40), press, To(1100, 40), release}, ""}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
-
-// ---- what the overlay shows, against the frame's own GL calls ----
-
-struct DrawRecord {
-    GLuint vao;
-    GLsizei count;
-};
-struct UploadRecord {
-    GLenum target;
-    GLuint buffer;
-    GLsizeiptr size;
-};
-
-struct Spied {
-    bool on = false;
-    std::vector<DrawRecord> draws;
-    std::vector<UploadRecord> uploads;
-    std::vector<std::array<float, 16>> matrices;
-} spied;
-
-GLuint Bound(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
-}
-
-}  // namespace
-
-// glDrawElements is GL 1.1, not one of GLEW's pointers: this definition comes
-// before the driver's.
-extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-    using DrawElementsFn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
-    static const auto realDrawElements = reinterpret_cast<DrawElementsFn>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (spied.on) {
-        spied.draws.push_back({Bound(GL_VERTEX_ARRAY_BINDING), count});
-    }
-    realDrawElements(mode, count, type, indices);
-}
-
-namespace {
-
-void GLAPIENTRY SpyBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    spied.uploads.push_back(
-        {target, Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING),
-         size});
-    ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
-}
-
-void GLAPIENTRY SpyUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
-    std::array<float, 16> m{};
-    std::copy_n(value, 16, m.begin());
-    spied.matrices.push_back(m);
-    ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
-}
-
-std::array<float, 16> Floats(const MatR4& m) {
-    std::array<float, 16> f{};
-    m.ToFloatColumns(f.data());
-    return f;
-}
-
-class LabNumbers : public testing::TestWithParam<int> {};
-
-// After M and the frame that follows it (the figure rebuilds in its draws):
-// the sizes, draw calls and rebuilt bytes the overlay shows are those of the
-// GL calls made, and its figure matrices are the ones uploaded.
-TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
-    const int mode = GetParam();
-    GLFWwindow* window = StartLabWith({"--screenshot", MakeTempDir() + "/unused.png"});
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(DrawOffscreen(window, 800, 600));
-    for (int k = 0; k < mode; ++k) {
-        PressKey(window, GLFW_KEY_N);
-    }
-    LabFrame();
-    {
-        ScopedGlHook<__glewBufferData> bufferData(SpyBufferData);
-        ScopedGlHook<__glewUniformMatrix4fv> matrices(SpyUniformMatrix4fv);
-        spied.on = true;
-        PressKey(window, GLFW_KEY_M, GLFW_MOD_SHIFT);
-        LabFrame();
-        spied.on = false;
-    }
-    ASSERT_EQ(meshResolution, 5);
-
-    // Draws by shape: the floor's and surface's by their vertex arrays, the
-    // figure's by their index counts.
-    const int cylinderCount = figureCylinder.GetNumElements();
-    const int sphereCount = figureSphere.GetNumElements();
-    ASSERT_NE(cylinderCount, sphereCount);
-    int draws[shapeCount] = {};
-    int triangles[shapeCount] = {};
-    for (const DrawRecord& d : spied.draws) {
-        const Shape s = d.vao == floorVao ? Shape::Floor
-            : d.vao == surfaceVao         ? Shape::Surface
-            : d.count == cylinderCount    ? Shape::Cylinder
-                                          : Shape::Sphere;
-        ASSERT_TRUE(s != Shape::Sphere || d.count == sphereCount) << "a draw of " << d.count << " indices";
-        const bool strips = s == Shape::Floor || s == Shape::Surface;
-        if (draws[static_cast<int>(s)]++ < (strips ? meshResolution : 1)) {
-            triangles[static_cast<int>(s)] += strips ? d.count - 2 : d.count / 3;  // one pass's
-        }
-    }
-    // Uploads by shape: floor and surface by name, then the cylinder's pair
-    // (drawn first) and the sphere's.
-    long long bytes[shapeCount] = {};
-    long long vertexBytes[shapeCount] = {};
-    int figureUploads = 0;
-    for (const UploadRecord& u : spied.uploads) {
-        const Shape s = (u.buffer == floorVbo || u.buffer == floorEbo) ? Shape::Floor
-            : (u.buffer == surfaceVbo || u.buffer == surfaceEbo)       ? Shape::Surface
-            : figureUploads++ < 2                                      ? Shape::Cylinder
-                                                                       : Shape::Sphere;
-        bytes[static_cast<int>(s)] += u.size;
-        if (u.target == GL_ARRAY_BUFFER) {
-            vertexBytes[static_cast<int>(s)] += u.size;
-        }
-    }
-    ASSERT_EQ(figureUploads, 4);
-    const int bytesPerVertex[shapeCount] = {12, 24, 24, 24};  // floor positions; the rest with normals
-
-    for (int s = 0; s < shapeCount; ++s) {
-        const ShapeStats stats = GetShapeStats(static_cast<Shape>(s));
-        const char* name = ShapeName(static_cast<Shape>(s));
-        EXPECT_EQ(stats.drawsPerFrame, draws[s]) << name;
-        EXPECT_EQ(stats.triangles, triangles[s]) << name;
-        EXPECT_EQ(stats.rebuiltBytes, bytes[s]) << name;
-        EXPECT_EQ(stats.vertices, vertexBytes[s] / bytesPerVertex[s]) << name;
-        EXPECT_GT(stats.rebuildMs, 0.0) << name;
-    }
-
-    // The last pass uploads floor, surface, both cylinders and the sphere.
-    ASSERT_GE(spied.matrices.size(), 5u);
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-    const std::size_t last = spied.matrices.size() - 5;
-    EXPECT_EQ(spied.matrices[last], Floats(viewMatrix));
-    EXPECT_EQ(spied.matrices[last + 2], Floats(figure.firstCylinder));
-    EXPECT_EQ(spied.matrices[last + 3], Floats(figure.secondCylinder));
-    EXPECT_EQ(spied.matrices[last + 4], Floats(figure.sphere));
-}
-
-INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int>& info) { return "mode" + std::to_string(info.param); });
 
 // The Lab's console is Kelmira's: banner and key guide, and no GL error from
 // the overlay's start or its frames.

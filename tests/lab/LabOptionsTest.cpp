@@ -25,6 +25,7 @@ struct Accepted {
     std::vector<LabKey> keys;
     int frames, width, height;
     bool overlay;
+    bool overwrite = false;
 };
 
 TEST(LabOptions, AcceptedCommandsMeanWhatTheySay) {
@@ -57,6 +58,16 @@ TEST(LabOptions, AcceptedCommandsMeanWhatTheySay) {
          800,
          600,
          true},
+        {{"--overwrite", "--screenshot", "f.png"}, true, "f.png", {}, 1, 800, 600, true, true},
+        {{"--screenshot", "Kelmira.glsl", "--no-overlay", "--overwrite"},
+         true,
+         "Kelmira.glsl",
+         {},
+         1,
+         800,
+         600,
+         false,
+         true},
     };
     for (const Accepted& c : cases) {
         LabOptions o;
@@ -69,6 +80,7 @@ TEST(LabOptions, AcceptedCommandsMeanWhatTheySay) {
         EXPECT_EQ(o.width, c.width);
         EXPECT_EQ(o.height, c.height);
         EXPECT_EQ(o.overlay, c.overlay);
+        EXPECT_EQ(o.overwrite, c.overwrite) << c.path;
     }
 }
 
@@ -122,6 +134,10 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
         {{"--screenshot", "a.png", "--size", "800X600"},
          "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800X600'"},
         {{"--screenshot", "a.png", "--no-overlay", "--no-overlay"}, "--no-overlay is given twice"},
+        {{"--overwrite"}, "--overwrite only goes with --screenshot"},
+        {{"--overwrite", "--keys", "w"}, "--overwrite only goes with --screenshot"},
+        {{"--screenshot", "a.png", "--overwrite", "--overwrite"}, "--overwrite is given twice"},
+        {{"--screenshot", "a.png", "--overwrite=yes"}, "unknown argument '--overwrite=yes'"},
     };
     for (const Refused& c : cases) {
         LabOptions o;
@@ -134,9 +150,13 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
 TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = LabUsage();
     for (const char* option :
-         {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--help"}) {
+         {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"
+                         "                         picture takes the name only once it is written whole"),
+              std::string::npos);
+    EXPECT_NE(usage.find("--overwrite            replace FILE.png if it exists"), std::string::npos);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 from kelmira_e2e import EXE, SHIPPED_GLSL, Demo
-from platform_e2e import (CYLINDER, DEADLINE, FLOOR, SPHERE, Weston, class_box, cleared_area, console, count,
+from platform_e2e import (CYLINDER, DEADLINE, FLOOR, SPHERE_ANY_SHADE, Weston, class_box, cleared_area, console, count,
                           differing_pixels, identical, wait_until, without_boxes)
 from test_startup import BANNER, KEY_GUIDE
 
@@ -98,7 +98,7 @@ class WaylandTest(unittest.TestCase):
         # sphere is differs with the phase, every other pixel is the same.
         x11 = x11_picture()
         for picture in (first, later):
-            spheres = [class_box(picture, SPHERE), class_box(x11, SPHERE)]
+            spheres = [class_box(picture, SPHERE_ANY_SHADE), class_box(x11, SPHERE_ANY_SHADE)]
             self.assertEqual(differing_pixels(without_boxes(picture, spheres), without_boxes(x11, spheres)), 0)
 
     def test_output_of_scale_2_gets_the_picture_at_twice_the_size(self):

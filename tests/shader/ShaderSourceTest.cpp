@@ -2,9 +2,11 @@
 // an empty registry (ClearShdrInfo), so it sees only its own records.
 #include "GlShaderMgr.h"
 #include "ShaderBlockParser.h"
+#include "ShaderSourceFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -240,6 +242,18 @@ TEST_F(ShaderRegistry, EveryNameStaysFoundAsTheIndexGrows) {
     EXPECT_EQ(GlShaderMgr::NumShdrInfo(), static_cast<std::size_t>(blocks));
 }
 
+// Where each block ends, so a report can say where a block left open began.
+TEST_F(ShaderRegistry, EndLineIsTheEndDirectivesAndZeroForABlockLeftOpen) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(
+        ShaderBlockParser::ParseText("#beginglsl codeblock a\nx\n#endglsl\n\n#beginglsl codeblock b\ny\n", "one.glsl"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), eofInBlock + ErrLine(7));
+    ASSERT_EQ(GlShaderMgr::NumShdrInfo(), 2u);
+    EXPECT_EQ(GlShaderMgr::GetShdrInfo(0).endLine, 3u);
+    EXPECT_EQ(GlShaderMgr::GetShdrInfo(1).beginLine, 5u);
+    EXPECT_EQ(GlShaderMgr::GetShdrInfo(1).endLine, 0u);
+}
+
 class ShaderStream : public ShaderRegistry {};
 
 // A stream that hands out `data` and then fails, as a disk error would.
@@ -313,14 +327,106 @@ TEST_F(ShaderSourceFile, MissingFileGivesOneLine) {
     EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
 }
 
-TEST_F(ShaderSourceFile, DirectoryIsAReadErrorNotAnEmptyFile) {
-    // Opening a directory succeeds on Linux; reading it fails.
+// What may stand by a shader file's name instead of a small regular file.
+// Each is refused without a read that could block or run away, with its
+// reason; where open() itself fails the message is the one of a missing file.
+struct BadFile {
+    const char* name;
+    void (*make)(const std::string& path);  // puts it at path (a directory of the test's own)
+    ShaderFileOpening result;
+    const char* reason;    // as OpenShaderSourceFile gives it
+    bool reasonInMessage;  // the loader's message says why
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
+const BadFile badFiles[] = {
+    {"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, ShaderFileOpening::notRegular,
+     "a FIFO, not a regular file", true},
+    {"Directory", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); },
+     ShaderFileOpening::notRegular, "a directory, not a regular file", true},
+    {"LinkToDevZero", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+     ShaderFileOpening::notRegular, "a character device, not a regular file", true},
+    {"SparseFileOverTheLimit",
+     [](const std::string& path) {
+         std::FILE* f = std::fopen(path.c_str(), "wb");
+         ASSERT_NE(f, nullptr);
+         std::fclose(f);
+         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(maxShaderFileBytes) + 1), 0);
+     },
+     ShaderFileOpening::tooLarge, "larger than the limit of 16 MiB (16777217 bytes)", true},
+    {"LinkThatLoops",
+     [](const std::string& path) {
+         ASSERT_EQ(symlink((path + ".other").c_str(), path.c_str()), 0);
+         ASSERT_EQ(symlink(path.c_str(), (path + ".other").c_str()), 0);
+     },
+     ShaderFileOpening::cannotOpen, "Too many levels of symbolic links", false},
+    {"LinkToNothing", [](const std::string& path) { ASSERT_EQ(symlink("nothing-here", path.c_str()), 0); },
+     ShaderFileOpening::missing, "No such file or directory", false},
+};
+
+class BadShaderFile : public ShaderSourceFile, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadShaderFile, IsRefusedWithItsReasonAndNothingRead) {
+    const BadFile& c = GetParam();
+    const std::string path = dir + "/Kelmira.glsl";
+    ASSERT_NO_FATAL_FAILURE(c.make(path));
+    alarm(60);  // an open or a read that blocks ends the test
+
+    const OpenedShaderFile opened = OpenShaderSourceFile(path.c_str());
+    EXPECT_EQ(opened.stream, nullptr);
+    EXPECT_EQ(opened.result, c.result);
+    EXPECT_EQ(opened.reason, c.reason);
+    if (opened.stream != nullptr) {
+        std::fclose(opened.stream);
+    }
+
     std::string err;
-    EXPECT_FALSE(Load(dir, err));
+    EXPECT_FALSE(Load(path, err));
+    alarm(0);
     EXPECT_EQ(err,
-              "GlShaderMgr::LoadShaderSource: Failed to read shader source file " + dir + ".\n" +
-                  "     Error on line 1 of " + dir + ".\n");
+              "GlShaderMgr::LoadShaderSource: Failed to open shader source file " + path +
+                  (c.reasonInMessage ? std::string(": ") + c.reason : std::string()) + ".\n");
     EXPECT_EQ(GlShaderMgr::NumShdrInfo(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShaderSource, BadShaderFile, testing::ValuesIn(badFiles),
+                         [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST_F(ShaderSourceFile, FileOfExactlyTheLimitIsRead) {
+    const std::string path = Write("#beginglsl codeblock a\nx\n#endglsl\n");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(maxShaderFileBytes)), 0);  // then NULs to the limit
+    std::string err;
+    EXPECT_TRUE(Load(path, err));
+    EXPECT_EQ(err, "");
+    ExpectRecords({{3, "a", "x\n", 1}});
+}
+
+// A file that grows while it is read (its size was checked at the open) is
+// not read past the limit: it is reported like a read error.
+TEST_F(ShaderSourceFile, InputGoingOnPastTheLimitStopsThere) {
+    std::string text = "#beginglsl codeblock a\nx\n#endglsl\n#beginglsl codeblock b\n";
+    const std::size_t limit = text.size() + 4;
+    text += "yyyy";  // exactly the limit: read
+    std::FILE* f = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShaderBlockParser::ParseStream(f, "grows.glsl", 5, limit));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), eofInBlock + ErrLine(6, "grows.glsl"));
+    std::fclose(f);
+
+    GlShaderMgr::ClearShdrInfo();
+    text += "z\n#endglsl\n";  // past it
+    f = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShaderBlockParser::ParseStream(f, "grows.glsl", 5, limit));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GlShaderMgr::LoadShaderSource: Failed to read shader source file grows.glsl: larger than the limit "
+              "of " +
+                  std::to_string(limit) + " bytes.\n" + ErrLine(5, "grows.glsl"));
+    std::fclose(f);
+    ExpectRecords({{3, "a", "x\n", 1}, {3, "b", "", 4}});
 }
 
 TEST_F(ShaderSourceFile, BigBlockWithCrLfAcrossReadsStaysWhole) {

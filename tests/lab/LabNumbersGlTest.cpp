@@ -1,0 +1,378 @@
+// What the Lab's panels show about the scene, against the GL calls the frame
+// makes: the meshes' numbers and the parts' matrices; and a part added to the
+// scene's table (a second sphere), drawn in every normal mode, listed in the
+// matrices panel and counted, with no change to the program's code. Each test
+// runs in a process of its own, right after the Lab's start-up.
+#include "AppState.h"
+#include "Camera.h"
+#include "FloorSurfaceMesh.h"
+#include "GlHook.h"
+#include "LabApp.h"
+#include "LabStats.h"
+#include "LabTestSupport.h"
+#include "PartShades.h"
+#include "SceneParts.h"
+
+#include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the frame's GL calls, in the order they were made ----
+
+struct Call {
+    enum Kind { Modelview, Colour, Draw, Upload } kind;
+    std::array<float, 16> matrix;  // Modelview
+    Color color;                   // Colour
+    GLsizei count;                 // Draw: indices
+    GLenum mode;                   // Draw
+    GLenum target;                 // Upload
+    GLuint buffer;                 // Upload: bound to the target
+    long long bytes;               // Upload
+};
+
+struct Spied {
+    bool on = false;
+    std::vector<Call> calls;
+} spied;
+
+GLuint Bound(GLenum binding) {
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    return static_cast<GLuint>(name);
+}
+
+}  // namespace
+
+// glDrawElements is GL 1.1, not one of GLEW's pointers: this definition comes
+// before the driver's.
+extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    using DrawElementsFn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
+    static const auto realDrawElements = reinterpret_cast<DrawElementsFn>(dlsym(RTLD_NEXT, "glDrawElements"));
+    if (spied.on) {
+        Call c{};
+        c.kind = Call::Draw;
+        c.count = count;
+        c.mode = mode;
+        spied.calls.push_back(c);
+    }
+    realDrawElements(mode, count, type, indices);
+}
+
+namespace {
+
+// Records the calls while it lives.
+class CallSpy {
+public:
+    CallSpy() {
+        spied.calls.clear();
+        spied.on = true;
+    }
+    ~CallSpy() { spied.on = false; }
+    CallSpy(const CallSpy&) = delete;
+    CallSpy& operator=(const CallSpy&) = delete;
+
+private:
+    ScopedGlHook<__glewUniformMatrix4fv> matrices{
+        [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
+            Call c{};
+            c.kind = Call::Modelview;
+            std::copy_n(value, 16, c.matrix.begin());
+            spied.calls.push_back(c);
+            ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
+        }};
+    ScopedGlHook<__glewVertexAttrib3f> attribs{[](GLuint index, GLfloat x, GLfloat y, GLfloat z) {
+        if (index == colorAttribLoc) {
+            Call c{};
+            c.kind = Call::Colour;
+            c.color = {x, y, z};
+            spied.calls.push_back(c);
+        }
+        ScopedGlHook<__glewVertexAttrib3f>::Real()(index, x, y, z);
+    }};
+    ScopedGlHook<__glewBufferData> uploads{[](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        Call c{};
+        c.kind = Call::Upload;
+        c.target = target;
+        c.buffer = Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING);
+        c.bytes = size;
+        spied.calls.push_back(c);
+        ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
+    }};
+};
+
+// The calls sorted by the part they were made for. Each pass uploads one
+// modelview per part it draws, in the table's order, after the part's colour
+// and before its draws (and before the uploads of a mesh rebuilt by its first
+// draw); uploads and draws before the first modelview belong to no part.
+struct PartCalls {
+    std::vector<std::array<float, 16>> modelviews;  // one per pass
+    std::vector<std::vector<Call>> passes;          // each pass's calls after its modelview
+    std::vector<Color> colorsBefore;                // the colour in effect at each of its modelviews
+};
+
+std::map<std::string, PartCalls> ByPart(const std::vector<Call>& calls, std::vector<Call>& beforeAnyPart) {
+    std::map<std::string, PartCalls> parts;
+    const SceneTable<ScenePart> table = SceneParts();
+    int uploads = 0;
+    PartCalls* current = nullptr;
+    Color color{-1, -1, -1};
+    for (const Call& c : calls) {
+        if (c.kind == Call::Colour) {
+            color = c.color;  // for the part whose modelview comes next
+            continue;
+        }
+        if (c.kind == Call::Modelview) {
+            current = &parts[table[uploads % table.count].name];
+            ++uploads;
+            current->modelviews.push_back(c.matrix);
+            current->passes.emplace_back();
+            current->colorsBefore.push_back(color);
+            continue;
+        }
+        if (current != nullptr) {
+            current->passes.back().push_back(c);
+        } else {
+            beforeAnyPart.push_back(c);
+        }
+    }
+    return parts;
+}
+
+int Count(const std::vector<Call>& calls, Call::Kind kind) {
+    int n = 0;
+    for (const Call& c : calls) {
+        n += c.kind == kind ? 1 : 0;
+    }
+    return n;
+}
+
+std::array<float, 16> Floats(const MatR4& m) {
+    std::array<float, 16> f{};
+    m.ToFloatColumns(f.data());
+    return f;
+}
+
+// Whether the last frame's overlay laid out a matrix table of this title.
+bool OverlayLaidOutTable(const char* title) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (const ImGuiWindow* window : g.Windows) {
+        const ImGuiTable* table = ImGui::TableFindByID(ImHashStr(title, 0, window->ID));
+        if (table != nullptr && table->LastFrameActive == g.FrameCount) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A Lab drawing headless into an 800x600 offscreen framebuffer, overlay
+// shown, after one frame with the matrices panel opened (it starts collapsed).
+GLFWwindow* StartOffscreenLab() {
+    GLFWwindow* window = StartLabWith({"--screenshot", MakeTempDir() + "/unused.png"});
+    if (window == nullptr || !DrawOffscreen(window, 800, 600)) {
+        return nullptr;
+    }
+    LabFrame();
+    ImGui::SetWindowCollapsed("Matrices", false);
+    return window;
+}
+
+// Vertex bytes per vertex: the floor has positions alone, the rest normals too.
+int BytesPerVertex(const SceneMesh& mesh) { return std::strcmp(mesh.name, "floor") == 0 ? 12 : 24; }
+
+class LabNumbers : public testing::TestWithParam<int> {};
+
+// After M and the frame that follows it (the figure rebuilds in its draws):
+// the sizes, draw calls and rebuilt bytes the meshes panel shows are those of
+// the GL calls made, and the matrices panel's modelviews are the ones uploaded.
+TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
+    const int mode = GetParam();
+    GLFWwindow* window = StartOffscreenLab();
+    ASSERT_NE(window, nullptr);
+    for (int k = 0; k < mode; ++k) {
+        PressKey(window, GLFW_KEY_N);
+    }
+    LabFrame();
+    std::vector<Call> calls;
+    {
+        CallSpy spy;
+        PressKey(window, GLFW_KEY_M, GLFW_MOD_SHIFT);
+        LabFrame();
+        calls = spied.calls;
+    }
+    ASSERT_EQ(meshResolution, 5);
+    const int passes = mode == 2 ? 2 : 1;
+
+    std::vector<Call> byTheKey;
+    const std::map<std::string, PartCalls> parts = ByPart(calls, byTheKey);
+    struct Expected {
+        int draws = 0;
+        int triangles = -1;  // of one part's draw
+        long long bytes = 0;
+        long long vertexBytes = 0;
+    };
+    std::map<const SceneMesh*, Expected> meshes;
+    // The key rebuilt the floor and the surface, known by their buffers.
+    for (const Call& c : byTheKey) {
+        ASSERT_EQ(c.kind, Call::Upload) << "the key draws nothing";
+        const SceneMesh* mesh = FindScenePart(c.buffer == floorVbo || c.buffer == floorEbo ? "floor" : "surface")->mesh;
+        ASSERT_TRUE(c.buffer == floorVbo || c.buffer == floorEbo || c.buffer == surfaceVbo || c.buffer == surfaceEbo);
+        meshes[mesh].bytes += c.bytes;
+        meshes[mesh].vertexBytes += c.target == GL_ARRAY_BUFFER ? c.bytes : 0;
+    }
+    for (const ScenePart& part : SceneParts()) {
+        const PartCalls& p = parts.at(part.name);
+        ASSERT_EQ(p.passes.size(), static_cast<std::size_t>(passes)) << part.name;
+        Expected& e = meshes[part.mesh];
+        for (const std::vector<Call>& pass : p.passes) {
+            int triangles = 0;
+            for (const Call& c : pass) {
+                if (c.kind == Call::Draw) {
+                    ++e.draws;
+                    triangles += c.mode == GL_TRIANGLE_STRIP ? c.count - 2 : c.count / 3;
+                } else if (c.kind == Call::Upload) {  // the figure's meshes rebuild in their first draw
+                    e.bytes += c.bytes;
+                    e.vertexBytes += c.target == GL_ARRAY_BUFFER ? c.bytes : 0;
+                }
+            }
+            e.triangles = triangles;
+        }
+        // The matrices panel shows what the last pass uploaded.
+        const LabMatrix shown = GetLabMatrix(2 + static_cast<int>(&part - SceneParts().begin()));
+        EXPECT_EQ(std::string(shown.title), std::string("modelview: ") + part.name);
+        EXPECT_EQ(Floats(shown.matrix), p.modelviews.back()) << part.name;
+        EXPECT_TRUE(OverlayLaidOutTable(shown.title)) << shown.title;
+    }
+
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        const MeshStats stats = GetMeshStats(*mesh);
+        const Expected& e = meshes[mesh];
+        EXPECT_EQ(stats.drawsPerFrame, e.draws) << mesh->name;
+        EXPECT_EQ(stats.triangles, e.triangles) << mesh->name;
+        EXPECT_EQ(stats.rebuiltBytes, e.bytes) << mesh->name;
+        EXPECT_EQ(stats.vertices, e.vertexBytes / BytesPerVertex(*mesh)) << mesh->name;
+        EXPECT_GT(stats.rebuildMs, 0.0) << mesh->name;
+    }
+    EXPECT_EQ(std::string(GetLabMatrix(0).title), "projection");
+    EXPECT_EQ(Floats(GetLabMatrix(1).matrix), Floats(viewMatrix));
+    EXPECT_EQ(LabMatrixCount(), 2 + SceneParts().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "mode" + std::to_string(info.param); });
+
+// ---- a part added to the table ----
+
+GlGeomSphere addedSphere(6, 6);
+const SceneMesh addedSphereMesh = GeomMesh<addedSphere>("added sphere");
+
+// Beside the surface, above the floor.
+void PlaceAddedSphere(MatR4& m) {
+    m.PostTranslate(2.5, 2.5, -1.0);
+    m.PostScale(0.8, 0.8, 0.8);
+}
+
+constexpr Color magenta = {1.0f, 0.2f, 0.8f};
+
+struct AddedPart {
+    const char* name;
+    const SceneMesh* mesh;  // null: the program's sphere mesh
+};
+
+void PrintTo(const AddedPart& c, std::ostream* out) { *out << c.name; }
+
+class LabAddedPart : public testing::TestWithParam<AddedPart> {};
+
+// The program's tables and one more part, in use before the Lab starts.
+struct ExtendedTables {
+    std::vector<ScenePart> parts;
+    std::vector<const SceneMesh*> meshes;
+    ExtendedTables(const ScenePart& added, const SceneMesh* addedMesh) {
+        parts.assign(SceneParts().begin(), SceneParts().end());
+        meshes.assign(SceneMeshes().begin(), SceneMeshes().end());
+        parts.push_back(added);
+        if (addedMesh != nullptr) {
+            meshes.push_back(addedMesh);
+        }
+        UseSceneTables({parts.data(), static_cast<int>(parts.size())},
+                       {meshes.data(), static_cast<int>(meshes.size())});
+    }
+};
+
+TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
+    const AddedPart c = GetParam();
+    const SceneMesh* mesh = c.mesh != nullptr ? c.mesh : FindScenePart("sphere")->mesh;
+    const ExtendedTables tables({c.name, mesh, magenta, PlaceAddedSphere, SceneGroup::Figure, everyPass}, c.mesh);
+    GLFWwindow* window = StartOffscreenLab();
+    ASSERT_NE(window, nullptr);
+    const ScenePart& added = *FindScenePart(c.name);
+    if (c.mesh != nullptr) {
+        EXPECT_EQ(addedSphere.GetGlCounts().uploads, 1) << "set up with the others";
+        EXPECT_EQ(addedSphere.GetNumElements(), 6 * 4 * 3) << "at the start resolution, 4";
+    }
+    PressKey(window, GLFW_KEY_W);  // filled, so its colour shows
+    LabFrame();
+
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ASSERT_EQ(normalMode, mode);
+        const int passes = mode == 2 ? 2 : 1;
+        std::vector<Call> calls;
+        {
+            CallSpy spy;
+            LabFrame();
+            calls = spied.calls;
+        }
+        std::vector<Call> before;
+        const std::map<std::string, PartCalls> parts = ByPart(calls, before);
+        const PartCalls& p = parts.at(c.name);
+        ASSERT_EQ(p.passes.size(), static_cast<std::size_t>(passes));
+        for (int pass = 0; pass < passes; ++pass) {
+            EXPECT_EQ(p.modelviews[pass], Floats(PartModelview(added))) << "pass " << pass;
+            EXPECT_TRUE(p.colorsBefore[pass] == magenta) << "pass " << pass;
+            ASSERT_EQ(Count(p.passes[pass], Call::Draw), 1) << "pass " << pass;
+            EXPECT_EQ(p.passes[pass].back().count, mesh->size().triangles * 3) << "pass " << pass;
+        }
+        // Counted: its draws, and those of the mesh it shares.
+        int partsWithTheMesh = 0;
+        for (const ScenePart& part : SceneParts()) {
+            partsWithTheMesh += part.mesh == mesh ? 1 : 0;
+        }
+        EXPECT_EQ(GetMeshStats(*mesh).drawsPerFrame, passes * partsWithTheMesh);
+        EXPECT_GT(GetMeshStats(*mesh).rebuiltBytes, 0);
+        // Listed, with the matrix it was drawn with.
+        const LabMatrix shown = GetLabMatrix(LabMatrixCount() - 1);
+        EXPECT_EQ(std::string(shown.title), std::string("modelview: ") + c.name);
+        EXPECT_EQ(Floats(shown.matrix), p.modelviews.back());
+        EXPECT_TRUE(OverlayLaidOutTable(shown.title));
+        PressKey(window, GLFW_KEY_N);
+    }
+
+    // And seen: in the plain pass, unless the overlay covers it.
+    PressKey(window, GLFW_KEY_F1);
+    LabFrame();
+    const std::vector<unsigned char> picture = ReadPixelsTopDown(800, 600);
+    std::size_t shown = 0;
+    for (std::size_t pixel = 0; pixel < 800u * 600u; ++pixel) {
+        shown += IsShadeOf(magenta, picture[pixel * 3], picture[pixel * 3 + 1], picture[pixel * 3 + 2]) ? 1 : 0;
+    }
+    EXPECT_GT(shown, 1000u) << "a ball of radius 0.8 there covers about 1900 pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSphere, LabAddedPart,
+                         testing::Values(AddedPart{"added sphere", &addedSphereMesh},
+                                         AddedPart{"sphere twin", nullptr}),
+                         [](const testing::TestParamInfo<AddedPart>& info) {
+                             return std::string(info.param.mesh != nullptr ? "OfItsOwnMesh" : "SharingTheSphereMesh");
+                         });
+
+}  // namespace

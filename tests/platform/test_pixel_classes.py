@@ -1,0 +1,37 @@
+"""The sphere's mask of the Wayland test holds every shade the plain program
+gives the sphere and no shade of anything else: a pixel of the sphere left out
+of its box differs between two phases and fails that test."""
+import unittest
+
+from PIL import Image
+
+from platform_e2e import SPHERE_ANY_SHADE, count
+
+# The objects' colours (app/SceneRender.cpp) and the shipped shader's light:
+# each colour times ambient + (1 - ambient) * diffuse, diffuse in [0, 1].
+AMBIENT = 0.3
+SPHERE_COLOUR = (0.6, 0.4, 1.0)
+OTHER_COLOURS = {"floor": (1.0, 0.4, 0.4), "surface": (1.0, 0.8, 0.4), "cylinder": (0.4, 0.9, 0.4)}
+SHADES = [AMBIENT + (1 - AMBIENT) * i / 100 for i in range(101)]
+
+
+def shaded(colour):
+    """One pixel per shade, rounded as the framebuffer rounds."""
+    image = Image.new("RGB", (len(SHADES), 1))
+    image.putdata([tuple(round(c * s * 255) for c in colour) for s in SHADES])
+    return image
+
+
+class SphereMaskTest(unittest.TestCase):
+    def test_every_shade_of_the_sphere_is_in_the_mask(self):
+        self.assertEqual(count(shaded(SPHERE_COLOUR), SPHERE_ANY_SHADE), len(SHADES))
+
+    def test_no_shade_of_the_other_objects_nor_the_background_is(self):
+        for name, colour in OTHER_COLOURS.items():
+            with self.subTest(name):
+                self.assertEqual(count(shaded(colour), SPHERE_ANY_SHADE), 0)
+        self.assertEqual(count(Image.new("RGB", (4, 4)), SPHERE_ANY_SHADE), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
