@@ -4,14 +4,16 @@
 // controls call the functions exported below, which call what the keys call.
 #include "AppState.h"
 #include "Camera.h"
-#include "FigureMatrices.h"
-#include "FloorSurfaceGeometry.h"
 #include "GlErrors.h"
 #include "GlslEs.h"
 #include "KeyControls.h"
+#include "PageJson.h"
 #include "PageOptions.h"
+#include "PagePrograms.h"
+#include "SceneParts.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderPrograms.h"
 #include "ShaderReload.h"
 #include "StartUp.h"
 #include "WebGl.h"
@@ -41,6 +43,7 @@ struct PageState {
     double firstFrameTime = -1;  // emscripten_get_now() after the first frame, ms
     bool stopped = false;        // Escape, or the frames asked for are drawn
     std::string json;            // the last kelmira_state(), alive until the next
+    std::string keysJson;        // kelmira_keys(), made once
 };
 
 PageState page;
@@ -58,53 +61,47 @@ const char* AnimationWords() {
     return animRunning ? "running" : "paused";
 }
 
-void AppendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void AppendNumber(std::string& out, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    out += text;
-}
-
-void AppendMatrix(std::string& out, const char* name, const MatR4& m) {
+void AppendMatrix(std::string& out, const MatR4& m) {
     float columns[16];
     m.ToFloatColumns(columns);
-    out += ",\"";
-    out += name;
-    out += "\":[";
+    out += '[';
     for (int i = 0; i < 16; ++i) {
         if (i > 0) {
             out += ',';
         }
-        AppendNumber(out, static_cast<double>(columns[i]));
+        AppendJsonNumber(out, static_cast<double>(columns[i]));
     }
     out += ']';
 }
 
-void AppendMesh(std::string& out, const char* name, int vertices, int triangles, bool last) {
-    out += '"';
-    out += name;
-    out += "\":[";
-    out += std::to_string(vertices);
-    out += ',';
-    out += std::to_string(triangles);
-    out += last ? "]" : "],";
+// Each part of the scene's table with its modelview, in table order.
+void AppendParts(std::string& out) {
+    out += ",\"parts\":[";
+    bool first = true;
+    for (const ScenePart& part : SceneParts()) {
+        out += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        AppendJsonString(out, part.name);
+        out += ",\"modelview\":";
+        AppendMatrix(out, PartModelview(part));
+        out += '}';
+    }
+    out += ']';
+}
+
+// Each mesh of the scene's table with its size at the current resolution.
+void AppendMeshes(std::string& out) {
+    out += ",\"meshes\":[";
+    bool first = true;
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        const MeshSize size = mesh->size();
+        out += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        AppendJsonString(out, mesh->name);
+        out += ",\"vertices\":" + std::to_string(size.vertices);
+        out += ",\"triangles\":" + std::to_string(size.triangles) + "}";
+    }
+    out += ']';
 }
 
 std::string ReadShaderFile() {
@@ -183,6 +180,14 @@ EMSCRIPTEN_KEEPALIVE int kelmira_apply_shader(const char* text) {
     return ReloadShaderFile() ? 1 : 0;
 }
 
+// The key table (PageJson.h), which the page's key controls are made from.
+EMSCRIPTEN_KEEPALIVE const char* kelmira_keys() {
+    if (page.keysJson.empty()) {
+        page.keysJson = KeyTableJson(Keys());
+    }
+    return page.keysJson.c_str();
+}
+
 // One frame now, outside the loop (the page's frame-time measurement).
 EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderFrame(); }
 
@@ -197,40 +202,32 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += ",\"animation\":";
     AppendJsonString(out, AnimationWords());
     out += ",\"step\":";
-    AppendNumber(out, animStep);
+    AppendJsonNumber(out, animStep);
     out += ",\"phase\":";
-    AppendNumber(out, animPhase);
+    AppendJsonNumber(out, animPhase);
     out += ",\"azimuth\":";
-    AppendNumber(out, azimuthAngle);
+    AppendJsonNumber(out, azimuthAngle);
     out += ",\"elevation\":";
-    AppendNumber(out, elevationAngle);
+    AppendJsonNumber(out, elevationAngle);
     out += ",\"framesDrawn\":" + std::to_string(page.framesDrawn);
     out += ",\"firstFrameTime\":";
-    AppendNumber(out, page.firstFrameTime);
+    AppendJsonNumber(out, page.firstFrameTime);
     out += page.stopped ? ",\"stopped\":true" : ",\"stopped\":false";
     out += ",\"wireframeMethod\":";
     AppendJsonString(out, WireframeMethod());
     out += ",\"optionsError\":";
     AppendJsonString(out, page.optionsError);
 
-    const FigureMatrices figure = ComposeFigureMatrices(viewMatrix, animPhase);
-    AppendMatrix(out, "projection", projMatrix);
-    AppendMatrix(out, "view", viewMatrix);
-    AppendMatrix(out, "firstCylinder", figure.firstCylinder);
-    AppendMatrix(out, "secondCylinder", figure.secondCylinder);
-    AppendMatrix(out, "sphere", figure.sphere);
-
-    const int n = meshResolution;
-    out += ",\"meshes\":{";
-    AppendMesh(out, "floor", FloorNumVertices(n), n * 2 * n, false);
-    AppendMesh(out, "surface", SurfaceNumVertices(n), n * (2 * n - 1), false);
-    AppendMesh(out, "cylinder", figureCylinder.GetNumVertices(), figureCylinder.GetNumElements() / 3, false);
-    AppendMesh(out, "sphere", figureSphere.GetNumVertices(), figureSphere.GetNumElements() / 3, true);
-    out += '}';
+    out += ",\"projection\":";
+    AppendMatrix(out, projMatrix);
+    out += ",\"view\":";
+    AppendMatrix(out, viewMatrix);
+    AppendParts(out);
+    AppendMeshes(out);
 
     const ShaderFileStatus& status = GetShaderFileStatus();
     out += ",\"shaderLoadTime\":";
-    AppendNumber(out, status.lastLoadTime);
+    AppendJsonNumber(out, status.lastLoadTime);
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
     out += ",\"shaderErrors\":[";
     const std::string fileText = status.errors.empty() ? std::string() : ReadShaderFile();
@@ -272,6 +269,7 @@ int main(int argc, char** argv) {
         return -1;
     }
     InstallWebGlShims(page.options.barycentricWireframe);
+    UseNormalsProgramBlocks(pageNormalsBlocks);
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);

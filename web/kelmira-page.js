@@ -1,7 +1,9 @@
 // The page around the program: loads the two shader files into its file
 // system, starts it, and keeps the panels in step with its state. Every
 // control calls a key through kelmira_key, as the desktop Lab's controls
-// call the key functions; the program itself decides what a key does.
+// call the key functions; the program itself decides what a key does. The
+// key controls are made from the program's key table (kelmira_keys), so
+// their labels and keys are the table's.
 'use strict';
 
 const params = new URLSearchParams(location.search);
@@ -10,15 +12,6 @@ if (params.get('overlay') === '0') {
 }
 
 const $ = (id) => document.getElementById(id);
-const glfwShift = 1;
-const arrowKeys = {Right: 262, Left: 263, Down: 264, Up: 265};
-
-// "M" is Shift+m, "Left" the left arrow: the names of the Lab's --keys.
-function keyCode(name) {
-  if (name in arrowKeys) return [arrowKeys[name], 0];
-  const upper = name.toUpperCase();
-  return [upper.charCodeAt(0), name === upper ? glfwShift : 0];
-}
 
 function showMessage(text) {
   const box = $('message');
@@ -54,29 +47,63 @@ for (const type of ['keyup', 'keypress']) {
 }
 
 let started = false;
+let keyTable = [];  // kelmira_keys(): {name, key, mods, label, guide} in the table's order
+
+// Which state a key's control shows as pressed, for the keys that switch one.
+const pressedBy = {
+  c: (s) => s.culling,
+  w: (s) => s.wireframe,
+  r: (s) => s.animation === 'running',
+};
 
 function state() {
   return JSON.parse(Module.UTF8ToString(Module._kelmira_state()));
 }
 
+// A row of the key table by its name ("M", "Left"), as the Lab's --keys names it.
 function pressKey(name) {
-  const [key, mods] = keyCode(name);
-  Module._kelmira_key(key, mods);
+  const row = keyTable.find((r) => r.name === name);
+  Module._kelmira_key(row.key, row.mods);
   refresh();
+}
+
+// A button for each row with a control, in its slot or under "More keys".
+function makeKeyControls() {
+  keyTable = JSON.parse(Module.UTF8ToString(Module._kelmira_keys()));
+  for (const row of keyTable) {
+    if (row.label === null) continue;
+    const button = document.createElement('button');
+    button.dataset.key = row.name;
+    button.textContent = row.label !== '' ? row.label : row.name;
+    button.title = row.guide + ' (key ' + row.name + ')';
+    if (row.name in pressedBy) button.setAttribute('aria-pressed', 'false');
+    button.addEventListener('click', () => pressKey(row.name));
+    const slot = document.querySelector('[data-slot="' + CSS.escape(row.name) + '"]');
+    if (slot) {
+      slot.appendChild(button);
+    } else {
+      $('more-keys').appendChild(button);
+      $('more-keys').hidden = false;
+    }
+  }
+  $('key-hint').textContent = 'The keys work on the page too: ' + keyTable.map((r) => r.name).join(' ') + '.';
 }
 
 function degrees(radians) {
   return (radians * 180 / Math.PI).toFixed(2);
 }
 
+// A titled 4x4 table of a column-major matrix.
 function matrixTable(title, m) {
-  let html = '<div><div>' + title + '</div><table class="matrix">';
+  const box = document.createElement('div');
+  box.appendChild(document.createElement('div')).textContent = title;
+  const table = box.appendChild(document.createElement('table'));
+  table.className = 'matrix';
   for (let r = 0; r < 4; ++r) {
-    html += '<tr>';
-    for (let c = 0; c < 4; ++c) html += '<td>' + m[4 * c + r].toFixed(3) + '</td>';
-    html += '</tr>';
+    const row = table.insertRow();
+    for (let c = 0; c < 4; ++c) row.insertCell().textContent = m[4 * c + r].toFixed(3);
   }
-  return html + '</table></div>';
+  return box;
 }
 
 function showShaderStatus(s) {
@@ -104,9 +131,9 @@ function refresh() {
   for (const b of document.querySelectorAll('[data-mode]')) {
     b.setAttribute('aria-pressed', String(Number(b.dataset.mode) === s.normalMode));
   }
-  $('culling').setAttribute('aria-pressed', String(s.culling));
-  $('wireframe').setAttribute('aria-pressed', String(s.wireframe));
-  $('run').textContent = s.animation === 'running' ? 'pause' : 'run';
+  for (const b of document.querySelectorAll('button[data-key]')) {
+    if (b.dataset.key in pressedBy) b.setAttribute('aria-pressed', String(pressedBy[b.dataset.key](s)));
+  }
   $('animation').textContent = s.animation;
   $('step').textContent = s.step.toPrecision(6);
   $('phase').textContent = s.phase.toFixed(4);
@@ -115,15 +142,14 @@ function refresh() {
   $('wireframe-method').textContent = s.wireframeMethod;
   const rows = $('meshes').tBodies[0];
   rows.textContent = '';
-  for (const [name, [vertices, triangles]] of Object.entries(s.meshes)) {
+  for (const mesh of s.meshes) {
     const row = rows.insertRow();
-    row.insertCell().textContent = name;
-    row.insertCell().textContent = vertices;
-    row.insertCell().textContent = triangles;
+    row.insertCell().textContent = mesh.name;
+    row.insertCell().textContent = mesh.vertices;
+    row.insertCell().textContent = mesh.triangles;
   }
-  $('matrices').innerHTML = matrixTable('projection', s.projection) + matrixTable('view', s.view) +
-    matrixTable('first cylinder', s.firstCylinder) + matrixTable('second cylinder', s.secondCylinder) +
-    matrixTable('sphere', s.sphere);
+  $('matrices').replaceChildren(matrixTable('projection', s.projection), matrixTable('view', s.view),
+    ...s.parts.map((part) => matrixTable(part.name, part.modelview)));
   showShaderStatus(s);
 }
 
@@ -149,9 +175,6 @@ function downloadShader() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-for (const b of document.querySelectorAll('[data-key]')) {
-  b.addEventListener('click', () => pressKey(b.dataset.key));
-}
 for (const b of document.querySelectorAll('[data-mode]')) {
   b.addEventListener('click', () => {
     for (let i = 0; i < 3 && state().normalMode !== Number(b.dataset.mode); ++i) pressKey('n');
@@ -182,6 +205,7 @@ const events = [];
 function onProgramEvent(what) {
   events.push(what);
   if (what === 'started') {
+    makeKeyControls();
     started = true;
     refresh();
     if (!document.body.classList.contains('no-overlay')) requestAnimationFrame(watchFrames);

@@ -13,6 +13,7 @@ import json
 import math
 import os
 import shutil
+import struct
 import tempfile
 import unittest
 
@@ -55,9 +56,24 @@ def lab_state(console):
         "animation": fields["animation"],
         "step": float(fields["step"]),
         "phase": float(fields["phase"]),
-        "azimuth": float(fields["azimuth"]),
-        "elevation": float(fields["elevation"]),
+        "azimuth": fields["azimuth"],  # as shown: "-17.19 deg"
+        "elevation": fields["elevation"],
     }
+
+
+def shown_degrees(radians):
+    """An angle of the page's state as the Lab's state line shows it: degrees
+    as a float, to 2 decimals."""
+    degrees = struct.unpack("f", struct.pack("f", radians * (180.0 / 3.141592653589793)))[0]
+    return "%.2f deg" % degrees
+
+
+def page_fields(state):
+    """The page's state in the fields and form of lab_state."""
+    fields = dict(state)
+    fields["azimuth"] = shown_degrees(state["azimuth"])
+    fields["elevation"] = shown_degrees(state["elevation"])
+    return fields
 
 
 def lab_available():
@@ -91,8 +107,9 @@ class PicturesTest(PageTest):
                     lab, console = webpage.lab_picture(keys, frames, directory)
                     state = self.browser.state()
                     expected = lab_state(console)
+                    shown = page_fields(state)
                     for field, value in expected.items():
-                        self.assertEqual(state[field], value, field)
+                        self.assertEqual(shown[field], value, field)
                     self.assertEqual(state["framesDrawn"], frames)
                     console = self.browser.evaluate("document.getElementById('console').textContent")
                     self.assertNotIn("OpenGL ERROR", console)
@@ -240,37 +257,53 @@ class LiveEditTest(PageTest):
         self.assertEqual(text, ["Kelmira.glsl", "#beginglsl codeblock x\n#endglsl\n"])
 
 
+def key_cases(start):
+    """Each key in turn from the still page's start, what it changes, and the
+    key table's row that acts for it (the name of that row's control):
+    (pressed, row, changes)."""
+    sqrt2 = math.sqrt(2.0)
+    return [
+        ("w", "w", {"wireframe": False}),
+        ("W", "w", {"wireframe": True}),
+        ("c", "c", {"culling": False}),
+        ("c", "c", {"culling": True}),
+        ("n", "n", {"normalMode": 1}),
+        ("N", "n", {"normalMode": 2}),
+        ("n", "n", {"normalMode": 0}),
+        ("M", "M", {"resolution": 5}),
+        ("m", "m", {"resolution": 4}),
+        ("m", "m", {"resolution": 3}),
+        ("m", "m", {"resolution": 3}),
+        ("F", "F", {"step": start["step"] * sqrt2}),
+        ("f", "f", {"step": start["step"] * sqrt2 * math.sqrt(0.5)}),
+        ("Left", "Left", {"azimuth": -0.01}),
+        ("Right", "Right", {"azimuth": -0.01 + 0.01}),
+        ("Up", "Up", {"elevation": 0.25 + 0.01}),
+        ("Down", "Down", {"elevation": 0.25 + 0.01 - 0.01}),
+        ("s", "s", {"animation": "single step stopped"}),
+        ("r", "r", {"animation": "running"}),
+        ("R", "r", {"animation": "paused"}),
+    ]
+
+
+# The program's key table as the page's controls show it: each row's name and
+# the label of its control (a row whose label shows no text shows its name);
+# Escape has no control.
+CONTROLS = {
+    "Left": "Left", "Right": "Right", "Down": "Down", "Up": "Up", "r": "run (r)", "s": "step (s)",
+    "c": "back-face culling (c)", "w": "wireframe (w)", "M": "+", "m": "-", "F": "faster (F)", "f": "slower (f)",
+    "n": "normal mode (n)",
+}
+
+
 class KeysTest(PageTest):
-    # Each key pressed as real input events, and what it changes.
-    def test_key_presses_change_the_state_as_the_keys_do(self):
+    def check_key_cases(self, act):
+        """act(pressed, row) for each key case, and the state changed as the key changes it."""
         start = self.open_still()
-        sqrt2 = math.sqrt(2.0)
-        cases = [
-            ("w", {"wireframe": False}),
-            ("W", {"wireframe": True}),
-            ("c", {"culling": False}),
-            ("c", {"culling": True}),
-            ("n", {"normalMode": 1}),
-            ("N", {"normalMode": 2}),
-            ("n", {"normalMode": 0}),
-            ("M", {"resolution": 5}),
-            ("m", {"resolution": 4}),
-            ("m", {"resolution": 3}),
-            ("m", {"resolution": 3}),
-            ("F", {"step": start["step"] * sqrt2}),
-            ("f", {"step": start["step"] * sqrt2 * math.sqrt(0.5)}),
-            ("Left", {"azimuth": -0.01}),
-            ("Right", {"azimuth": -0.01 + 0.01}),
-            ("Up", {"elevation": 0.25 + 0.01}),
-            ("Down", {"elevation": 0.25 + 0.01 - 0.01}),
-            ("s", {"animation": "single step stopped"}),
-            ("r", {"animation": "running"}),
-            ("R", {"animation": "paused"}),
-        ]
-        for key, changes in cases:
-            with self.subTest(key=key, changes=changes):
+        for pressed, row, changes in key_cases(start):
+            with self.subTest(key=pressed, changes=changes):
                 before = self.browser.state()
-                self.browser.press(key)
+                act(pressed, row)
                 self.browser.wait_more_frames(1)  # a single step is taken by the next frame
                 after = self.browser.state()
                 for field, value in changes.items():
@@ -278,6 +311,15 @@ class KeysTest(PageTest):
                 for field in ("resolution", "normalMode", "wireframe", "culling", "step", "azimuth", "elevation"):
                     if field not in changes:
                         self.assertEqual(after[field], before[field], field)
+
+    # Each key pressed as real input events, and what it changes.
+    def test_key_presses_change_the_state_as_the_keys_do(self):
+        self.check_key_cases(lambda pressed, row: self.browser.press(pressed))
+
+    # Each key's control clicked: the same changes.
+    def test_key_controls_change_the_state_as_their_keys_do(self):
+        self.check_key_cases(lambda pressed, row: self.browser.evaluate(
+            "document.querySelector(%s).click()" % json.dumps("button[data-key='%s']" % row)))
 
     @unittest.skipUnless(lab_available(), "needs KelmiraLab and an X display")
     def test_pressed_keys_leave_the_state_the_labs_keys_leave(self):
@@ -290,8 +332,11 @@ class KeysTest(PageTest):
             _, console = webpage.lab_picture(keys, 1, directory)
         expected = lab_state(console)
         del expected["phase"]  # the page has drawn frames of its own meanwhile
+        shown = page_fields(state)
         for field, value in expected.items():
-            self.assertEqual(state[field], value, field)
+            self.assertEqual(shown[field], value, field)
+        # The Lab shows the angles to 2 decimals; the page's are the keys' own.
+        self.assertEqual((state["azimuth"], state["elevation"]), (-0.01 - 0.01, 0.25 + 0.01))
 
     def test_keys_typed_into_the_editor_stay_there(self):
         self.open_still()
@@ -324,7 +369,7 @@ class ControlsTest(PageTest):
             ("[data-mode='0']", {"normalMode": 0}),
             ("[data-key='M']", {"resolution": 5}),
             ("[data-key='Left']", {"azimuth": -0.01}),
-            ("#culling", {"culling": False}),
+            ("[data-key='c']", {"culling": False}),
         ]
         for selector, changes in clicks:
             with self.subTest(selector):
@@ -335,8 +380,43 @@ class ControlsTest(PageTest):
         self.browser.evaluate("const r = document.getElementById('resolution'); r.value = 40;"
                               "r.dispatchEvent(new Event('input'))")
         self.assertEqual(self.browser.state()["resolution"], 40)
-        self.assertEqual(self.browser.evaluate("document.getElementById('culling').getAttribute('aria-pressed')"),
-                         "false")
+        pressed = self.browser.evaluate(
+            "['c', 'w', 'r'].map(k => document.querySelector(`button[data-key='${k}']`).getAttribute('aria-pressed'))")
+        self.assertEqual(pressed, ["false", "false", "false"])
+
+    def test_the_key_controls_are_the_key_tables_rows(self):
+        self.open_still()
+        shown = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('button[data-key]')).map(b => [b.dataset.key, b.textContent, b.title])")
+        self.assertEqual({key: label for key, label, _ in shown}, CONTROLS)
+        self.assertEqual(len(shown), len(CONTROLS))
+        titles = {key: title for key, _, title in shown}
+        self.assertEqual(titles["M"], "Press 'M' (mesh) to increase the mesh resolution. (key M)")
+        self.assertEqual(titles["f"], "Press 'F'(faster) or 'f' (slower) to speed up or slow down the animation. (key f)")
+        self.assertEqual(titles["Up"], "Use Arrow Keys to adjust the view angle. (key Up)")
+        # Each control has its place on the page: none is left to the list of further keys.
+        self.assertTrue(self.browser.evaluate("document.getElementById('more-keys').hidden"))
+        table = json.loads(self.browser.evaluate("Module.UTF8ToString(Module._kelmira_keys())"))
+        self.assertEqual({row["name"] for row in table if row["label"] is not None}, set(CONTROLS))
+        self.assertEqual(self.browser.evaluate("document.getElementById('key-hint').textContent"),
+                         "The keys work on the page too: " + " ".join(row["name"] for row in table) + ".")
+
+    def test_the_panels_list_the_scene_tables_parts_and_meshes(self):
+        state = self.open_still()
+        table = webpage.scene_table()
+        parts = [part["name"] for part in table["parts"]]
+        self.assertEqual([part["name"] for part in state["parts"]], parts)
+        titles = self.browser.evaluate(
+            "Array.from(document.getElementById('matrices').children).map(m => m.firstChild.textContent)")
+        self.assertEqual(titles, ["projection", "view"] + parts)
+        meshes = {part["mesh"] for part in table["parts"]}
+        self.assertEqual({mesh["name"] for mesh in state["meshes"]}, meshes)
+        rows = self.browser.evaluate(
+            "Array.from(document.getElementById('meshes').tBodies[0].rows).map(r => r.cells[0].textContent)")
+        self.assertEqual(rows, [mesh["name"] for mesh in state["meshes"]])
+        # At resolution 4 the floor is 5 x 5 vertices in 4 strips of 4 squares.
+        floor = next(mesh for mesh in state["meshes"] if mesh["name"] == "floor")
+        self.assertEqual((floor["vertices"], floor["triangles"]), (25, 32))
 
 
 class NoWebGl2Test(unittest.TestCase):

@@ -24,6 +24,8 @@ from PIL import Image, ImageChops
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WEB_DIR = os.environ.get("KELMIRA_WEB_DIR", os.path.join(ROOT, "out", "web"))
 LAB_EXE = os.environ.get("KELMIRA_LAB_EXE", os.path.join(ROOT, "build", "lab", "KelmiraLab"))
+SCENE_TABLE_EXE = os.environ.get("KELMIRA_SCENE_TABLE",
+                                 os.path.join(ROOT, "build", "tests", "support", "kelmira_scene_table"))
 DEADLINE = 120  # seconds; only a broken page waits this long
 
 
@@ -228,8 +230,9 @@ class Browser:
 # ---- the desktop Lab's picture of the same state ----
 
 def lab_picture(keys, frames, directory):
-    """KelmiraLab's headless 800x600 picture of the state the keys leave."""
-    path = os.path.join(directory, "lab.png")
+    """KelmiraLab's headless 800x600 picture of the state the keys leave, in a
+    new file under directory (the Lab replaces none)."""
+    path = os.path.join(tempfile.mkdtemp(dir=directory), "lab.png")
     args = [LAB_EXE, "--screenshot", path, "--frames", str(frames), "--no-overlay"]
     if keys:
         args += ["--keys", keys]
@@ -238,6 +241,13 @@ def lab_picture(keys, frames, directory):
     if result.returncode != 0:
         raise AssertionError("KelmiraLab failed (%d): %s" % (result.returncode, result.stdout.decode()))
     return Image.open(path).convert("RGB"), result.stdout.decode()
+
+
+def scene_table():
+    """The desktop program's scene table (tests/support/SceneTableJson.cpp)."""
+    result = subprocess.run([SCENE_TABLE_EXE], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, check=True,
+                            timeout=DEADLINE)
+    return json.loads(result.stdout)
 
 
 # ---- comparing pictures of two rasterisers ----
