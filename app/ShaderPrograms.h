@@ -18,7 +18,7 @@ struct ShaderPrograms {
 // then all linked in this order. A GL without geometry shaders (WebGL2)
 // draws the normals another way and sets its blocks before start-up.
 struct NormalsProgramBlocks {
-    const char* blocks[3];  // nullptr after the last
+    const char* blocks[3];  // in link order; the slots after the last nullptr
     // A file of further blocks, read into the registry after Kelmira.glsl
     // when blocks[0] is not in it (so Kelmira.glsl may still define it);
     // nullptr: none.

@@ -15,6 +15,7 @@
 #include "SceneSetup.h"
 #include "ShaderPrograms.h"
 #include "ShaderReload.h"
+#include "ShaderSourceFile.h"
 #include "StartUp.h"
 #include "WebGl.h"
 
@@ -104,14 +105,16 @@ void AppendMeshes(std::string& out) {
     out += ']';
 }
 
+// The file as the reload reads it (ShaderSourceFile.h); empty when it cannot be.
 std::string ReadShaderFile() {
     std::string text;
-    if (std::FILE* f = std::fopen(shaderFileName, "rb")) {
+    const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
+    if (file.stream != nullptr) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.stream)) > 0;) {
             text.append(buffer, n);
         }
-        std::fclose(f);
+        std::fclose(file.stream);
     }
     return text;
 }
@@ -191,8 +194,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_keys() {
 // One frame now, outside the loop (the page's frame-time measurement).
 EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderFrame(); }
 
-// The state, the matrices, the mesh sizes and the shader file's status as
-// JSON, valid until the next call.
+// The state, each part's modelview and each mesh's size (the scene's
+// tables) and the shader file's status as JSON, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     std::string& out = page.json;
     out = "{\"resolution\":" + std::to_string(meshResolution);
