@@ -22,6 +22,9 @@ extern bool wireframeOn;       // matches glPolygonMode(..., GL_LINE)
 extern double azimuthAngle;    // radians, in [-pi, pi]
 extern double elevationAngle;  // radians, in [-elevationLimit, elevationLimit]
 
+// Where the up and down keys stop the camera: pi/4 - 0.05, about 42 degrees.
+constexpr double elevationLimit = 0.7353981633974482;
+
 // Shader programs (0 when not built) and their uniform locations (-1 when absent).
 extern GLuint programPlain;
 extern GLuint programNormals;

@@ -1,11 +1,12 @@
 #include "FloorSurfaceGeometry.h"
 
+#include "Pi.h"
+
 #include <cassert>
 #include <cmath>
 
 namespace {
 
-constexpr float twoPiF = 6.2831855f;      // 2 pi in single precision
 constexpr float outerRadius = 8.482301f;  // 2.7f * pi in single precision
 
 // Writes values one after another and checks that they exactly fill the array.

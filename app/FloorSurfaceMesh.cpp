@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "FloorSurfaceGeometry.h"
+#include "GlDrawObserver.h"
 
 #include <chrono>
 #include <cstddef>
@@ -41,13 +42,15 @@ void Upload(GLuint vao, GLuint vbo, GLuint ebo, Clock::time_point start, GlGeomC
     counts.uploadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// n strips of `length` indices each, one draw call per strip.
-int DrawStrips(int n, int length, GlGeomCounts& counts) {
+// n strips of `length` indices each from the bound `vao`, one draw call per
+// strip, each shown to the draw observer.
+int DrawStrips(GLuint vao, int n, int length, GlGeomCounts& counts) {
     const std::size_t stripBytes = static_cast<std::size_t>(length) * sizeof(GLuint);
     int calls = 0;
     for (int i = 0; i < n; ++i) {
-        glDrawElements(GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(stripBytes * static_cast<std::size_t>(i)));
+        const std::size_t offset = stripBytes * static_cast<std::size_t>(i);
+        ObserveDraw({vao, GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT, offset});
+        glDrawElements(GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
         ++calls;
     }
     counts.drawCalls += calls;
@@ -116,6 +119,8 @@ void BindFloor() {
 
 void BindSurface() { glBindVertexArray(surfaceVao); }
 
-int DrawFloorStrips() { return DrawStrips(meshResolution, FloorStripLength(meshResolution), floorGlCounts); }
+int DrawFloorStrips() { return DrawStrips(floorVao, meshResolution, FloorStripLength(meshResolution), floorGlCounts); }
 
-int DrawSurfaceStrips() { return DrawStrips(meshResolution, SurfaceStripLength(meshResolution), surfaceGlCounts); }
+int DrawSurfaceStrips() {
+    return DrawStrips(surfaceVao, meshResolution, SurfaceStripLength(meshResolution), surfaceGlCounts);
+}

@@ -1,6 +1,7 @@
 // Kelmira: entry point. Each start-up stage is a function of StartUp.h, which
 // the tests and benchmarks call too.
 #include "GlErrors.h"
+#include "SceneRender.h"
 #include "SceneSetup.h"
 #include "StartUp.h"
 
@@ -31,7 +32,7 @@ int main() {
 
     PrintBannerAndKeyGuide();
     StartScene(window);
-    RunFrameLoop(window);
+    RunFrames(window, RenderFrame);
 
     // The figure's GL objects go while their context exists; the other GL
     // objects end with the context.

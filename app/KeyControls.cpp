@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "Pi.h"
 #include "SceneSetup.h"
 
 #include <GL/glew.h>
@@ -10,14 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
-constexpr double elevationLimit = 0.7353981633974482;  // pi/4 - 0.05
-
-}  // namespace
 
 void TurnAzimuth(double delta) {
     azimuthAngle += delta;

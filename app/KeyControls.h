@@ -56,7 +56,7 @@ void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 
 // Left/Right: azimuth += delta, wrapped once into [-pi, pi]; then the view.
 void TurnAzimuth(double delta);
-// Up/Down: elevation clamped to +-0.7353981633974482 (pi/4 - 0.05); then the view.
+// Up/Down: elevation clamped to +-elevationLimit (AppState.h); then the view.
 void SetElevation(double elevation);
 // F (faster, with Shift) and f: animStep times sqrt(2) or sqrt(1/2).
 void ScaleAnimStep(bool faster);

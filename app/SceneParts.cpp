@@ -3,14 +3,12 @@
 #include "Camera.h"
 #include "FloorSurfaceGeometry.h"
 #include "FloorSurfaceMesh.h"
+#include "Pi.h"
 #include "SceneSetup.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr double piOver6 = 0.5235987755982988;
-constexpr double twoPi = 6.283185307179586;
 
 // ---- placements: where each part stands ----
 
@@ -28,7 +26,7 @@ void PlaceOnFigureBase(MatR4& m) { m.PostTranslate(-2.5, 2.0, -2.5); }
 void PlaceFirstCylinder(MatR4& m) {
     PlaceOnFigureBase(m);
     m.PostTranslate(0, 0, 0.3);
-    m.PostRotate(-piOver6, 0, 0, 1);
+    m.PostRotate(-pi / 6, 0, 0, 1);
     m.PostScale(0.4, 2.0, 0.2);
 }
 
@@ -36,7 +34,7 @@ void PlaceFirstCylinder(MatR4& m) {
 void PlaceSecondCylinder(MatR4& m) {
     PlaceOnFigureBase(m);
     m.PostTranslate(0, 0, -0.3);
-    m.PostRotate(piOver6, 0, 0, 1);
+    m.PostRotate(pi / 6, 0, 0, 1);
     m.PostScale(0.4, 2.0, 0.2);
 }
 

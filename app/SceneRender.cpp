@@ -13,7 +13,7 @@ namespace {
 
 // What the pass being drawn has set so far.
 struct PassState {
-    ScenePass pass = plainPass;
+    FrameProgress progress{-1, plainPass, 0, -1, nullptr};
     bool colorSet = false;  // a part of this pass has set the constant colour
     Color color{};          // the colour it set last
 } passState;
@@ -22,10 +22,17 @@ void UploadModelview(const MatR4& m) {
     glUniformMatrix4fv(modelviewMatLocCurrent, 1, GL_FALSE, m.ToFloatColumns(matUploadBuf));
 }
 
-void UsePass(GLuint program, GLint modelviewLoc, ScenePass pass) {
+void BeginPass(GLuint program, GLint modelviewLoc, ScenePass pass, int drawEdges) {
     glUseProgram(program);
     modelviewMatLocCurrent = modelviewLoc;
-    passState = PassState{pass, false, {}};
+    passState = PassState{{passState.progress.passIndex + 1, pass, program, drawEdges, nullptr}, false, {}};
+}
+
+void UsePlainPass() { BeginPass(programPlain, modelviewMatLocPlain, plainPass, -1); }
+
+void UseNormalsPass(int drawEdges) {
+    BeginPass(programNormals, modelviewMatLocNormals, normalsPass, drawEdges);
+    glUniform1i(drawEdgesLoc, drawEdges);
 }
 
 void AdvanceAnimation() {
@@ -42,9 +49,10 @@ void AdvanceAnimation() {
 }
 
 void DrawPart(const ScenePart& part) {
-    if ((part.passes & passState.pass) == 0) {
+    if ((part.passes & passState.progress.pass) == 0) {
         return;
     }
+    passState.progress.part = &part;
     const SceneMesh& mesh = *part.mesh;
     if (mesh.bind != nullptr) {
         mesh.bind();
@@ -56,6 +64,7 @@ void DrawPart(const ScenePart& part) {
     }
     UploadModelview(PartModelview(part));
     *mesh.drawsThisFrame += mesh.draw();
+    passState.progress.part = nullptr;
 }
 
 void DrawGroup(SceneGroup group) {
@@ -68,8 +77,11 @@ void DrawGroup(SceneGroup group) {
 
 }  // namespace
 
+const FrameProgress& CurrentFrameProgress() { return passState.progress; }
+
 void RenderFrame() {
     BeginFrameErrorReports();
+    passState.progress.passIndex = -1;
     for (const SceneMesh* mesh : SceneMeshes()) {
         *mesh->drawsThisFrame = 0;
     }
@@ -80,19 +92,17 @@ void RenderFrame() {
 
     switch (normalMode) {
     case 1:
-        UsePass(programNormals, modelviewMatLocNormals, normalsPass);
-        glUniform1i(drawEdgesLoc, 1);
+        UseNormalsPass(1);
         DrawScene();
         break;
     case 2:
-        UsePass(programNormals, modelviewMatLocNormals, normalsPass);
-        glUniform1i(drawEdgesLoc, 0);
+        UseNormalsPass(0);
         DrawScene();
-        UsePass(programPlain, modelviewMatLocPlain, plainPass);
+        UsePlainPass();
         DrawScene();
         break;
     default:  // mode 0; the keys produce no other value
-        UsePass(programPlain, modelviewMatLocPlain, plainPass);
+        UsePlainPass();
         DrawScene();
         break;
     }

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "GlErrors.h"
+#include "GlInfoLog.h"
 #include "GlShaderMgr.h"
 #include "ShaderLogLines.h"
 #include "ShaderPrograms.h"
@@ -139,25 +140,6 @@ std::vector<std::string> OpenBlockNotes() {
     return notes;
 }
 
-std::string InfoLog(GLuint object, bool isProgram) {
-    GLint length = 0;
-    if (isProgram) {
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    } else {
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    }
-    std::string log(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) {
-        if (isProgram) {
-            glGetProgramInfoLog(object, length, nullptr, &log[0]);
-        } else {
-            glGetShaderInfoLog(object, length, nullptr, &log[0]);
-        }
-        log.resize(std::char_traits<char>::length(log.c_str()));
-    }
-    return log;
-}
-
 // Everything the failed attempt made, with the compiler's and linker's lines
 // on the way: a block that failed names its last failed shader (its log lines
 // restated as file lines, once however often it was compiled), a block that
@@ -168,7 +150,7 @@ std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
         if (block.failedShader != 0) {
-            for (std::string& line : MapCompilerLog(InfoLog(block.failedShader, false), shaderFileName, block.beginLine,
+            for (std::string& line : MapCompilerLog(ShaderInfoLog(block.failedShader), shaderFileName, block.beginLine,
                                                     block.blockName, block.sourceText)) {
                 lines.push_back(std::move(line));
             }
@@ -179,7 +161,7 @@ std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
         GLint linked = GL_TRUE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (linked == GL_FALSE) {
-            const std::string log = InfoLog(program, true);  // the lines below point into it
+            const std::string log = ProgramInfoLog(program);  // the lines below point into it
             for (std::string_view line : SplitLogLines(log)) {
                 lines.emplace_back(line);  // a link log names no block line
             }

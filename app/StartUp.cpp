@@ -3,7 +3,6 @@
 #include "Camera.h"
 #include "GlErrors.h"
 #include "KeyControls.h"
-#include "SceneRender.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 
@@ -87,11 +86,11 @@ void StartScene(GLFWwindow* window) {
     FramebufferSizeCallback(window, width, height);
 }
 
-void RunFrameLoop(GLFWwindow* window) {
+void RunFrames(GLFWwindow* window, void (*frame)()) {
     while (!glfwWindowShouldClose(window)) {
-        RenderFrame();
+        frame();
         glfwSwapBuffers(window);
-        glfwWaitEventsTimeout(0.016666666666666666);
+        glfwWaitEventsTimeout(frameWait);
         PollShaderFile(glfwGetTime());
     }
 }

@@ -24,5 +24,11 @@ void SetFixedGlState();
 // framebuffer.
 void StartScene(GLFWwindow* window);
 
-// Frames until the window is asked to close.
-void RunFrameLoop(GLFWwindow* window);
+// The longest a pass of the frame loop waits for events: with none coming,
+// the loop draws about 60 frames a second.
+constexpr double frameWait = 1.0 / 60.0;
+
+// The frame loop of Kelmira and the Lab: until the window is asked to close,
+// frame() (RenderFrame, or the Lab's frame), the swap, a wait for events of
+// at most frameWait, then a look at the shader file (PollShaderFile).
+void RunFrames(GLFWwindow* window, void (*frame)());

@@ -3,7 +3,9 @@
 // writer and the GL upload/draw/release sequence. Not for use elsewhere.
 #pragma once
 
+#include "GlDrawObserver.h"
 #include "GlGeomCounts.h"
+#include "Pi.h"
 
 #include <GL/glew.h>
 
@@ -14,9 +16,6 @@
 #include <cstdio>
 
 namespace GlGeomCommon {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 // Sine and cosine of a single-precision angle, evaluated in double and
 // rounded to float.
@@ -33,7 +32,7 @@ inline SinCos SinCosOf(float angle) {
 // first, then division, all in single precision. Column `slices` is the seam
 // copy of column 0.
 inline SinCos ColumnSinCos(int c, int slices) {
-    return SinCosOf((static_cast<float>(c % slices) * kTwoPi) / static_cast<float>(slices));
+    return SinCosOf((static_cast<float>(c % slices) * twoPiF) / static_cast<float>(slices));
 }
 
 // Stores whole vertices into interleaved float storage that may be
@@ -164,10 +163,11 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
     return true;
 }
 
-// One indexed triangle-list draw of the whole mesh, counted; leaves no
-// vertex array bound.
+// One indexed triangle-list draw of the whole mesh, counted and shown to the
+// draw observer; leaves no vertex array bound.
 inline void DrawMesh(GLuint vao, int numElements, GlGeomCounts& counts) {
     glBindVertexArray(vao);
+    ObserveDraw({vao, GL_TRIANGLES, numElements, GL_UNSIGNED_INT, 0});
     glDrawElements(GL_TRIANGLES, numElements, GL_UNSIGNED_INT, nullptr);
     ++counts.drawCalls;
     glBindVertexArray(0);

@@ -6,7 +6,6 @@
 #include <cassert>
 #include <vector>
 
-using GlGeomCommon::kPi;
 using GlGeomCommon::SinCos;
 using GlGeomCommon::VertexWriter;
 
@@ -18,7 +17,7 @@ void MakeRows(int stacks, std::vector<Row>& rows) {
     rows.resize(static_cast<size_t>(stacks) + 1);
     for (int j = 0; j <= stacks; ++j) {
         const float t = static_cast<float>(j) / static_cast<float>(stacks);
-        const SinCos phi = GlGeomCommon::SinCosOf(t * kPi);
+        const SinCos phi = GlGeomCommon::SinCosOf(t * piF);
         rows[static_cast<size_t>(j)] = {j == stacks ? 0.0f : phi.sin, phi.cos, t};
     }
 }

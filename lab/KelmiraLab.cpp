@@ -29,13 +29,22 @@ int main(int argc, char** argv) {
     if (!HeadlessTargetIsFree(options)) {
         return 1;
     }
+    // A JSON document is alone on standard output.
+    std::FILE* document = stdout;
+    if (PrintsJsonDocument(options)) {
+        document = SetStandardOutputAside();
+        if (document == nullptr) {
+            std::fprintf(stderr, "KelmiraLab: standard output cannot be set aside for the JSON document\n");
+            return 1;
+        }
+    }
     GLFWwindow* window = StartLab(options);
     if (window == nullptr) {
         return -1;
     }
     int status = 0;
     if (options.headless) {
-        status = RunHeadless(window, options);
+        status = RunHeadless(window, options, document);
     } else {
         RunLabLoop(window);
     }

@@ -1,15 +1,9 @@
 #include "LabAngles.h"
 
+#include "Pi.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// As TurnAzimuth wraps.
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
-
-}  // namespace
 
 float ShownDegrees(double radians) { return static_cast<float>(radians * degreesPerRadian); }
 

@@ -9,8 +9,10 @@
 // refused: false, and the angle is left as it was.
 #pragma once
 
-constexpr double degreesPerRadian = 180.0 / 3.141592653589793;
-constexpr double elevationLimit = 0.7353981633974482;  // where SetElevation stops
+#include "AppState.h"  // elevationLimit, where SetElevation stops
+#include "Pi.h"
+
+constexpr double degreesPerRadian = 180.0 / pi;
 
 // The value a slider shows and the state line prints with "%.2f".
 float ShownDegrees(double radians);

@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "GlErrors.h"
+#include "InspectJson.h"
+#include "Inspector.h"
 #include "LabAngles.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -14,12 +16,12 @@
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "Screenshot.h"
-#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -160,7 +162,9 @@ GLFWwindow* StartLab(const LabOptions& options) {
 void LabFrame() {
     const double now = glfwGetTime();
     labFrameTimes.NoteFrameStart(now);
+    BeginFrameInspection();
     RenderFrame();
+    EndFrameInspection();
     if (lab.screenshotRequested) {
         lab.screenshotRequested = false;
         SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
@@ -170,14 +174,7 @@ void LabFrame() {
 
 void RequestScreenshot() { lab.screenshotRequested = true; }
 
-void RunLabLoop(GLFWwindow* window) {
-    while (!glfwWindowShouldClose(window)) {
-        LabFrame();
-        glfwSwapBuffers(window);
-        glfwWaitEventsTimeout(0.016666666666666666);
-        PollShaderFile(glfwGetTime());
-    }
-}
+void RunLabLoop(GLFWwindow* window) { RunFrames(window, LabFrame); }
 
 bool DrawOffscreen(GLFWwindow* window, int width, int height) {
     const int targetWidth = width + (lab.panelColumn ? panelColumnWidth : 0);
@@ -204,16 +201,103 @@ void LabSceneSize(int& width, int& height) {
 double LabColumnX() { return lab.layout.columnX; }
 
 bool HeadlessTargetIsFree(const LabOptions& options) {
-    struct stat st {};
-    if (!options.headless || options.overwrite || lstat(options.screenshotPath.c_str(), &st) != 0) {
-        return true;  // a path that cannot be looked at is the write's to report
+    if (!options.headless || options.overwrite) {
+        return true;
     }
-    std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n",
-                 options.screenshotPath.c_str());
-    return false;
+    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
+        struct stat st {};
+        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
+            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
+            return false;
+        }
+    }
+    return true;  // a path that cannot be looked at is the write's to report
 }
 
-int RunHeadless(GLFWwindow* window, const LabOptions& options) {
+std::FILE* SetStandardOutputAside() {
+    std::fflush(stdout);
+    const int document = dup(STDOUT_FILENO);
+    if (document < 0) {
+        return nullptr;
+    }
+    std::FILE* out = fdopen(document, "w");
+    if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        if (out != nullptr) {
+            std::fclose(out);
+        } else {
+            close(document);
+        }
+        return nullptr;
+    }
+    return out;
+}
+
+namespace {
+
+// What the inspector does in the last frame of a headless run.
+FrameInspection LastFrameInspection(const LabOptions& options) {
+    FrameInspection f;
+    f.record = PrintsJsonDocument(options) || options.draws >= 0;
+    f.lastDraw = options.draws;
+    f.pick = options.inspect;
+    f.pickX = options.inspectX;
+    f.pickY = options.height - 1 - options.inspectY;  // the picture's rows run down, GL's up
+    f.idPass = !options.partMapPath.empty();
+    f.outline = options.inspect;
+    return f;
+}
+
+// A file written, or why not on standard error.
+bool Written(PngWrite result, const std::string& error) {
+    switch (result) {
+    case PngWrite::Exists:
+        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
+        return false;
+    case PngWrite::Failed:
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        return false;
+    case PngWrite::Written:
+        break;
+    }
+    return true;
+}
+
+bool WritePartMap(const LabOptions& options) {
+    std::vector<unsigned char> grey;
+    int width = 0;
+    int height = 0;
+    if (!LastPartMap(grey, width, height)) {
+        std::fprintf(stderr, "KelmiraLab: %s: no part map: the inspector's ID pass could not be drawn\n",
+                     options.partMapPath.c_str());
+        return false;
+    }
+    if (SceneParts().count > 255) {
+        std::fprintf(stderr, "KelmiraLab: %s: no part map: its 8-bit pixels name at most 255 parts, the table has %d\n",
+                     options.partMapPath.c_str(), SceneParts().count);
+        return false;
+    }
+    std::string error;
+    return Written(WriteGreyPngFileBottomUp(options.partMapPath, width, height, grey.data(), options.overwrite, error),
+                   error);
+}
+
+void WriteDocument(const LabOptions& options, std::FILE* document) {
+    if (options.listDraws) {
+        WriteDrawListJson(document, LastDrawList());
+    } else if (options.inspect) {
+        const PickResult* pick = LastPick();
+        if (pick != nullptr) {
+            WritePickJson(document, *pick, options.inspectX, options.inspectY);
+        }
+    } else if (!options.partMapPath.empty()) {
+        WritePartNamesJson(document);
+    }
+    std::fflush(document);
+}
+
+}  // namespace
+
+int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
     if (!DrawOffscreen(window, options.width, options.height)) {
         return 1;
     }
@@ -222,37 +306,69 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options) {
         LabKeyCallback(window, k.key, 0, GLFW_PRESS, k.mods);
         LabKeyCallback(window, k.key, 0, GLFW_RELEASE, k.mods);
     }
+    const FrameInspection last = LastFrameInspection(options);
+    if (options.inspect) {
+        OpenInspectorPanel();  // the picture shows the pick as the window would
+    }
     SettleOverlay(CurrentDisplay(), glfwGetTime());
     for (int i = 0; i < options.frames; ++i) {
+        if (i + 1 == options.frames && last.record) {
+            InspectNextFrame(last);
+        }
         LabFrame();
+    }
+    const int drawCalls = static_cast<int>(LastDrawList().draws.size());
+    if (options.draws > drawCalls) {
+        std::fprintf(stderr, "KelmiraLab: --draws %d: the last frame made %d draw calls; nothing written\n",
+                     options.draws, drawCalls);
+        return 1;
+    }
+    if (options.inspect && LastPick() == nullptr) {
+        std::fprintf(stderr, "KelmiraLab: --inspect %d,%d: the inspector's ID pass could not be drawn\n",
+                     options.inspectX, options.inspectY);
+        return 1;
     }
 
     // The whole picture: the scene and, with the overlay, its panels.
     const int width = lab.offscreen.Width();
     const int height = lab.offscreen.Height();
-    std::vector<unsigned char> rgb;
-    ReadFramebufferRgb(width, height, rgb);
-    std::string error;
-    switch (WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error)) {
-    case PngWrite::Exists:
-        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
-        return 1;
-    case PngWrite::Failed:
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return 1;
-    case PngWrite::Written:
-        break;
+    if (!options.screenshotPath.empty()) {
+        std::vector<unsigned char> rgb;
+        ReadFramebufferRgb(width, height, rgb);
+        std::string error;
+        if (!Written(WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error),
+                     error)) {
+            return 1;
+        }
     }
+    if (!options.partMapPath.empty() && !WritePartMap(options)) {
+        return 1;
+    }
+    WriteDocument(options, document);
+
     const MissingPrograms missing = FindMissingPrograms();
     if (missing.which != nullptr) {
-        std::fprintf(stderr,
-                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
-                     "the picture holds only what GL drew without %s\n",
-                     options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        if (!options.screenshotPath.empty()) {
+            std::fprintf(stderr,
+                         "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
+                         "the picture holds only what GL drew without %s\n",
+                         options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+        } else {
+            std::fprintf(stderr,
+                         "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
+                         "only what GL drew without %s\n",
+                         normalMode, missing.which, missing.pronoun);
+        }
         PrintLabState();
         return 1;
     }
-    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
+    if (!options.screenshotPath.empty()) {
+        std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
+    }
+    if (!options.partMapPath.empty()) {
+        std::printf("Kelmira Lab: part map written to %s (%dx%d)\n", options.partMapPath.c_str(), options.width,
+                    options.height);
+    }
     PrintLabState();
     return 0;
 }

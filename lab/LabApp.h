@@ -12,6 +12,8 @@
 // leaves the scene as it is.
 #pragma once
 
+#include <cstdio>
+
 struct GLFWwindow;
 struct LabOptions;
 
@@ -45,13 +47,23 @@ void LabSceneSize(int& width, int& height);
 double LabColumnX();
 
 // Before anything starts: false, with the reason printed, when the headless
-// picture would replace a file and --overwrite was not given.
+// picture or part map would replace a file and --overwrite was not given.
 bool HeadlessTargetIsFree(const LabOptions& options);
 
-// The headless picture: the keys, the frames, the PNG; the exit status, 1
-// when the picture could not be written or does not show the scene (no
-// shader program for its normal mode).
-int RunHeadless(GLFWwindow* window, const LabOptions& options);
+// For a headless run that prints a JSON document (--list-draws, --inspect,
+// --part-map): standard output is kept for the document alone, and from now
+// on whatever else is printed there (the banner, the key guide, the
+// pictures' lines, GL error reports) goes to standard error instead. The
+// document's stream; null when the descriptors cannot be had.
+std::FILE* SetStandardOutputAside();
+
+// The headless run: the keys, the frames (the last inspected as the options
+// ask), then the PNG, the part map and the JSON document into `document`;
+// the exit status, 1 when a file could not be written, --draws asks for
+// more draws than the frame made, or the frame does not show the scene (no
+// shader program for its normal mode; the files and the document are still
+// written then).
+int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document = stdout);
 
 // A one-line summary of the state the keys and controls change, the angles
 // as the overlay shows them.

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Digits only, no sign, within [1, max].
-bool ParseCount(const std::string& text, int max, int& value) {
+// Digits only, no sign, within [min, max].
+bool ParseNumber(const std::string& text, int min, int max, int& value) {
     if (text.empty() || text.size() > 9) {
         return false;
     }
@@ -21,12 +21,24 @@ bool ParseCount(const std::string& text, int max, int& value) {
         }
         v = v * 10 + (c - '0');
     }
-    if (v < 1 || v > max) {
+    if (v < min || v > max) {
         return false;
     }
     value = static_cast<int>(v);
     return true;
 }
+
+bool ParseCount(const std::string& text, int max, int& value) { return ParseNumber(text, 1, max, value); }
+
+// "X,Y", each from 0 to below the largest picture's side.
+bool ParsePixel(const std::string& text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), 0, maxLabPictureSide - 1, x) &&
+        ParseNumber(text.substr(comma + 1), 0, maxLabPictureSide - 1, y);
+}
+
+// A file name given to an option: not empty, and not an option itself.
+bool IsFileName(const std::string& value) { return !value.empty() && value[0] != '-'; }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
     const std::size_t x = text.find('x');
@@ -96,37 +108,57 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
     bool seenFrames = false;
     bool seenSize = false;
     bool seenNoOverlay = false;
-    const char* firstPictureOption = nullptr;  // an option that needs --screenshot
+    bool seenScreenshot = false;
+    bool seenDraws = false;
+    bool seenPartMap = false;
+    const char* firstPictureOption = nullptr;  // an option that needs a headless run
+    const char* documentOption = nullptr;      // the option whose JSON document standard output holds
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--screenshot" || arg == "--keys" || arg == "--frames" || arg == "--size";
+        const bool takesValue = arg == "--screenshot" || arg == "--keys" || arg == "--frames" || arg == "--size" ||
+            arg == "--inspect" || arg == "--draws" || arg == "--part-map";
+        const bool isFlag = arg == "--no-overlay" || arg == "--overwrite" || arg == "--list-draws";
+        if (!takesValue && !isFlag) {
+            error = "unknown argument '" + arg + "'";
+            return LabCommand::Error;
+        }
         if (takesValue && i + 1 >= argc) {
             error = arg + " needs a value";
             return LabCommand::Error;
         }
         const std::string value = takesValue ? argv[++i] : "";
-        bool& seen = arg == "--screenshot" ? options.headless
+        bool& seen = arg == "--screenshot" ? seenScreenshot
             : arg == "--keys"              ? seenKeys
             : arg == "--frames"            ? seenFrames
             : arg == "--size"              ? seenSize
             : arg == "--overwrite"         ? options.overwrite
+            : arg == "--list-draws"        ? options.listDraws
+            : arg == "--inspect"           ? options.inspect
+            : arg == "--draws"             ? seenDraws
+            : arg == "--part-map"          ? seenPartMap
                                            : seenNoOverlay;
-        if (!takesValue && arg != "--no-overlay" && arg != "--overwrite") {
-            error = "unknown argument '" + arg + "'";
-            return LabCommand::Error;
-        }
         if (seen) {
             error = arg + " is given twice";
             return LabCommand::Error;
         }
         seen = true;
-        if (arg != "--screenshot" && firstPictureOption == nullptr) {
+        const bool startsHeadless =
+            arg == "--screenshot" || arg == "--list-draws" || arg == "--inspect" || arg == "--part-map";
+        if (!startsHeadless && firstPictureOption == nullptr) {
             firstPictureOption = argv[takesValue ? i - 1 : i];
+        }
+        if (arg == "--list-draws" || arg == "--inspect" || arg == "--part-map") {
+            if (documentOption != nullptr) {
+                error = std::string(documentOption) + " and " + arg +
+                    " each print a JSON document on standard output: give one of them";
+                return LabCommand::Error;
+            }
+            documentOption = argv[takesValue ? i - 1 : i];
         }
 
         if (arg == "--screenshot") {
-            if (value.empty() || value[0] == '-') {
+            if (!IsFileName(value)) {
                 error = "--screenshot needs a file name, not '" + value + "'";
                 return LabCommand::Error;
             }
@@ -149,22 +181,56 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             }
         } else if (arg == "--no-overlay") {
             options.overlay = false;
+        } else if (arg == "--inspect") {
+            if (!ParsePixel(value, options.inspectX, options.inspectY)) {
+                error =
+                    "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '" + value + "'";
+                return LabCommand::Error;
+            }
+        } else if (arg == "--draws") {
+            if (!ParseNumber(value, 0, maxLabDraws, options.draws)) {
+                error =
+                    "--draws needs a whole number from 0 to " + std::to_string(maxLabDraws) + ", not '" + value + "'";
+                return LabCommand::Error;
+            }
+        } else if (arg == "--part-map") {
+            if (!IsFileName(value)) {
+                error = "--part-map needs a file name, not '" + value + "'";
+                return LabCommand::Error;
+            }
+            options.partMapPath = value;
         }
     }
+    options.headless = seenScreenshot || documentOption != nullptr;
+    if (seenDraws && !seenScreenshot) {
+        error = "--draws only goes with --screenshot";
+        return LabCommand::Error;
+    }
     if (firstPictureOption != nullptr && !options.headless) {
-        error = std::string(firstPictureOption) + " only goes with --screenshot";
+        error = std::string(firstPictureOption) + " only goes with --screenshot, --list-draws, --inspect or --part-map";
+        return LabCommand::Error;
+    }
+    if (seenScreenshot && seenPartMap && options.screenshotPath == options.partMapPath) {
+        error = "--screenshot and --part-map name the same file";
+        return LabCommand::Error;
+    }
+    if (options.inspect && (options.inspectX >= options.width || options.inspectY >= options.height)) {
+        error = "--inspect " + std::to_string(options.inspectX) + "," + std::to_string(options.inspectY) +
+            " is not a pixel of the scene, which is " + std::to_string(options.width) + "x" +
+            std::to_string(options.height) + " (the panels' column lies to its right)";
         return LabCommand::Error;
     }
     return LabCommand::Run;
 }
 
 const char* LabUsage() {
-    return "Usage: KelmiraLab [--screenshot FILE.png [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay]\n"
-           "                  [--overwrite]]\n"
+    return "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y | --part-map MAP.png]\n"
+           "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (F1 hides\n"
-           "them, F12 saves a screenshot of the scene, the left mouse button turns the view).\n"
+           "them, F2 inspects the frame, F12 saves a screenshot of the scene, the left mouse button turns\n"
+           "the view; in inspect mode, or with Ctrl, a click on the scene picks its triangle).\n"
            "\n"
            "  --screenshot FILE.png  draw without showing a window, write the picture to FILE.png, exit;\n"
            "                         an existing FILE.png is left as it is (exit status 1), and the\n"
@@ -177,7 +243,21 @@ const char* LabUsage() {
            "  --size WxH             the scene's size in pixels (default 800x600); the panels add a\n"
            "                         column of 460 to its right\n"
            "  --no-overlay           the scene alone, WxH\n"
-           "  --overwrite            replace FILE.png if it exists\n"
+           "  --overwrite            replace FILE.png if it exists, and MAP.png too\n"
+           "\n"
+           "The frame inspector, on the last frame:\n"
+           "  --draws K              the picture of the frame up to and including its K-th draw call\n"
+           "                         (0: the clear alone)\n"
+           "  --list-draws           print the frame's draw calls as a JSON array\n"
+           "  --inspect X,Y          print what the frame drew at the picture's pixel X,Y (from the\n"
+           "                         top-left corner) as a JSON object: the part, its triangle and the\n"
+           "                         triangle's corners at each stage; with --screenshot the picture\n"
+           "                         shows the pick as the inspector panel does\n"
+           "  --part-map MAP.png     write the part under each pixel of the scene as an 8-bit grey PNG\n"
+           "                         (0 the background, 1 the table's first part, ...) and print the\n"
+           "                         parts' names as JSON; MAP.png is never replaced without --overwrite\n"
+           "  With one of these three, standard output holds the JSON document alone: the console's\n"
+           "  other lines (the key guide, the picture's line) go to standard error.\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"

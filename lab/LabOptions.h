@@ -2,7 +2,10 @@
 //
 //   KelmiraLab                       the interactive Lab window
 //   KelmiraLab --screenshot FILE.png [--keys "w n M Left"] [--frames N] [--size WxH] [--no-overlay]
-//              [--overwrite]         one picture, no window shown, then exit
+//              [--overwrite] [--draws K]
+//                                    one picture, no window shown, then exit
+//   KelmiraLab --list-draws | --inspect X,Y | --part-map MAP.png [--screenshot FILE.png] [...]
+//                                    the frame inspector's JSON document on standard output
 //   KelmiraLab --help
 //
 // Key names: a single letter is that key, upper case meaning with Shift
@@ -20,15 +23,28 @@ struct LabKey {
 };
 
 struct LabOptions {
-    bool headless = false;       // --screenshot given
-    std::string screenshotPath;  // where the headless picture goes
+    bool headless = false;       // --screenshot, --list-draws, --inspect or --part-map given
+    std::string screenshotPath;  // where the headless picture goes; empty: no picture
     std::vector<LabKey> keys;    // applied in order before the first frame
     int frames = 1;              // frames drawn before the picture is taken
     int width = 800;             // size of the headless picture's scene
     int height = 600;
     bool overlay = true;     // false with --no-overlay
     bool overwrite = false;  // --overwrite: the picture may replace an existing file
+    // The frame inspector's, for the last frame.
+    bool listDraws = false;  // --list-draws: its draw list as JSON
+    bool inspect = false;    // --inspect X,Y: the pixel's part, triangle and stages as JSON
+    int inspectX = 0;        // the picture's pixel, from its top-left corner
+    int inspectY = 0;
+    int draws = -1;           // --draws K: the picture up to the K-th draw; -1: every draw
+    std::string partMapPath;  // --part-map: the part under each pixel, as a grey PNG; empty: none
 };
+
+// Whether the run prints one of the inspector's JSON documents (--list-draws,
+// --inspect, --part-map), which standard output then holds alone.
+inline bool PrintsJsonDocument(const LabOptions& options) {
+    return options.listDraws || options.inspect || !options.partMapPath.empty();
+}
 
 enum class LabCommand {
     Run,    // interactive, or headless when options.headless
@@ -38,6 +54,7 @@ enum class LabCommand {
 
 constexpr int maxLabFrames = 100000;
 constexpr int maxLabPictureSide = 8192;
+constexpr int maxLabDraws = 1000000;
 
 // argv[0] is the program name. On Error, `error` says which argument is wrong.
 LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error);

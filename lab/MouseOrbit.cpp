@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "Inspector.h"
 #include "KeyControls.h"
 #include "LabApp.h"
 #include "OrbitDrag.h"
@@ -9,6 +10,8 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+
+#include <cmath>
 
 namespace {
 
@@ -35,6 +38,38 @@ void Turn(OrbitSteps steps) {
     for (int i = 0; i < -steps.up; ++i) {
         SetElevation(elevationAngle - angleStep);
     }
+}
+
+// F2: inspect mode on or off; on, the inspector panel opens.
+void ToggleInspecting() {
+    SetInspectMode(!InspectMode());
+    if (InspectMode()) {
+        OpenInspectorPanel();
+    }
+}
+
+// A press at the pointer that picks: in inspect mode, or with Ctrl (which
+// starts it). The pointer in window units to the framebuffer's pixel under
+// it, then to GL's rows from the bottom; false off the scene.
+bool PickUnderPointer(int mods) {
+    if (!InspectMode() && (mods & GLFW_MOD_CONTROL) == 0) {
+        return false;
+    }
+    const double scaleX = windowWidth > 0 ? static_cast<double>(framebufferWidth) / windowWidth : 1.0;
+    const double scaleY = windowHeight > 0 ? static_cast<double>(framebufferHeight) / windowHeight : 1.0;
+    const int x = static_cast<int>(std::floor(cursorX * scaleX));
+    const int row = static_cast<int>(std::floor(cursorY * scaleY));
+    int sceneWidth = 0;
+    int sceneHeight = 0;
+    LabSceneSize(sceneWidth, sceneHeight);
+    if (x < 0 || row < 0 || x >= sceneWidth || row >= sceneHeight) {
+        return false;
+    }
+    if (!InspectMode()) {
+        ToggleInspecting();
+    }
+    PickAt(x, sceneHeight - 1 - row);
+    return true;
 }
 
 }  // namespace
@@ -64,10 +99,12 @@ void LabFramebufferSize(int& width, int& height) {
 
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     OverlayOnKey(window, key, scancode, action, mods);
-    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F12) {
+    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F2 || key == GLFW_KEY_F12) {
         if (action == GLFW_PRESS) {
             if (key == GLFW_KEY_F1) {
                 ToggleOverlay();
+            } else if (key == GLFW_KEY_F2) {
+                ToggleInspecting();
             } else {
                 RequestScreenshot();
             }
@@ -82,7 +119,7 @@ void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int m
 
 void LabCharCallback(GLFWwindow* window, unsigned int codepoint) { OverlayOnChar(window, codepoint); }
 
-void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int /*mods*/) {
+void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
     OverlayOnMouseButton(button, action);
     if (button != GLFW_MOUSE_BUTTON_LEFT) {
         return;
@@ -95,7 +132,7 @@ void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int /*mo
         // A press on a panel is the overlay's. The pointer may have come or
         // gone since the last frame, so where it is now decides, not ImGui's
         // capture flag of the last frame.
-        if (!OverlayIsAt(cursorX, cursorY)) {
+        if (!OverlayIsAt(cursorX, cursorY) && !PickUnderPointer(mods)) {
             orbit.Begin(cursorX, cursorY);  // so the first move counts from the press
         }
     } else if (action == GLFW_RELEASE) {

@@ -1,7 +1,8 @@
-// The Lab's GLFW input callbacks: F1 and F12 for the Lab, every other key to
-// the program's KeyCallback (unless the overlay is taking the keys), the
-// pointer to the overlay, and left-button drags that start outside its
-// panels to the camera.
+// The Lab's GLFW input callbacks: F1, F2 and F12 for the Lab, every other
+// key to the program's KeyCallback (unless the overlay is taking the keys),
+// the pointer to the overlay, a left press on the scene in inspect mode (or
+// with Ctrl, which starts it) to the frame inspector as a pick, and
+// left-button drags that start elsewhere outside its panels to the camera.
 //
 // A drag turns the view in whole arrow steps (OrbitDrag.h) through the
 // arrows' own functions, TurnAzimuth and SetElevation, so it wraps and clamps

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "InspectorPanel.h"
 #include "KeyControls.h"
 #include "LabAngles.h"
 #include "LabLayout.h"
@@ -17,6 +18,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +37,14 @@ constexpr float minimumErrorLines = 6.0f;
 
 bool initialized = false;
 bool shown = true;
+GLFWwindow* overlayWindow = nullptr;  // handed to the key table's actions, as a key press hands its window
+// The key table's rows the controls window laid out in the last frame; a row
+// with a control label and no place of its own gets a button at the foot.
+constexpr int maxKeyRows = 64;
+const KeyRow* placedKeys[maxKeyRows] = {};
+int placedKeyCount = 0;
+bool keyShown[maxKeyRows] = {};  // by the row's position in the key table
+bool openInspector = false;  // the inspector panel is to open at the next layout
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
 OverlayRect windowRects[overlayPanelCount] = {};  // the panels as the last frame laid them out
@@ -77,8 +87,11 @@ OverlayRect Column(const OverlayDisplay& display) {
 float PanelLeft(const OverlayRect& column) { return column.x0 + margin; }
 float PanelWidth(const OverlayRect& column) { return column.x1 - column.x0 - 2 * margin; }
 
-// The matrices panel's title bar, where the panel below it begins.
+// The matrices panel's title bar, where the inspector's begins.
 float BelowMatricesTitle() { return margin + ImGui::GetFrameHeight() + margin; }
+
+// The inspector's title bar, where the panel below it begins.
+float BelowInspectorTitle() { return BelowMatricesTitle() + ImGui::GetFrameHeight() + margin; }
 
 bool RecordedButton(const char* label, OverlayControl control) {
     const bool clicked = ImGui::Button(label);
@@ -90,6 +103,69 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
     const bool clicked = ImGui::ArrowButton(id, dir);
     Record(control);
     return clicked;
+}
+
+
+// ---- controls from the key table: its label, and a click does what the key does ----
+
+int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin()); }
+
+const KeyRow& PlacedKey(int key, bool shift) {
+    const KeyRow* row = FindKey(key, shift);
+    assert(row != nullptr && row->controlLabel != nullptr);
+    if (placedKeyCount < maxKeyRows) {
+        placedKeys[placedKeyCount++] = row;
+    }
+    keyShown[KeyIndex(*row)] = true;
+    return *row;
+}
+
+bool Placed(const KeyRow& row) {
+    return std::find(placedKeys, placedKeys + placedKeyCount, &row) != placedKeys + placedKeyCount;
+}
+
+void Press(const KeyRow& row) { row.action(overlayWindow); }
+
+void KeyButton(int key, bool shift, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, shift);
+    if (RecordedButton(row.controlLabel, control)) {
+        Press(row);
+    }
+}
+
+void KeyArrow(int key, ImGuiDir dir, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (RecordedArrow(row.controlLabel, dir, control)) {
+        Press(row);
+    }
+}
+
+void KeyCheckbox(int key, bool on, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (ImGui::Checkbox(row.controlLabel, &on)) {
+        Press(row);
+    }
+    Record(control);
+}
+
+// Keys of the table that the window has no place for: a button each.
+void OtherKeyButtons() {
+    bool first = true;
+    for (const KeyRow& row : Keys()) {
+        if (row.controlLabel == nullptr || Placed(row) || KeyIndex(row) >= maxKeyRows) {
+            continue;
+        }
+        if (first) {
+            ImGui::Separator();
+            first = false;
+        } else {
+            ImGui::SameLine();
+        }
+        if (ImGui::Button(row.controlLabel)) {
+            Press(row);
+        }
+        keyShown[KeyIndex(row)] = true;
+    }
 }
 
 void ChangeResolution(int n) { SetMeshResolution(n); }
@@ -105,7 +181,7 @@ const char* AnimationCondition() {
 // column leaves the panels above it too little room.
 void ControlsWindow(const OverlayRect& column) {
     const float width = PanelWidth(column);
-    const float aboveIt = BelowMatricesTitle() + minimumStatsLines * ImGui::GetFrameHeightWithSpacing() + margin;
+    const float aboveIt = BelowInspectorTitle() + minimumStatsLines * ImGui::GetFrameHeightWithSpacing() + margin;
     const float tallest = std::max(column.y1 - margin - aboveIt, 2 * ImGui::GetFrameHeightWithSpacing());
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), column.y1 - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, tallest));
@@ -115,10 +191,10 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
     ImGui::TextUnformatted("a left-button drag on the scene turns the view");
 
+    placedKeyCount = 0;
+    std::fill(std::begin(keyShown), std::end(keyShown), false);
     ImGui::Separator();
-    if (RecordedButton("-##resolution", OverlayControl::ResolutionDown)) {
-        ChangeResolution(meshResolution - 1);
-    }
+    KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
     ImGui::SameLine();
     int resolution = meshResolution;
     ImGui::SetNextItemWidth(120);
@@ -127,16 +203,14 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::ResolutionSlider);
     ImGui::SameLine();
-    if (RecordedButton("+##resolution", OverlayControl::ResolutionUp)) {
-        ChangeResolution(meshResolution + 1);
-    }
+    KeyButton(GLFW_KEY_M, true, OverlayControl::ResolutionUp);
     ImGui::SameLine();
     ImGui::TextUnformatted("resolution (m M)");
 
     static const char* const modeNames[3] = {"plain", "normals and edges", "normals under the scene"};
     static const OverlayControl modeControls[3] = {OverlayControl::ModePlain, OverlayControl::ModeEdges,
                                                    OverlayControl::ModeUnder};
-    ImGui::TextUnformatted("normal mode (n)");
+    ImGui::TextUnformatted(PlacedKey(GLFW_KEY_N, false).controlLabel);
     for (int mode = 0; mode < 3; ++mode) {
         const bool chosen = ImGui::RadioButton(modeNames[mode], normalMode == mode);
         Record(modeControls[mode]);
@@ -146,35 +220,23 @@ void ControlsWindow(const OverlayRect& column) {
             }
         }
     }
-    bool culling = cullBackFacesOn;
-    if (ImGui::Checkbox("back-face culling (c)", &culling)) {
-        ToggleCulling();
-    }
-    Record(OverlayControl::Culling);
-    bool wireframe = wireframeOn;
-    if (ImGui::Checkbox("wireframe (w)", &wireframe)) {
-        ToggleWireframe();
-    }
-    Record(OverlayControl::Wireframe);
+    KeyCheckbox(GLFW_KEY_C, cullBackFacesOn, OverlayControl::Culling);
+    KeyCheckbox(GLFW_KEY_W, wireframeOn, OverlayControl::Wireframe);
 
     ImGui::Separator();
     ImGui::Text("animation: %s", AnimationCondition());
-    // "###" keeps the button's identity while its label changes.
+    // While running, the run button offers to pause; "###run" of the table's
+    // label keeps the button's identity while its label changes.
+    const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
     const bool running = animRunning && !animSingleStep;
-    if (RecordedButton(running ? "pause (r)###run" : "run (r)###run", OverlayControl::RunPause)) {
-        ToggleRunning();
+    if (RecordedButton(running ? "pause (r)###run" : run.controlLabel, OverlayControl::RunPause)) {
+        Press(run);
     }
     ImGui::SameLine();
-    if (RecordedButton("step (s)", OverlayControl::SingleStep)) {
-        StartSingleStep();
-    }
-    if (RecordedButton("slower (f)", OverlayControl::Slower)) {
-        ScaleAnimStep(false);
-    }
+    KeyButton(GLFW_KEY_S, false, OverlayControl::SingleStep);
+    KeyButton(GLFW_KEY_F, false, OverlayControl::Slower);
     ImGui::SameLine();
-    if (RecordedButton("faster (F)", OverlayControl::Faster)) {
-        ScaleAnimStep(true);
-    }
+    KeyButton(GLFW_KEY_F, true, OverlayControl::Faster);
     ImGui::SameLine();
     ImGui::Text("step %.6g", animStep);
     char phase[32];
@@ -182,9 +244,7 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::ProgressBar(static_cast<float>(animPhase), ImVec2(-FLT_MIN, 0), phase);
 
     ImGui::Separator();
-    if (RecordedArrow("##azimuthLeft", ImGuiDir_Left, OverlayControl::AzimuthLeft)) {
-        TurnAzimuth(-angleStep);
-    }
+    KeyArrow(GLFW_KEY_LEFT, ImGuiDir_Left, OverlayControl::AzimuthLeft);
     ImGui::SameLine();
     // Ctrl+click makes a slider a text field, where any value can be typed:
     // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
@@ -197,15 +257,11 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::AzimuthSlider);
     ImGui::SameLine();
-    if (RecordedArrow("##azimuthRight", ImGuiDir_Right, OverlayControl::AzimuthRight)) {
-        TurnAzimuth(angleStep);
-    }
+    KeyArrow(GLFW_KEY_RIGHT, ImGuiDir_Right, OverlayControl::AzimuthRight);
     ImGui::SameLine();
     ImGui::TextUnformatted("azimuth (Left Right)");
 
-    if (RecordedArrow("##elevationDown", ImGuiDir_Down, OverlayControl::ElevationDown)) {
-        SetElevation(elevationAngle - angleStep);
-    }
+    KeyArrow(GLFW_KEY_DOWN, ImGuiDir_Down, OverlayControl::ElevationDown);
     ImGui::SameLine();
     float elevation = ShownDegrees(elevationAngle);
     const float limit = ShownDegrees(elevationLimit);
@@ -216,11 +272,10 @@ void ControlsWindow(const OverlayRect& column) {
     }
     Record(OverlayControl::ElevationSlider);
     ImGui::SameLine();
-    if (RecordedArrow("##elevationUp", ImGuiDir_Up, OverlayControl::ElevationUp)) {
-        SetElevation(elevationAngle + angleStep);
-    }
+    KeyArrow(GLFW_KEY_UP, ImGuiDir_Up, OverlayControl::ElevationUp);
     ImGui::SameLine();
     ImGui::TextUnformatted("elevation (Down Up)");
+    OtherKeyButtons();
     RecordWindow(static_cast<int>(OverlayPanel::Controls));
     ImGui::End();
 }
@@ -351,8 +406,7 @@ void ShaderFileLines(double now) {
         ImGui::PopTextWrapPos();
         const ImVec2 pos = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
-        shaderLines = {
-            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+        shaderLines = {{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
         ImGui::EndChild();
     }
     ImGui::PopStyleColor();
@@ -362,7 +416,7 @@ void ShaderFileLines(double now) {
 // Between the matrices' title bar and the controls, as wide as the column;
 // what does not fit scrolls.
 void StatsWindow(const OverlayRect& column, double now) {
-    const float top = BelowMatricesTitle();
+    const float top = BelowInspectorTitle();
     const float bottom = windowRects[static_cast<int>(OverlayPanel::Controls)].y0 - margin;
     const float height = std::max(bottom - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
@@ -377,6 +431,32 @@ void StatsWindow(const OverlayRect& column, double now) {
     belowShaderLines = ImGui::GetCursorPosY() - meshesTop;
     RecordWindow(static_cast<int>(OverlayPanel::Stats));
     ImGui::End();
+}
+
+// Under the matrices' title bar, as wide as the column; opened, it reaches
+// down to the column's foot, over the other panels (the keys still act), and
+// what does not fit scrolls. Opaque, since it lies over them.
+void InspectorWindow(const OverlayRect& column) {
+    const float top = BelowMatricesTitle();
+    const float height = std::max(column.y1 - margin - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
+    ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
+    ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
+    if (openInspector) {
+        ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
+        openInspector = false;
+    }
+    ForgetInspectorControlRects();
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 1.0f);
+    if (ImGui::Begin("Frame inspector (F2)", nullptr,
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_HorizontalScrollbar)) {
+        InspectorPanelContents();
+    }
+    RecordWindow(static_cast<int>(OverlayPanel::Inspector));
+    ImGui::End();
+    ImGui::PopStyleVar();
 }
 
 // ImGui's platform side for one frame, from the Lab's own record of the
@@ -398,14 +478,15 @@ void NewImGuiFrame(const OverlayDisplay& display, double now) {
     ImGui::NewFrame();
 }
 
-// The controls first, so the panel above them knows where they begin; the
-// matrices last, so that opened they lie over the others.
+// The controls first, so the panels above them know where they begin; the
+// inspector and then the matrices last, so that opened they lie over the others.
 void LayOut(const OverlayDisplay& display, double now) {
     NewImGuiFrame(display, now);
     const OverlayRect column = Column(display);
     columnRect = column;
     ControlsWindow(column);
     StatsWindow(column, now);
+    InspectorWindow(column);
     ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
     MatricesWindow(display);  // at the window's top right corner: the column's head
     ImGui::Render();
@@ -426,6 +507,7 @@ void UseNearestFontSampling() {
 }  // namespace
 
 bool InitOverlay(GLFWwindow* window) {
+    overlayWindow = window;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -471,6 +553,8 @@ bool OverlayShown() { return initialized && shown; }
 
 void ToggleOverlay() { shown = !shown; }
 
+void OpenInspectorPanel() { openInspector = true; }
+
 void DrawOverlay(const OverlayDisplay& display, double now) {
     if (!OverlayShown()) {
         return;
@@ -499,6 +583,11 @@ bool OverlayIsAt(double x, double y) {
 }
 
 bool OverlayWantsKeyboard() { return OverlayShown() && ImGui::GetIO().WantCaptureKeyboard; }
+
+bool OverlayShowsKey(const KeyRow& row) {
+    const int i = KeyIndex(row);
+    return i >= 0 && i < maxKeyRows && keyShown[i];
+}
 
 OverlayRect OverlayControlRect(OverlayControl control) { return controlRects[static_cast<int>(control)]; }
 

@@ -4,8 +4,9 @@
 //
 // The panels lie in a column of their own to the right of the scene
 // (LabLayout.h): the controls at its foot, the meshes, frames and shaders
-// above them, and the matrices at its head, collapsed at start (opened, they
-// lie over the panels below them, never over the scene).
+// above them, and at its head the matrices and under them the frame
+// inspector (InspectorPanel.h), both collapsed at start (opened, they lie
+// over the panels below them, never over the scene).
 //
 // Every control calls the function its key calls (KeyControls.h,
 // SetMeshResolution), so a click changes the state exactly as the key does.
@@ -54,8 +55,8 @@ struct OverlayDisplay {
     float columnX;
 };
 
-enum class OverlayPanel { Controls, Matrices, Stats };
-constexpr int overlayPanelCount = 3;
+enum class OverlayPanel { Controls, Matrices, Stats, Inspector };
+constexpr int overlayPanelCount = 4;
 
 // ImGui with its GLFW backend (no callbacks of its own: the Lab forwards
 // them) and its OpenGL 3 renderer. The overlay starts shown.
@@ -64,6 +65,9 @@ void ShutdownOverlay();
 
 bool OverlayShown();
 void ToggleOverlay();
+
+// The inspector panel opens at the next frame (F2, a pick).
+void OpenInspectorPanel();
 
 // One ImGui frame: lays out the windows (running the actions of the controls
 // clicked) and draws them into the bound framebuffer. Nothing when hidden.
@@ -83,6 +87,11 @@ bool OverlayIsAt(double x, double y);
 
 // Where a control or a panel was in the last frame drawn, in window coordinates.
 OverlayRect OverlayControlRect(OverlayControl control);
+
+// Whether the last frame's controls window laid out a control for this row
+// of the key table (every row with a control label gets one).
+struct KeyRow;
+bool OverlayShowsKey(const KeyRow& row);
 OverlayRect OverlayPanelRect(OverlayPanel panel);
 
 // The region the shader file's error lines scroll in, as the last frame laid

@@ -95,8 +95,8 @@ int CreateTempFile(const std::string& dir, std::string& tempPath) {
 // The whole PNG in a new temporary file in dir, on the disk; its path in
 // tempPath. On failure nothing is left behind and `error` says why (after
 // "<name>: ", which the caller adds).
-bool WriteTempPng(const std::string& dir, int width, int height, const unsigned char* rgb, std::string& tempPath,
-                  std::string& error) {
+bool WriteTempPng(const std::string& dir, int width, int height, int channels, const unsigned char* pixels,
+                  std::string& tempPath, std::string& error) {
     const int fd = CreateTempFile(dir, tempPath);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -107,7 +107,7 @@ bool WriteTempPng(const std::string& dir, int width, int height, const unsigned 
     {
         const FileSizeSignalIgnored signalIgnored;
         stbi_flip_vertically_on_write(1);
-        const int encoded = stbi_write_png_to_func(WriteToFd, &sink, width, height, 3, rgb, width * 3);
+        const int encoded = stbi_write_png_to_func(WriteToFd, &sink, width, height, channels, pixels, width * channels);
         stbi_flip_vertically_on_write(0);
         if (encoded == 0) {
             error = "PNG encoding failed";
@@ -152,17 +152,16 @@ int Publish(const std::string& tempPath, const std::string& path, bool replace) 
     return 0;
 }
 
-}  // namespace
-
-PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
-                              std::string& error) {
+// The picture of `channels` bytes a pixel at path, as WritePngFileBottomUp.
+PngWrite WritePng(const std::string& path, int width, int height, int channels, const unsigned char* pixels,
+                  bool replace, std::string& error) {
     if (!replace && Exists(path)) {
         error = path + " exists";
         return PngWrite::Exists;
     }
     std::string tempPath;
     std::string reason;
-    if (!WriteTempPng(FolderOf(path), width, height, rgb, tempPath, reason)) {
+    if (!WriteTempPng(FolderOf(path), width, height, channels, pixels, tempPath, reason)) {
         error = path + ": " + reason;
         return PngWrite::Failed;
     }
@@ -179,6 +178,18 @@ PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, co
     return PngWrite::Failed;
 }
 
+}  // namespace
+
+PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
+                              std::string& error) {
+    return WritePng(path, width, height, 3, rgb, replace, error);
+}
+
+PngWrite WriteGreyPngFileBottomUp(const std::string& path, int width, int height, const unsigned char* grey,
+                                  bool replace, std::string& error) {
+    return WritePng(path, width, height, 1, grey, replace, error);
+}
+
 bool WriteNextScreenshotPng(const std::string& dir, int width, int height, const unsigned char* rgb, std::string& path,
                             std::string& error) {
     int number = 1;
@@ -192,7 +203,7 @@ bool WriteNextScreenshotPng(const std::string& dir, int width, int height, const
     }
     std::string tempPath;
     std::string reason;
-    if (!WriteTempPng(dir, width, height, rgb, tempPath, reason)) {
+    if (!WriteTempPng(dir, width, height, 3, rgb, tempPath, reason)) {
         error = NumberedName(dir, number) + ": " + reason;
         return false;
     }

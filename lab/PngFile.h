@@ -23,6 +23,10 @@ enum class PngWrite {
 PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
                               std::string& error);
 
+// The same for an 8-bit grey picture: 1 byte a pixel, rows packed, bottom row first.
+PngWrite WriteGreyPngFileBottomUp(const std::string& path, int width, int height, const unsigned char* grey,
+                                  bool replace, std::string& error);
+
 // The picture as the first of dir/kelmira-lab-0001.png, -0002.png, ... that
 // is free when it is written (a name taken meanwhile is skipped, never
 // replaced); its path in `path`. False with the reason in `error`.

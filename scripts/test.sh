@@ -18,8 +18,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON >/dev/n
 cmake --build build -j "$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON -DKELMIRA_SANITIZE=ON >/dev/null
 # The GL tests of the shader manager and of live reloading, and the program for
-# the live-editing end-to-end tests (with the scene table they take their
-# colours from).
+# the live-editing end-to-end tests, with the scene table they take their
+# pixel classes from.
 sanitized_gl_tests=(shader_gl_test app_shader_reload_gl_test)
 cmake --build build-asan -j "$jobs" --target unit_tests "${sanitized_gl_tests[@]}" Kelmira kelmira_scene_table
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_FUZZ=ON >/dev/null

@@ -1,6 +1,8 @@
 // Compiling code blocks with the per-block cache, and linking programs.
 #include "GlShaderMgr.h"
 
+#include "GlInfoLog.h"
+
 #include <climits>
 #include <cstdio>
 
@@ -13,23 +15,6 @@ std::vector<GLuint> GlShaderMgr::failedPrograms;
 namespace {
 
 constexpr int codeBlockType = 3;  // a block without a shader type of its own
-
-// Reads an info log of the reported length into a buffer that is always
-// terminated, whatever the driver writes.
-template <typename GetLength, typename GetLog>
-std::vector<char> ReadInfoLog(GLuint object, GetLength getLength, GetLog getLog) {
-    GLint length = 0;
-    getLength(object, GL_INFO_LOG_LENGTH, &length);
-    if (length < 0) {
-        length = 0;
-    }
-    std::vector<char> log(static_cast<std::size_t>(length) + 1, '\0');
-    if (length > 0) {
-        getLog(object, length, nullptr, log.data());
-    }
-    log.back() = '\0';
-    return log;
-}
 
 }  // namespace
 
@@ -111,8 +96,7 @@ bool GlShaderMgr::CheckCompileStatus(GLuint shader) {
     if (quiet) {
         return false;
     }
-    const std::vector<char> log = ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-    std::printf("ERROR::Shader compilation failed!\n%s\n", log.data());
+    std::printf("ERROR::Shader compilation failed!\n%s\n", ShaderInfoLog(shader).c_str());
     std::fflush(stdout);
     return false;
 }
@@ -151,8 +135,7 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == 0) {
         if (!quiet) {
-            const std::vector<char> log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
-            std::printf("ERROR: Shader program link failed!\n%s\n", log.data());
+            std::printf("ERROR: Shader program link failed!\n%s\n", ProgramInfoLog(program).c_str());
             std::fflush(stdout);
         }
         failedPrograms.push_back(program);

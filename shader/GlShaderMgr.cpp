@@ -1,7 +1,6 @@
 // The code-block registry and the file loader; no GL calls here.
 #include "GlShaderMgr.h"
 
-#include "ShaderBlockParser.h"
 #include "ShaderSourceFile.h"
 
 #include <algorithm>
@@ -46,9 +45,41 @@ bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     return ok;
 }
 
-bool GlShaderMgr::LoadShaderStream(std::FILE* file, const char* fileName) {
-    return ShaderBlockParser::ParseStream(file, fileName);
+bool GlShaderMgr::LoadShaderStream(std::FILE* file, const char* fileName, std::size_t readBytes,
+                                   std::uint64_t maxBytes) {
+    return ShaderBlockParser::ParseStream(file, fileName, registrySink, readBytes, maxBytes);
 }
+
+bool GlShaderMgr::LoadShaderText(std::string_view text, const char* fileName) {
+    return ShaderBlockParser::ParseText(text, fileName, registrySink);
+}
+
+const ShaderBlockSink GlShaderMgr::registrySink = {nullptr, BeginBlock, BodyLine, EndBlock, Message};
+
+bool GlShaderMgr::BeginBlock(void*, std::string_view type, std::string_view name, unsigned long long line) {
+    std::string typeName(type);
+    if (!AllocateShdrInfo(typeName, std::string(name))) {
+        return false;
+    }
+    shdrInfoList.back().beginLine = line;
+    return true;
+}
+
+void GlShaderMgr::BodyLine(void*, std::string_view line) {
+    // Room for the line and its line feed at once, growing by doubling, so a
+    // one-line body costs one allocation, not two.
+    std::string& source = shdrInfoList.back().sourceText;
+    const std::size_t needed = source.size() + line.size() + 1;
+    if (needed > source.capacity()) {
+        source.reserve(std::max(needed, 2 * source.capacity()));
+    }
+    source.append(line.data(), line.size());
+    source.push_back('\n');
+}
+
+void GlShaderMgr::EndBlock(void*, unsigned long long line) { shdrInfoList.back().endLine = line; }
+
+void GlShaderMgr::Message(void*, const std::string& text) { ReportLine(text); }
 
 bool GlShaderMgr::AllocateShdrInfo(std::string& typeName, const std::string& blockName) {
     for (char& c : typeName) {

@@ -17,16 +17,21 @@
 // maxShaderFileBytes is read, opened without blocking.
 //
 // Files: the registry and the loader (GlShaderMgr.cpp), the file opener
-// (ShaderSourceFile.cpp) and the block parser (ShaderBlockParser.cpp) need no
-// GL and make the kelmira_shader_blocks library; compile and link
-// (GlShaderCompile.cpp) are added by kelmira_shader.
+// (ShaderSourceFile.cpp) and the block parser (ShaderBlockParser.cpp, which
+// hands the loader what it reads) need no GL and make the
+// kelmira_shader_blocks library; compile and link (GlShaderCompile.cpp) and
+// the info-log reader (GlInfoLog.h) are added by kelmira_shader.
 #pragma once
+
+#include "ShaderBlockParser.h"
 
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ShdrInfo {
@@ -53,8 +58,13 @@ public:
     // Appends the file's blocks to the registry; false (with messages) on any problem.
     static bool LoadShaderSource(const char* fileName);
     // The same for a file the caller opened (OpenShaderSourceFile), read to
-    // its end; fileName names it in the messages.
-    static bool LoadShaderStream(std::FILE* file, const char* fileName);
+    // its end; fileName names it in the messages. readBytes and maxBytes as
+    // ShaderBlockParser::ParseStream takes them.
+    static bool LoadShaderStream(std::FILE* file, const char* fileName,
+                                 std::size_t readBytes = ShaderBlockParser::defaultReadBytes,
+                                 std::uint64_t maxBytes = maxShaderFileBytes);
+    // The same for text in memory.
+    static bool LoadShaderText(std::string_view text, const char* fileName);
     // Lowers typeName in place; appends an empty record, or reports and returns false.
     static bool AllocateShdrInfo(std::string& typeName, const std::string& blockName);
     // Position of the record named name, or NumShdrInfo() when there is none.
@@ -87,8 +97,6 @@ public:
     static void SetQuiet(bool quiet);
 
 private:
-    friend class ShaderBlockParser;
-
     static std::vector<ShdrInfo> shdrInfoList;
     static std::vector<GLuint> linkedPrograms;
     static std::vector<GLuint> failedShaders;
@@ -107,6 +115,13 @@ private:
 
     // One message line on stderr, byte for byte (names may hold NULs), flushed.
     static void ReportLine(const std::string& text);
+
+    // The parser's sink: each block it reads becomes a record.
+    static const ShaderBlockSink registrySink;
+    static bool BeginBlock(void* context, std::string_view type, std::string_view name, unsigned long long line);
+    static void BodyLine(void* context, std::string_view line);
+    static void EndBlock(void* context, unsigned long long line);
+    static void Message(void* context, const std::string& text);
     // A fixed text on stdout, flushed; nothing while quiet.
     static void PrintUnlessQuiet(const char* text);
 };

@@ -1,15 +1,12 @@
 #include "ShaderBlockParser.h"
 
-#include "GlShaderMgr.h"
+#include "TextBlanks.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 const char* SkipBlanks(const char* p, const char* end) {
     while (p != end && IsBlank(*p)) {
@@ -126,11 +123,11 @@ private:
 
 }  // namespace
 
-ShaderBlockParser::ShaderBlockParser(const char* fileName)
-    : fileName(fileName), startCount(GlShaderMgr::NumShdrInfo()) {}
+ShaderBlockParser::ShaderBlockParser(const char* fileName, const ShaderBlockSink& sink)
+    : fileName(fileName), sink(sink) {}
 
-bool ShaderBlockParser::ParseText(std::string_view text, const char* fileName) {
-    ShaderBlockParser parser(fileName);
+bool ShaderBlockParser::ParseText(std::string_view text, const char* fileName, const ShaderBlockSink& sink) {
+    ShaderBlockParser parser(fileName, sink);
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
@@ -145,9 +142,9 @@ bool ShaderBlockParser::ParseText(std::string_view text, const char* fileName) {
     return parser.Finish(false);
 }
 
-bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes,
-                                    std::uint64_t maxBytes) {
-    ShaderBlockParser parser(fileName);
+bool ShaderBlockParser::ParseStream(std::FILE* file, const char* fileName, const ShaderBlockSink& sink,
+                                    std::size_t readBytes, std::uint64_t maxBytes) {
+    ShaderBlockParser parser(fileName, sink);
     StreamLines lines(file, readBytes, maxBytes);
     const char* line = nullptr;
     std::size_t length = 0;
@@ -164,36 +161,29 @@ bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
     const char* first = SkipBlanks(line, end);
     if (StartsWith(first, end, "#beginglsl")) {
         if (insideBlock) {
-            GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.");
+            sink.message(sink.context,
+                         "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.");
             return Fail();
         }
         const char* typeStart = SkipBlanks(SkipToken(first, end), end);
         const char* typeEnd = SkipToken(typeStart, end);
         const char* nameStart = SkipBlanks(typeEnd, end);
         const char* nameEnd = SkipToken(nameStart, end);
-        std::string typeName(typeStart, typeEnd);
-        if (!GlShaderMgr::AllocateShdrInfo(typeName, std::string(nameStart, nameEnd))) {
+        if (!sink.beginBlock(sink.context, std::string_view(typeStart, static_cast<std::size_t>(typeEnd - typeStart)),
+                             std::string_view(nameStart, static_cast<std::size_t>(nameEnd - nameStart)), lineNumber)) {
             return Fail();
         }
-        GlShaderMgr::shdrInfoList.back().beginLine = lineNumber;
+        ++blocks;
         insideBlock = true;
     } else if (StartsWith(first, end, "#endglsl")) {
         if (!insideBlock) {
-            GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.");
+            sink.message(sink.context, "GlShaderMgr::LoadShaderSource: Unexpected #endglsl encountered.");
             return Fail();
         }
-        GlShaderMgr::shdrInfoList.back().endLine = lineNumber;
+        sink.endBlock(sink.context, lineNumber);
         insideBlock = false;
     } else if (insideBlock) {
-        // Room for the line and its line feed at once, growing by doubling,
-        // so a one-line body costs one allocation, not two.
-        std::string& source = GlShaderMgr::shdrInfoList.back().sourceText;
-        const std::size_t needed = source.size() + length + 1;
-        if (needed > source.capacity()) {
-            source.reserve(std::max(needed, 2 * source.capacity()));
-        }
-        source.append(line, length);
-        source.push_back('\n');
+        sink.bodyLine(sink.context, std::string_view(line, length));
     }
     ++lineNumber;
     return true;
@@ -201,28 +191,29 @@ bool ShaderBlockParser::TakeLine(const char* line, std::size_t length) {
 
 bool ShaderBlockParser::Finish(bool readFailed, bool overLimit, std::uint64_t maxBytes) {
     if (overLimit) {
-        GlShaderMgr::ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") +
-                                fileName + ": larger than the limit of " + ByteSizeText(maxBytes) + ".");
+        sink.message(sink.context,
+                     std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") + fileName +
+                         ": larger than the limit of " + ByteSizeText(maxBytes) + ".");
         return Fail();
     }
     if (readFailed) {
         // Also what reading a directory gives: not the end of a good file.
-        GlShaderMgr::ReportLine(std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") +
-                                fileName + ".");
+        sink.message(sink.context,
+                     std::string("GlShaderMgr::LoadShaderSource: Failed to read shader source file ") + fileName + ".");
         return Fail();
     }
     if (insideBlock) {
-        GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.");
+        sink.message(sink.context, "GlShaderMgr::LoadShaderSource: Unexpected EOF encountered, missing #endglsl.");
         return Fail();
     }
-    if (GlShaderMgr::NumShdrInfo() == startCount) {
-        GlShaderMgr::ReportLine("GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!");
+    if (blocks == 0) {
+        sink.message(sink.context, "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!");
         return Fail();
     }
     return true;
 }
 
 bool ShaderBlockParser::Fail() const {
-    GlShaderMgr::ReportLine("     Error on line " + std::to_string(lineNumber) + " of " + fileName + ".");
+    sink.message(sink.context, "     Error on line " + std::to_string(lineNumber) + " of " + fileName + ".");
     return false;
 }

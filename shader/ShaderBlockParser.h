@@ -1,6 +1,6 @@
-// ShaderBlockParser: reads code-block text into GlShaderMgr's registry, from
-// memory or from a stream, with no GL. Both give the same records and the
-// same messages for the same bytes.
+// ShaderBlockParser: reads code-block text, from memory or from a stream,
+// and hands what it reads to a sink (GlShaderMgr's registry, or a test's
+// record), with no GL. Both give the same calls for the same bytes.
 //
 // Lines: a line ends at a line feed, which is not part of it; a carriage
 // return directly before the line feed is dropped too. The last line needs
@@ -12,9 +12,9 @@
 //   starts with "#endglsl"    end the block
 //   anything else             body line inside a block, ignored outside
 //
-// Messages go to stderr through GlShaderMgr, each problem as its own line
-// followed by "     Error on line N of <fileName>."; parsing stops there.
-// Records added before a problem stay in the registry.
+// Messages go to the sink, each problem as its own line followed by
+// "     Error on line N of <fileName>."; parsing stops there. What the sink
+// took before a problem stays taken.
 #pragma once
 
 #include "ShaderSourceFile.h"
@@ -22,24 +22,41 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+// Where the parser hands what it reads, in the order the input has it; every
+// function gets `context`.
+struct ShaderBlockSink {
+    void* context;
+    // A #beginglsl line: its second and third tokens (either may be empty) and
+    // its line number. False refuses the block, the sink having said why with
+    // its own message; parsing stops there.
+    bool (*beginBlock)(void* context, std::string_view type, std::string_view name, unsigned long long line);
+    // A line inside the block, without its line end.
+    void (*bodyLine)(void* context, std::string_view line);
+    // The block's #endglsl line.
+    void (*endBlock)(void* context, unsigned long long line);
+    // One message line of the parser's own.
+    void (*message)(void* context, const std::string& text);
+};
 
 class ShaderBlockParser {
 public:
     static constexpr std::size_t defaultReadBytes = 1 << 16;
 
     // fileName only names the input in messages. True when the input was read
-    // to its end without a problem and added at least one block.
-    static bool ParseText(std::string_view text, const char* fileName);
+    // to its end without a problem and the sink took at least one block.
+    static bool ParseText(std::string_view text, const char* fileName, const ShaderBlockSink& sink);
     // Reads an open stream (binary mode) to its end, readBytes at a time. A
     // read error is reported instead of passing for the end of the input, and
     // so is more than maxBytes of input (a file that grows while read): the
     // read stops there.
-    static bool ParseStream(std::FILE* file, const char* fileName, std::size_t readBytes = defaultReadBytes,
-                            std::uint64_t maxBytes = maxShaderFileBytes);
+    static bool ParseStream(std::FILE* file, const char* fileName, const ShaderBlockSink& sink,
+                            std::size_t readBytes = defaultReadBytes, std::uint64_t maxBytes = maxShaderFileBytes);
 
 private:
-    explicit ShaderBlockParser(const char* fileName);
+    ShaderBlockParser(const char* fileName, const ShaderBlockSink& sink);
 
     // One line without its line end; false after reporting a problem.
     bool TakeLine(const char* line, std::size_t length);
@@ -50,7 +67,8 @@ private:
     bool Fail() const;
 
     const char* fileName;
-    std::size_t startCount;  // records in the registry before this input
+    const ShaderBlockSink& sink;
+    std::size_t blocks = 0;  // the blocks the sink took
     unsigned long long lineNumber = 1;
     bool insideBlock = false;
 };

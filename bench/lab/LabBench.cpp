@@ -1,13 +1,16 @@
-// The overlay's cost: a whole Lab frame (the scene, then the panels beside it)
-// into an offscreen framebuffer of an 800x600 scene and the panels' column,
-// with the overlay hidden and shown,
-// measured side by side in one run. Wall-clock time, each frame finished
-// with glFinish, since llvmpipe rasterises on threads of its own.
+// The overlay's and the frame inspector's costs: a whole Lab frame (the
+// scene, then the panels beside it) into an offscreen framebuffer of an
+// 800x600 scene and the panels' column, with the overlay hidden and shown,
+// and with the overlay hidden in inspect mode, recording the draw list,
+// stepping to a draw and picking a pixel, measured side by side in one run.
+// Wall-clock time, each frame finished with glFinish, since llvmpipe
+// rasterises on threads of its own.
 //
 // Run with a display, for example:
 //   DISPLAY=:0 ./lab_bench --benchmark_repetitions=9
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "AppState.h"
+#include "Inspector.h"
 #include "KeyControls.h"
 #include "LabApp.h"
 #include "LabOptions.h"
@@ -26,15 +29,20 @@ namespace {
 
 GLFWwindow* window = nullptr;
 
+void UseScene(int n, bool filled) {
+    SetMeshResolution(n);
+    if (wireframeOn == filled) {
+        ToggleWireframe();
+    }
+}
+
 // Args: overlay (0 hidden, 1 shown), n (mesh resolution), fill (0 wireframe, 1 filled).
 void BM_LabFrame(benchmark::State& state) {
+    SetInspectMode(false);
     if (OverlayShown() != (state.range(0) != 0)) {
         ToggleOverlay();
     }
-    SetMeshResolution(static_cast<int>(state.range(1)));
-    if (wireframeOn == (state.range(2) != 0)) {
-        ToggleWireframe();
-    }
+    UseScene(static_cast<int>(state.range(1)), state.range(2) != 0);
     for (int k = 0; k < 3; ++k) {
         LabFrame();  // the figure's rebuild, the overlay's layout
     }
@@ -47,6 +55,48 @@ void BM_LabFrame(benchmark::State& state) {
 BENCHMARK(BM_LabFrame)
     ->ArgsProduct({{0, 1}, {4, 80}, {0, 1}})
     ->ArgNames({"overlay", "n", "fill"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What an inspected frame does beyond recording its draw list.
+enum Inspecting { recordOnly, stepToHalf, pickAPixel, stepAndPick };
+
+// A pixel of the floor at the start view (GL's rows), where a pick reads a
+// triangle back and works out its stages.
+constexpr int floorPixelX = 259;
+constexpr int floorPixelY = 235;
+
+// Args: what (Inspecting), n, fill; the overlay hidden, so that the figures
+// are the inspector's. In inspect mode every frame is recorded and outlined;
+// a pick is made again every frame (the ID pass, the readback, the stages).
+void BM_InspectedFrame(benchmark::State& state) {
+    if (OverlayShown()) {
+        ToggleOverlay();
+    }
+    UseScene(static_cast<int>(state.range(1)), state.range(2) != 0);
+    SetInspectMode(false);
+    SetInspectMode(true);
+    LabFrame();  // the draw list, the inspector's shaders
+    const int what = static_cast<int>(state.range(0));
+    if (what == stepToHalf || what == stepAndPick) {
+        ChooseDraw(static_cast<int>(LastDrawList().draws.size()) / 2);
+    }
+    if (what == pickAPixel || what == stepAndPick) {
+        PickAt(floorPixelX, floorPixelY);
+    }
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();  // the figure's rebuild, the ID framebuffer
+    }
+    glFinish();
+    for (auto _ : state) {
+        LabFrame();
+        glFinish();
+    }
+    SetInspectMode(false);
+}
+BENCHMARK(BM_InspectedFrame)
+    ->ArgsProduct({{recordOnly, stepToHalf, pickAPixel, stepAndPick}, {4, 80}, {0, 1}})
+    ->ArgNames({"what", "n", "fill"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,7 +10,6 @@
 // and the page faults of first touching it are part of the time. Without
 // either, which load pays for fresh pages would depend on what ran before.
 #include "GlShaderMgr.h"
-#include "ShaderBlockParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +113,7 @@ BENCHMARK(BM_LoadSmallBlocks)
 void BM_ParseSmallBlocksText(benchmark::State& state) {
     const long blocks = state.range(0);
     const std::string text = SmallBlocksText(blocks);
-    LoadIntoEmptyRegistry(state, blocks, [&] { return ShaderBlockParser::ParseText(text, "bench.glsl"); });
+    LoadIntoEmptyRegistry(state, blocks, [&] { return GlShaderMgr::LoadShaderText(text, "bench.glsl"); });
     state.SetItemsProcessed(state.iterations() * blocks);
 }
 BENCHMARK(BM_ParseSmallBlocksText)

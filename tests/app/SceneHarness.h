@@ -1,16 +1,16 @@
 // Shared by the app's GL tests: the program's own start-up (StartUp.h) on its
 // own window, frames drawn into an 800x600 offscreen framebuffer (RGBA8 +
-// depth24), and a spy that records the GL calls the frame and keys make.
+// depth24), and the spy that records the GL calls the frame and keys make
+// (GlCallSpy.h).
 // Every test runs in a process of its own, so it starts from the program's
 // initial state.
 #pragma once
 
+#include "GlCallSpy.h"
+
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,59 +40,14 @@ const std::string& SetupOutput();
 template <typename F>
 std::string StdoutOf(F&& call);
 
+// Passes of the program's own frame loop (RunFrames: the frame, the swap, the
+// event wait, the shader file's poll) until done() holds after a pass's
+// frame; fails the test when that takes more than `seconds`. The frames go
+// to the offscreen framebuffer.
+void RunLoopUntil(bool (*done)(), double seconds);
+
 // RGB pixels of the offscreen framebuffer, top row first.
 std::vector<unsigned char> ReadScenePixels();
-
-struct DrawCall {
-    GLuint vao;  // bound when the call was made
-    GLenum mode;
-    GLsizei count;
-    GLenum type;
-    std::uintptr_t offset;
-};
-struct MatrixUpload {
-    GLint location;
-    std::array<float, 16> m;
-};
-struct ConstantAttrib {
-    GLuint index;
-    float x, y, z;
-};
-struct UniformInt {
-    GLint location;
-    GLint value;
-};
-struct BufferUpload {
-    GLenum target;
-    GLuint buffer;  // bound to the target when the call was made
-    GLsizeiptr size;
-};
-
-struct GlCallLog {
-    std::vector<GLuint> programs;  // glUseProgram
-    std::vector<UniformInt> uniformInts;
-    std::vector<MatrixUpload> matrices;
-    std::vector<ConstantAttrib> attribs;  // glVertexAttrib3f
-    std::vector<DrawCall> draws;          // glDrawElements
-    std::vector<BufferUpload> buffers;    // glBufferData
-    void Clear() { *this = GlCallLog(); }
-};
-
-// While one exists, the GL calls above are recorded into its log (GLEW's
-// entry points are hooked, and glDrawElements is interposed); the destructor
-// restores the real entry points.
-class GlSpy {
-public:
-    GlSpy();
-    ~GlSpy();
-    GlSpy(const GlSpy&) = delete;
-    GlSpy& operator=(const GlSpy&) = delete;
-    GlCallLog log;
-
-private:
-    struct Hooks;
-    std::unique_ptr<Hooks> hooks;
-};
 
 template <typename F>
 std::string StdoutOf(F&& call) {

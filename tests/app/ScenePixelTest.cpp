@@ -8,7 +8,8 @@
 // A failing comparison writes the rendered image next to the test binary as
 // <name>.actual.png.
 //
-// Tolerance: a pixel differs when one of its channels is off by more than 48;
+// Tolerance (TestImages.h, which the Lab's pictures are held to as well): a
+// pixel differs when one of its channels is off by more than 48;
 // an image fails when more than 100 of its 480000 pixels (about 0.02%) differ.
 // The count is kept that low because the sphere is small: checked by hand,
 // with the sphere not drawn the images differ in 249 (wireframe) to 571
@@ -22,10 +23,10 @@
 #include "KeyControls.h"
 #include "SceneHarness.h"
 #include "SceneRender.h"
+#include "TestImages.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,7 @@
 
 namespace {
 
-constexpr int channelTolerance = 48;
-constexpr std::size_t maxDifferingPixels = 100;  // of 480000, about 0.02%
-
-using Image = std::vector<unsigned char>;  // RGB8, top row first, sceneWidth x sceneHeight
+using Image = RgbImage;  // sceneWidth x sceneHeight
 
 bool UpdatingReferences() {
     const char* v = std::getenv("KELMIRA_UPDATE_REFERENCES");
@@ -47,53 +45,12 @@ bool UpdatingReferences() {
 
 std::string ReferencePath(const std::string& name) { return std::string(KELMIRA_REFERENCE_DIR) + "/" + name + ".png"; }
 
-// libpng's simplified API: no setjmp error handling, failures come back as 0
-// with the reason in image.message.
-bool WritePng(const std::string& path, const Image& image) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = sceneWidth;
-    png.height = sceneHeight;
-    png.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&png, path.c_str(), 0, image.data(), 0, nullptr);
-    if (ok == 0) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), png.message);
-    }
-    return ok != 0;
-}
-
-// Reads a PNG of the scene's size as RGB8; false when missing, unreadable or
-// of another size.
+// A reference of the scene's size; false when missing, unreadable or of
+// another size.
 bool ReadPng(const std::string& path, Image& image) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        return false;
-    }
-    if (png.width != static_cast<png_uint_32>(sceneWidth) || png.height != static_cast<png_uint_32>(sceneHeight)) {
-        png_image_free(&png);
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    image.assign(PNG_IMAGE_SIZE(png), 0);
-    // A black background for any alpha, matching the scene's clear colour.
-    const png_color black = {0, 0, 0};
-    return png_image_finish_read(&png, &black, image.data(), 0, nullptr) != 0;
-}
-
-std::size_t DifferingPixels(const Image& a, const Image& b) {
-    std::size_t differing = 0;
-    for (std::size_t p = 0; p < a.size(); p += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(a[p + c]) - int(b[p + c])) > channelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
+    int width = 0;
+    int height = 0;
+    return ReadPngRgb(path, width, height, image) && width == sceneWidth && height == sceneHeight;
 }
 
 Image Render(int mode, bool fill) {
@@ -108,7 +65,7 @@ Image Render(int mode, bool fill) {
 void ExpectMatchesReference(const std::string& name, const Image& image) {
     const std::string path = ReferencePath(name);
     if (UpdatingReferences()) {
-        ASSERT_TRUE(WritePng(path, image)) << path;
+        ASSERT_TRUE(WritePngRgb(path, sceneWidth, sceneHeight, image)) << path;
         Image readBack;
         ASSERT_TRUE(ReadPng(path, readBack)) << path;
         ASSERT_TRUE(readBack == image) << path << " does not read back as written";
@@ -118,12 +75,12 @@ void ExpectMatchesReference(const std::string& name, const Image& image) {
     Image reference;
     ASSERT_TRUE(ReadPng(path, reference))
         << path << " missing or unreadable; create it with KELMIRA_UPDATE_REFERENCES=1";
-    const std::size_t differing = DifferingPixels(image, reference);
-    if (differing > maxDifferingPixels) {
+    const std::size_t differing = DifferingPixels(image, reference, referenceChannelTolerance);
+    if (differing > referenceMaxDifferingPixels) {
         // Absolute: the scene harness changes the working directory to assets/.
-        WritePng(std::string(KELMIRA_ACTUAL_DIR) + "/" + name + ".actual.png", image);
+        WritePngRgb(std::string(KELMIRA_ACTUAL_DIR) + "/" + name + ".actual.png", sceneWidth, sceneHeight, image);
     }
-    EXPECT_LE(differing, maxDifferingPixels) << name << ": " << differing << " pixels differ";
+    EXPECT_LE(differing, referenceMaxDifferingPixels) << name << ": " << differing << " pixels differ";
 }
 
 struct SceneCase {
@@ -161,7 +118,7 @@ TEST_F(ScenePixelFixture, ToleranceRejectsTheSphereAQuarterTurnOff) {
     Image reference;
     ASSERT_TRUE(ReadPng(ReferencePath("mode0_fill"), reference));
     animPhase = 0.375;
-    EXPECT_GT(DifferingPixels(Render(0, true), reference), maxDifferingPixels);
+    EXPECT_GT(DifferingPixels(Render(0, true), reference, referenceChannelTolerance), referenceMaxDifferingPixels);
 }
 
 }  // namespace

@@ -259,6 +259,27 @@ TEST_F(ShaderReloadTest, SavedEditIsTakenOnceTheFileHasSettled) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The program's own frame loop, and nothing else, takes a save: it polls
+// the file after each pass's event wait.
+TEST_F(ShaderReloadTest, TheFrameLoopTakesASave) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    Press(GLFW_KEY_W);  // filled, so the floor's colour shows
+    const auto before = Pictures();
+    static double savedAt;
+    savedAt = glfwGetTime();
+    ASSERT_NO_FATAL_FAILURE(WriteByRename(Replaced(shipped, "vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)")));
+    const std::string out =
+        StdoutOf([] { RunLoopUntil([] { return GetShaderFileStatus().lastLoadTime >= savedAt; }, 60.0); });
+    EXPECT_EQ(out, reloaded);
+    auto after = Pictures();
+    for (std::vector<unsigned char>& picture : after) {
+        for (std::size_t p = 0; p + 2 < picture.size(); p += 3) {
+            std::swap(picture[p], picture[p + 2]);
+        }
+    }
+    EXPECT_TRUE(after == before) << "the frames draw with the saved shaders";
+}
+
 // A writer that puts the file down in 10 pieces 20 ms apart, with the loop
 // polling every 5 ms meanwhile: one rebuild, of the whole file. The times are
 // the polls' own, so how fast the machine runs plays no part.

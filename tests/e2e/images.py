@@ -83,8 +83,23 @@ def differing_fraction(a, b, threshold=40):
     return changed / (a.width * a.height)
 
 
-def differing_pixels(a, b):
-    return round(differing_fraction(a, b) * a.width * a.height)
+def differing_pixels(a, b, threshold=40):
+    """How many pixels have a channel difference over threshold (0: that differ at all)."""
+    return round(differing_fraction(a, b, threshold) * a.width * a.height)
+
+
+def class_box(image, pixel_class):
+    """The box (left, top, right, bottom) around the pixels of one class."""
+    r, g, b = image.convert("RGB").split()
+    return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").getbbox()
+
+
+def without_boxes(image, boxes, margin=2):
+    """image with the boxes (None: no box), grown by margin, painted black."""
+    image = image.copy()
+    for left, top, right, bottom in filter(None, boxes):
+        image.paste((0, 0, 0), (left - margin, top - margin, right + margin, bottom + margin))
+    return image
 
 
 def lit_fraction(image, threshold=30):

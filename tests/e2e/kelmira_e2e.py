@@ -139,10 +139,12 @@ def _is_normal_mode_key(name):
 
 
 class Demo:
-    """One run of the program. shader_text replaces the shipped Kelmira.glsl;
-    with_shader_file=False runs it with no shader file at all."""
+    """One run of a program with a window: Kelmira unless exe names another
+    (KelmiraLab), whose window is found by its title. shader_text replaces
+    the shipped Kelmira.glsl; with_shader_file=False runs it with no shader
+    file at all."""
 
-    def __init__(self, shader_text=None, with_shader_file=True, autorepeat=True):
+    def __init__(self, shader_text=None, with_shader_file=True, autorepeat=True, exe=EXE, title="Kelmira Demo"):
         self.x = XServer(autorepeat)
         self.env = dict(os.environ, DISPLAY=self.x.display)
         self.workdir = tempfile.mkdtemp(prefix="kelmira-e2e-")
@@ -156,27 +158,28 @@ class Demo:
         self.out_path = os.path.join(self.workdir, "stdout.txt")
         self.err_path = os.path.join(self.workdir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([EXE], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+            self.proc = subprocess.Popen([exe], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
                                          stdout=out, stderr=err)
         self.normal_mode = 0  # as the keys sent so far leave it
         self.picture = None   # the picture of the state all keys sent so far have made, once known
         try:
-            self.window = self._xdotool("search", "--sync", "--onlyvisible", "--name",
-                                        "^Kelmira Demo$").split()[0]
+            self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name",
+                                       "^%s$" % title).split()[0]
             # Keys sent from here on reach the program: X queues them until its first event wait.
-            self._xdotool("windowfocus", "--sync", self.window)
+            self.xdotool("windowfocus", "--sync", self.window)
             self._read_geometry()
         except BaseException:
             self.close()
             raise
 
-    def _xdotool(self, *args):
+    def xdotool(self, *args):
+        """Runs xdotool on this program's X server; its standard output."""
         return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True,
                               text=True, timeout=DEADLINE).stdout
 
     def _read_geometry(self):
         shell = dict(line.split("=", 1) for line in
-                     self._xdotool("getwindowgeometry", "--shell", self.window).split())
+                     self.xdotool("getwindowgeometry", "--shell", self.window).split())
         x, y, width, height = (int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         self.box = (x, y, x + width, y + height)
 
@@ -187,16 +190,16 @@ class Demo:
     def send(self, *names):
         """Sends real key presses and releases, e.g. send("w", "shift+m", "Up"), and returns at once."""
         if names:
-            self._xdotool("key", *names)
+            self.xdotool("key", *names)
             self.normal_mode = (self.normal_mode + sum(map(_is_normal_mode_key, names))) % 3
             self.picture = None
 
     def key_down(self, name):
-        self._xdotool("keydown", name)
+        self.xdotool("keydown", name)
         self.picture = None
 
     def key_up(self, name):
-        self._xdotool("keyup", name)
+        self.xdotool("keyup", name)
         self.picture = None
 
     def wait_for_picture(self, probe, what):
@@ -238,7 +241,7 @@ class Demo:
         return self.press(*["n"] * ((mode - self.normal_mode) % 3))
 
     def resize(self, width, height):
-        self._xdotool("windowsize", "--sync", self.window, str(width), str(height))
+        self.xdotool("windowsize", "--sync", self.window, str(width), str(height))
         self._read_geometry()
         self.picture = None
 
@@ -266,7 +269,7 @@ class Demo:
         (exit status, stdout, stderr) as text."""
         try:
             if send_escape and self.is_running():
-                self._xdotool("key", "Escape")
+                self.xdotool("key", "Escape")
             status = self.proc.wait(timeout=DEADLINE)
         finally:
             if self.proc.poll() is None:

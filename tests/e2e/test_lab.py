@@ -2,8 +2,11 @@
 writes the same file, --keys reach the state those keys make, the panels leave
 the scene in view, no file is ever replaced unless asked nor left half-written,
 a picture without the scene's shaders is a failure, bad arguments are refused
-with status 2), and the Lab's window driven with real X key and pointer events
-(F12 pictures of the scene alone, F1, a drag)."""
+with status 2), the frame inspector's headless options (JSON documents alone
+on standard output, the frame up to a draw, the part map), and the Lab's
+window driven with real X key and pointer events (F12 pictures of the scene
+alone, F1, a drag, a pick)."""
+import json
 import os
 import resource
 import shutil
@@ -11,10 +14,10 @@ import subprocess
 import tempfile
 import unittest
 
-from PIL import Image, ImageChops, ImageGrab
+from PIL import Image, ImageChops, ImageMath
 
-from images import identical
-from kelmira_e2e import DEADLINE, SHIPPED_GLSL, XServer, wait_until
+from images import PARTS, count, identical, shade_of
+from kelmira_e2e import DEADLINE, SHIPPED_GLSL, Demo, XServer
 
 LAB = os.environ.get("KELMIRA_LAB_EXE", "")
 STATE_LINE = "Kelmira Lab state: "
@@ -160,7 +163,7 @@ class HeadlessTest(LabTest):
             (["--bogus"], "unknown argument '--bogus'"),
             (["picture.png"], "unknown argument 'picture.png'"),
             (["--screenshot"], "--screenshot needs a value"),
-            (["--keys", "w"], "--keys only goes with --screenshot"),
+            (["--keys", "w"], "--keys only goes with --screenshot, --list-draws, --inspect or --part-map"),
             (["--screenshot", "x.png", "--keys", "w F5"], "unknown key name 'F5' in --keys"),
             (["--screenshot", "x.png", "--frames", "0"], "--frames needs a whole number from 1 to 100000, not '0'"),
             (["--screenshot", "x.png", "--size", "800x"], "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800x'"),
@@ -249,56 +252,134 @@ class HeadlessTest(LabTest):
         self.assertTrue(out.startswith("Usage: KelmiraLab [--screenshot FILE.png"), out)
 
 
-class WindowTest(LabTest):
+class InspectorTest(LabTest):
+    """The frame inspector's headless options, on the last frame."""
+
+    def document(self, *args):
+        """Runs the Lab with args; its standard output must be one JSON
+        document alone, as python3 -m json.tool reads it. Returns it and the
+        standard error, which holds the console's other lines."""
+        status, out, err = self.lab(*args)
+        self.assertEqual(status, 0, err)
+        tool = subprocess.run(["python3", "-m", "json.tool"], input=out, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        self.assertEqual(tool.returncode, 0, "standard output is not one JSON document:\n" + out)
+        self.assertIn("Press ESCAPE to exit.\n", err, "the key guide goes to standard error")
+        self.assertIn("Kelmira Lab state: ", err)
+        self.assertNotIn("OpenGL ERROR", err)
+        return json.loads(out), err
+
+    def test_list_draws_prints_the_frames_draw_calls(self):
+        draws, _ = self.document("--list-draws", "--keys", "r", "--frames", "2", "--size", "640x480")
+        per_part = {}
+        for number, draw in enumerate(draws, 1):
+            self.assertEqual(draw["draw"], number)
+            for key in ("part", "program", "primitive", "count", "pass"):
+                self.assertIn(key, draw)
+            per_part[draw["part"]] = per_part.get(draw["part"], 0) + 1
+        self.assertEqual(per_part, {"floor": 4, "surface": 4, "first cylinder": 1, "second cylinder": 1,
+                                    "sphere": 1})
+        self.assertEqual({d["primitive"] for d in draws if d["part"] in ("floor", "surface")},
+                         {"GL_TRIANGLE_STRIP"})
+        self.assertEqual([d["offset"] for d in draws if d["part"] == "floor"], [0, 40, 80, 120])
+        draws, _ = self.document("--list-draws", "--keys", "n n M")
+        self.assertEqual(len(draws), 2 * (5 + 5 + 3))
+        self.assertEqual([d["pass"] for d in draws], [1] * 13 + [2] * 13)
+        self.assertEqual({d["program"] for d in draws[:13]}, {"normals"})
+        self.assertEqual({d["program"] for d in draws[13:]}, {"plain"})
+
+    def test_inspect_names_the_part_and_triangle_under_a_pixel(self):
+        self.picture("scene.png", "--no-overlay", "--keys", "w r", "--size", "640x480")
+        floor = next(p["color"] for p in PARTS if p["name"] == "floor")
+        with Image.open(self.path("scene.png")) as scene:
+            r, g, b = scene.convert("RGB").split()
+            mask = ImageMath.eval(shade_of(floor), r=r, g=g, b=b).convert("L")
+            x, y = next((x, y) for y in range(479, 0, -7) for x in range(0, 640, 7) if mask.getpixel((x, y)))
+        pick, _ = self.document("--inspect", "%d,%d" % (x, y), "--keys", "w r", "--size", "640x480")
+        self.assertEqual(pick["pixel"], [x, y])
+        self.assertEqual(pick["glPixel"], [x, 479 - y], "GL's rows run up")
+        self.assertEqual(pick["part"], "floor")
+        self.assertTrue(pick["inside"])
+        self.assertEqual(pick["facing"], "front")
+        self.assertEqual(len(pick["vertices"]), 3)
+        for v in pick["vertices"]:
+            self.assertEqual(v["object"][1], 0, "the floor lies on y = 0")
+            for i in range(3):
+                self.assertAlmostEqual(v["ndc"][i], v["clip"][i] / v["clip"][3], places=15)
+            self.assertTrue(0 <= v["window"][2] <= 1)
+        self.assertAlmostEqual(sum(pick["barycentric"]), 1, places=12)
+        depth = pick["depth"]
+        self.assertLessEqual(abs(depth["computed"] - depth["buffer"]), depth["tolerance"])
+        background, _ = self.document("--inspect", "0,0", "--keys", "w r", "--size", "640x480")
+        self.assertIsNone(background["part"])
+        self.assertEqual(background["depth"]["buffer"], 1)
+
+    def test_draws_k_is_the_frame_up_to_its_kth_draw(self):
+        self.picture("whole.png", "--no-overlay", "--keys", "w r")
+        self.picture("all.png", "--no-overlay", "--keys", "w r", "--draws", "11")
+        self.picture("clear.png", "--no-overlay", "--keys", "w r", "--draws", "0")
+        self.assertTrue(self.same_file("whole.png", "all.png"), "all the draws are not the frame, byte for byte")
+        with Image.open(self.path("clear.png")) as clear:
+            self.assertIsNone(clear.convert("RGB").getbbox(), "the clear alone is black")
+        status, out, err = self.lab("--screenshot", self.path("more.png"), "--draws", "12")
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "KelmiraLab: --draws 12: the last frame made 11 draw calls; nothing written\n")
+        self.assertFalse(os.path.exists(self.path("more.png")))
+
+    def test_part_map_holds_the_part_under_each_pixel_and_replaces_nothing(self):
+        names, err = self.document("--part-map", self.path("map.png"), "--screenshot", self.path("scene.png"),
+                                   "--keys", "w r")
+        self.assertEqual(names, {"parts": [p["name"] for p in PARTS]})
+        self.assertIn("Kelmira Lab: part map written to %s (800x600)\n" % self.path("map.png"), err)
+        with Image.open(self.path("map.png")) as part_map, Image.open(self.path("scene.png")) as scene:
+            self.assertEqual(part_map.mode, "L")
+            self.assertEqual(part_map.size, (800, 600), "the scene's size, without the panels")
+            histogram = part_map.histogram()
+            self.assertEqual(sum(histogram[len(PARTS) + 1:]), 0)
+            r, g, b = scene.convert("RGB").crop((0, 0, 800, 600)).split()
+            for code, part in enumerate(PARTS, 1):
+                shows = ImageMath.eval(shade_of(part["color"]), r=r, g=g, b=b).convert("L").point(
+                    lambda v: 255 if v else 0)
+                mapped = part_map.point(lambda v, code=code: 255 if v == code else 0)
+                both = ImageChops.logical_and(shows.convert("1"), mapped.convert("1")).histogram()[255]
+                self.assertGreater(histogram[code], 0, part["name"])
+                self.assertGreater(both, 0.95 * histogram[code], "the map's %s is not where it shows" % part["name"])
+        earlier = self.content("map.png")
+        status, out, err = self.lab("--part-map", self.path("map.png"))
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n" % self.path("map.png"))
+        self.assertEqual(self.content("map.png"), earlier)
+        self.document("--part-map", self.path("map.png"), "--overwrite")  # wireframe
+        self.assertNotEqual(self.content("map.png"), earlier)
+        self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "map.png", "scene.png"])
+
+
+@unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")
+class WindowTest(unittest.TestCase):
     """The Lab's own window, with real key and pointer events (xdotool)."""
 
     def setUp(self):
-        super().setUp()
-        self.out_path = self.path("stdout.txt")
-        with open(self.out_path, "wb") as out, open(self.path("stderr.txt"), "wb") as err:
-            self.proc = subprocess.Popen([LAB], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
-                                         stdout=out, stderr=err)
-        self.addCleanup(self.kill)
-        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Kelmira Lab$").split()[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-        shell = dict(l.split("=", 1) for l in self.xdotool("getwindowgeometry", "--shell", self.window).split())
-        self.origin = (int(shell["X"]), int(shell["Y"]))
-        self.box = (self.origin[0], self.origin[1], self.origin[0] + int(shell["WIDTH"]),
-                    self.origin[1] + int(shell["HEIGHT"]))
+        self.demo = Demo(exe=LAB, title="Kelmira Lab")
+        self.addCleanup(self.demo.close)
+        self.origin = self.demo.box[:2]
 
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+    def path(self, name):
+        return os.path.join(self.demo.workdir, name)
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True, text=True,
-                              timeout=DEADLINE).stdout
-
-    def screenshot(self):
-        return ImageGrab.grab(bbox=self.box, xdisplay=self.x.display).convert("RGB")
-
-    def stdout(self):
-        with open(self.out_path, "rb") as f:
-            return f.read().decode()
+        return self.demo.xdotool(*args)
 
     def wait_for_stdout(self, text):
-        return wait_until(lambda: text in self.stdout(), repr(text))
+        return self.demo.wait_for_console(lambda out, err: text in out, repr(text))
 
     def wait_for_picture(self, probe, what):
-        def seen():
-            picture = self.screenshot()
-            return picture if probe(picture) else None
-        return wait_until(seen, what)
+        return self.demo.wait_for_picture(probe, what)
 
     def finish(self):
-        self.xdotool("key", "Escape")
-        status = self.proc.wait(timeout=DEADLINE)
-        with open(self.path("stderr.txt"), "rb") as f:
-            err = f.read().decode()
+        status, out, err = self.demo.finish()
         self.assertEqual(status, 0)
         self.assertEqual(err, "")
-        self.assertNotIn("OpenGL ERROR", self.stdout())
+        self.assertNotIn("OpenGL ERROR", out)
 
     # A panel covers this part of the column beside the scene; with the
     # panels hidden the column is black.
@@ -328,13 +409,29 @@ class WindowTest(LabTest):
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
-        self.assertEqual(sorted(n for n in os.listdir(self.workdir) if n.endswith(".png") or ".tmp" in n),
+        self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
                          ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
 
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_hidden, "the overlay hidden")
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_shown, "the overlay back")
+        self.finish()
+
+    # The inspector's outline of the picked triangle.
+    MAGENTA = "(r > 200) & (g < 60) & (b > 200)"
+
+    def test_f2_and_a_click_on_the_scene_pick_and_outline_a_triangle(self):
+        self.wait_for_picture(self.panels_shown, "the overlay")
+        scene = (0, 0, 800, 600)
+        self.assertEqual(count(self.demo.screenshot().crop(scene), self.MAGENTA), 0)
+        self.xdotool("key", "w", "F2")
+        x, y = self.origin
+        # A pixel of the floor at the start view.
+        self.xdotool("mousemove", str(x + 259), str(y + 364), "click", "1")
+        self.wait_for_picture(lambda p: count(p.crop(scene), self.MAGENTA) > 20, "the picked triangle outlined")
+        self.xdotool("key", "F2")
+        self.wait_for_picture(lambda p: count(p.crop(scene), self.MAGENTA) == 0, "the outline gone with F2")
         self.finish()
 
     def test_a_left_drag_off_the_overlay_turns_the_view(self):

@@ -2,7 +2,6 @@
 // registry, then reads the same bytes as a stream that hands them out a few
 // at a time: both must give the same result and the same records.
 #include "GlShaderMgr.h"
-#include "ShaderBlockParser.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +46,7 @@ bool Same(const Snapshot& a, const Snapshot& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     GlShaderMgr::ClearShdrInfo();
-    const Snapshot fromText = TakeSnapshot(ShaderBlockParser::ParseText(text, "fuzz.glsl"));
+    const Snapshot fromText = TakeSnapshot(GlShaderMgr::LoadShaderText(text, "fuzz.glsl"));
 
     GlShaderMgr::ClearShdrInfo();
     std::string copy(text);  // fmemopen wants a writable buffer
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // Reads of 3 bytes split lines, and CR LF pairs, at every other place.
-    const bool streamOk = ShaderBlockParser::ParseStream(stream, "fuzz.glsl", 3);
+    const bool streamOk = GlShaderMgr::LoadShaderStream(stream, "fuzz.glsl", 3);
     std::fclose(stream);
     if (!Same(fromText, TakeSnapshot(streamOk))) {
         std::abort();

@@ -48,27 +48,18 @@ struct Numbers {
 
 TEST(CylinderFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
     struct Row {
-        Counts counts;
-        int verticesWithout, verticesWith, indices;
+        Counts resolution;
+        RowCounts counts;
     };
     for (const Row row :
-         {Row{{3, 3, 3}, 32, 36, 144}, Row{{4, 4, 4}, 54, 59, 264}, Row{{80, 80, 80}, 19282, 19363, 114720},
-          Row{{255, 255, 255}, 195332, 195588, 1168920}, Row{{5, 1, 1}, 22, 24, 60}}) {
+         {Row{{3, 3, 3}, {32, 36, 144}}, Row{{4, 4, 4}, {54, 59, 264}}, Row{{80, 80, 80}, {19282, 19363, 114720}},
+          Row{{255, 255, 255}, {195332, 195588, 1168920}}, Row{{5, 1, 1}, {22, 24, 60}}}) {
+        const Counts& r = row.resolution;
+        SCOPED_TRACE(::testing::Message() << r.slices << "x" << r.stacks << "x" << r.rings);
         GlGeomCylinder cylinder(1, 1, 1);
-        cylinder.SetResolution(row.counts.slices, row.counts.stacks, row.counts.rings);
-        for (const Layout& layout : kLayouts) {
-            SCOPED_TRACE(::testing::Message() << row.counts.slices << "x" << row.counts.stacks << "x"
-                                              << row.counts.rings << ", " << layout.name);
-            const Mesh mesh = Fill(cylinder, layout);
-            EXPECT_EQ(mesh.numVertices, layout.HasTex() ? row.verticesWith : row.verticesWithout);
-            EXPECT_EQ(mesh.numElements, row.indices);
-            EXPECT_TRUE(FullyWrittenInRange(mesh));
-        }
+        cylinder.SetResolution(r.slices, r.stacks, r.rings);
+        ExpectRowInEveryLayout(cylinder, row.counts);
     }
-    GlGeomCylinder demo(1, 1, 1);
-    demo.SetResolution(4, 4, 4);
-    EXPECT_EQ(demo.GetNumVertices(false) * 6 * 4, 1296);  // the demo's buffers at its start resolution
-    EXPECT_EQ(demo.GetNumElements() * 4, 1056);
 }
 
 TEST(CylinderFill, SetResolutionClampsEachCount) {

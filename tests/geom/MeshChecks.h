@@ -107,6 +107,25 @@ inline ::testing::AssertionResult FullyWrittenInRange(const Mesh& mesh) {
     return ::testing::AssertionSuccess();
 }
 
+// The counts of a shape's table row: vertices without and with texture
+// coordinates, indices.
+struct RowCounts {
+    int verticesWithout, verticesWith, indices;
+};
+
+// In every layout the shape's counts are the row's and its fill writes
+// exactly its buffers.
+template <typename Shape>
+void ExpectRowInEveryLayout(Shape& shape, const RowCounts& row) {
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(layout.name);
+        const Mesh mesh = Fill(shape, layout);
+        EXPECT_EQ(mesh.numVertices, layout.HasTex() ? row.verticesWith : row.verticesWithout);
+        EXPECT_EQ(mesh.numElements, row.indices);
+        EXPECT_TRUE(FullyWrittenInRange(mesh));
+    }
+}
+
 inline Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 inline Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};

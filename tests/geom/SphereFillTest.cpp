@@ -33,24 +33,16 @@ unsigned int V(int c, int j, int stacks) { return static_cast<unsigned int>(2 + 
 
 TEST(SphereFill, CountsMatchTableAndEveryLayoutFillsExactlyItsBuffers) {
     struct Row {
-        int resolution, verticesWithout, verticesWith, indices;
+        int resolution;
+        RowCounts counts;
     };
     for (const Row row :
-         {Row{3, 8, 10, 36}, Row{4, 14, 17, 72}, Row{80, 6322, 6401, 37920}, Row{255, 64772, 65026, 388620}}) {
+         {Row{3, {8, 10, 36}}, Row{4, {14, 17, 72}}, Row{80, {6322, 6401, 37920}}, Row{255, {64772, 65026, 388620}}}) {
+        SCOPED_TRACE(::testing::Message() << "resolution " << row.resolution);
         GlGeomSphere sphere(6, 6);
         sphere.SetResolution(row.resolution, row.resolution);
-        for (const Layout& layout : kLayouts) {
-            SCOPED_TRACE(::testing::Message() << "resolution " << row.resolution << ", " << layout.name);
-            const Mesh mesh = Fill(sphere, layout);
-            EXPECT_EQ(mesh.numVertices, layout.HasTex() ? row.verticesWith : row.verticesWithout);
-            EXPECT_EQ(mesh.numElements, row.indices);
-            EXPECT_TRUE(FullyWrittenInRange(mesh));
-        }
+        ExpectRowInEveryLayout(sphere, row.counts);
     }
-    GlGeomSphere demo(6, 6);
-    demo.SetResolution(4, 4);
-    EXPECT_EQ(demo.GetNumVertices(false) * 6 * 4, 336);  // the demo's buffers at its start resolution
-    EXPECT_EQ(demo.GetNumElements() * 4, 288);
 }
 
 TEST(SphereFill, SetResolutionClampsBothCounts) {

@@ -4,6 +4,7 @@
 // own buffers through malloc and reuses them; what is counted is ours.)
 #include "AllocationCounter.h"
 #include "AppState.h"
+#include "Inspector.h"
 #include "LabApp.h"
 #include "LabTestSupport.h"
 #include "Overlay.h"
@@ -52,6 +53,47 @@ TEST(LabFrameAllocation, FramesAllocateNothingOnceTheOverlayIsUp) {
               0u)
         << "drag and click";
     EXPECT_FALSE(wireframeOn) << "the click reached the control";
+}
+
+// In inspect mode every frame is recorded, drawn up to the chosen draw,
+// outlined and picked again (the ID pass, the triangle's corners read back):
+// once the inspector has built its shaders and its ID framebuffer and the
+// draw list has its memory, those frames allocate nothing either, in every
+// normal mode, at any draw, with the pointer picking.
+TEST(LabFrameAllocation, InspectedFramesAllocateNothingOnceTheInspectorIsUp) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();
+    }
+    PressKey(window, GLFW_KEY_F2);
+    ASSERT_TRUE(InspectMode());
+    MovePointer(window, 300, 330);
+    PressLeft(window);
+    ReleaseLeft(window);
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();  // the inspector's shaders, its ID framebuffer, the panel opening
+    }
+    ASSERT_NE(LastPick(), nullptr);
+    for (int mode = 0; mode < 3; ++mode) {
+        LabFrame();  // the driver compiles its variants for this mode here
+        EXPECT_EQ(AllocationsIn(5), 0u) << "mode " << mode << ", every draw";
+        ChooseDraw(3);
+        LabFrame();  // and for the outline of the draw stepped to
+        EXPECT_EQ(AllocationsIn(5), 0u) << "mode " << mode << ", up to draw 3";
+        ChooseEveryDraw();
+        PressKey(window, GLFW_KEY_N);
+    }
+    EXPECT_EQ(AllocationsDuring([window] {
+                  MovePointer(window, 420, 260);
+                  PressLeft(window);
+                  ReleaseLeft(window);
+                  LabFrame();
+                  LabFrame();
+              }),
+              0u)
+        << "a new pick";
+    EXPECT_EQ(LastPick()->pixelX, 420);
 }
 
 TEST(LabFrameAllocation, TheCounterSeesAnAllocation) {

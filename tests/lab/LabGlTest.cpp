@@ -4,6 +4,7 @@
 // the Lab's start-up.
 #include "AppState.h"
 #include "Camera.h"
+#include "KeyControls.h"
 #include "LabApp.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-using Image = std::vector<unsigned char>;  // RGB, top row first
+using Image = RgbImage;
 
 void PressKeys(GLFWwindow* window, const std::string& names) {
     std::vector<LabKey> keys;
@@ -91,23 +92,6 @@ TEST(LabPicture, OddSizeComesOutUnshearedAndUpright) {
     EXPECT_TRUE(std::all_of(png.begin(), png.begin() + 801 * 3, [](unsigned char c) { return c == 0; }));
 }
 
-// The tolerance of the pixel test (tests/app/ScenePixelTest.cpp), against its references.
-constexpr int channelTolerance = 48;
-constexpr std::size_t maxDifferingPixels = 100;
-
-std::size_t DifferingPixels(const Image& a, const Image& b) {
-    std::size_t differing = 0;
-    for (std::size_t p = 0; p + 2 < a.size(); p += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(a[p + c]) - int(b[p + c])) > channelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
-}
-
 struct ReferenceCase {
     const char* reference;
     const char* keys;
@@ -138,7 +122,7 @@ TEST_P(LabReferencePicture, WithTheOverlayHiddenIsKelmirasPicture) {
     ASSERT_TRUE(ReadPngRgb(path, width, height, lab));
     ASSERT_TRUE(ReadPngRgb(std::string(KELMIRA_REFERENCE_DIR) + "/" + c.reference + ".png", width, height, reference));
     ASSERT_EQ(lab.size(), reference.size());
-    EXPECT_LE(DifferingPixels(lab, reference), maxDifferingPixels) << c.reference;
+    EXPECT_LE(DifferingPixels(lab, reference, referenceChannelTolerance), referenceMaxDifferingPixels) << c.reference;
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalModes, LabReferencePicture,
@@ -176,7 +160,8 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     LabFrame();
     const Image alone = ReadPixelsTopDown(wide, 600);
     const Image scene = Columns(alone, wide, 0, 800);
-    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0)), 20000u) << "the scene is drawn";
+    ASSERT_GT(DifferingPixels(scene, Image(scene.size(), 0), referenceChannelTolerance), 20000u)
+        << "the scene is drawn";
     EXPECT_TRUE(Columns(alone, wide, 800, wide) == Image(panelColumnWidth * 600 * 3, 0)) << "the column is empty";
 
     PressKey(window, GLFW_KEY_F1);
@@ -184,7 +169,7 @@ TEST(LabOverlay, LeavesTheSceneAsItWasAndF12TakesTheSceneAlone) {
     LabFrame();
     LabFrame();
     const Image shown = ReadPixelsTopDown(wide, 600);
-    EXPECT_GT(DifferingPixels(shown, alone), 10000u) << "the panels are drawn";
+    EXPECT_GT(DifferingPixels(shown, alone, referenceChannelTolerance), 10000u) << "the panels are drawn";
     EXPECT_TRUE(Columns(shown, wide, 0, 800) == scene) << "a panel lies over the scene, or the overlay changed it";
 
     PressKey(window, GLFW_KEY_F12);
@@ -228,15 +213,18 @@ TEST(LabOverlay, ThePanelsLieInAColumnBesideKelmirasScene) {
     const auto inColumn = [width, height](const OverlayRect& r) {
         return r.x0 >= 800 && r.x1 <= width && r.y0 >= 0 && r.y1 <= height && r.x1 > r.x0 && r.y1 > r.y0;
     };
-    for (const OverlayPanel panel : {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats}) {
+    for (const OverlayPanel panel :
+         {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats, OverlayPanel::Inspector}) {
         EXPECT_TRUE(inColumn(OverlayPanelRect(panel))) << "panel " << static_cast<int>(panel);
     }
     for (int c = 0; c < overlayControlCount; ++c) {
         EXPECT_TRUE(inColumn(OverlayControlRect(static_cast<OverlayControl>(c)))) << "control " << c;
     }
-    // The matrices start collapsed, their title bar above the other panels.
+    // The matrices and the inspector start collapsed, their title bars above the other panels.
     const OverlayRect matrices = OverlayPanelRect(OverlayPanel::Matrices);
-    EXPECT_LE(matrices.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
+    const OverlayRect inspector = OverlayPanelRect(OverlayPanel::Inspector);
+    EXPECT_LE(matrices.y1, inspector.y0);
+    EXPECT_LE(inspector.y1, OverlayPanelRect(OverlayPanel::Stats).y0);
     EXPECT_LE(OverlayPanelRect(OverlayPanel::Stats).y1, OverlayPanelRect(OverlayPanel::Controls).y0);
 }
 
@@ -342,6 +330,24 @@ TEST(LabKeys, StayWithTheOverlayWhileItsTextFieldHasThem) {
     EXPECT_FALSE(OverlayShown());
     PressKey(window, GLFW_KEY_W);
     EXPECT_FALSE(wireframeOn) << "with the overlay hidden, w is the program's again";
+}
+
+// Every key of the key table with a control label has its control in the
+// Lab's window, so a key added to the table shows there too.
+TEST(LabOverlay, HasAControlForEveryKeyWithALabel) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    int labelled = 0;
+    for (const KeyRow& row : Keys()) {
+        if (row.controlLabel != nullptr) {
+            ++labelled;
+            EXPECT_TRUE(OverlayShowsKey(row)) << row.name;
+        } else {
+            EXPECT_FALSE(OverlayShowsKey(row)) << row.name;
+        }
+    }
+    EXPECT_GT(labelled, 0);
 }
 
 // A start-up whose file repeats a block name builds both programs from the

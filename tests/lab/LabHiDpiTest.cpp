@@ -6,9 +6,11 @@
 // reports one for the Lab's code.
 #include "AppState.h"
 #include "Camera.h"
+#include "Inspector.h"
 #include "LabApp.h"
 #include "LabLayout.h"
 #include "LabTestSupport.h"
+#include "MouseOrbit.h"
 #include "Overlay.h"
 
 #include <GLFW/glfw3.h>
@@ -56,7 +58,8 @@ TEST(LabHiDpi, TheSceneKeepsKelmirasRegionWithTwiceThePixels) {
     EXPECT_EQ(io.DisplaySize.y, 600.0f);
     EXPECT_EQ(io.DisplayFramebufferScale.x, 2.0f);
     EXPECT_EQ(io.DisplayFramebufferScale.y, 2.0f);
-    for (const OverlayPanel panel : {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats}) {
+    for (const OverlayPanel panel :
+         {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats, OverlayPanel::Inspector}) {
         const OverlayRect r = OverlayPanelRect(panel);
         EXPECT_TRUE(r.x0 >= 800 && r.x1 <= 800 + panelColumnWidth && r.y1 <= 600) << static_cast<int>(panel);
     }
@@ -85,6 +88,15 @@ TEST(LabHiDpi, ThePointerClicksAndDragsInWindowUnits) {
     ReleaseLeft(window);
     LabFrame();
     EXPECT_EQ(azimuthAngle, -0.02);
+
+    // A pick: window units to the framebuffer's pixel under them, rows from the bottom.
+    MovePointer(window, 400.75, 300.25);
+    LabMouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, GLFW_MOD_CONTROL);
+    ReleaseLeft(window);
+    LabFrame();
+    ASSERT_NE(LastPick(), nullptr);
+    EXPECT_EQ(LastPick()->pixelX, 801);
+    EXPECT_EQ(LastPick()->pixelY, 1199 - 600);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "FloorSurfaceMesh.h"
-#include "GlHook.h"
+#include "GlCallSpy.h"
 #include "LabApp.h"
 #include "LabStats.h"
 #include "LabTestSupport.h"
@@ -14,7 +14,6 @@
 #include "SceneParts.h"
 
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -40,75 +39,45 @@ struct Call {
     long long bytes;               // Upload
 };
 
-struct Spied {
-    bool on = false;
+// The calls above out of a spy's log, in order: the colour attribute's
+// values alone of the constant attributes.
+std::vector<Call> FrameCalls(const GlCallLog& log) {
     std::vector<Call> calls;
-} spied;
-
-GLuint Bound(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
-}
-
-}  // namespace
-
-// glDrawElements is GL 1.1, not one of GLEW's pointers: this definition comes
-// before the driver's.
-extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-    using DrawElementsFn = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
-    static const auto realDrawElements = reinterpret_cast<DrawElementsFn>(dlsym(RTLD_NEXT, "glDrawElements"));
-    if (spied.on) {
+    std::size_t next[glCallKindCount] = {};  // of each kind, the calls taken
+    for (const GlCallKind kind : log.order) {
+        const std::size_t k = next[static_cast<int>(kind)]++;
         Call c{};
-        c.kind = Call::Draw;
-        c.count = count;
-        c.mode = mode;
-        spied.calls.push_back(c);
-    }
-    realDrawElements(mode, count, type, indices);
-}
-
-namespace {
-
-// Records the calls while it lives.
-class CallSpy {
-public:
-    CallSpy() {
-        spied.calls.clear();
-        spied.on = true;
-    }
-    ~CallSpy() { spied.on = false; }
-    CallSpy(const CallSpy&) = delete;
-    CallSpy& operator=(const CallSpy&) = delete;
-
-private:
-    ScopedGlHook<__glewUniformMatrix4fv> matrices{
-        [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
-            Call c{};
+        switch (kind) {
+        case GlCallKind::UniformMatrix4fv:
             c.kind = Call::Modelview;
-            std::copy_n(value, 16, c.matrix.begin());
-            spied.calls.push_back(c);
-            ScopedGlHook<__glewUniformMatrix4fv>::Real()(location, count, transpose, value);
-        }};
-    ScopedGlHook<__glewVertexAttrib3f> attribs{[](GLuint index, GLfloat x, GLfloat y, GLfloat z) {
-        if (index == colorAttribLoc) {
-            Call c{};
+            c.matrix = log.matrices[k].m;
+            break;
+        case GlCallKind::VertexAttrib3f:
+            if (log.attribs[k].index != colorAttribLoc) {
+                continue;
+            }
             c.kind = Call::Colour;
-            c.color = {x, y, z};
-            spied.calls.push_back(c);
+            c.color = {log.attribs[k].x, log.attribs[k].y, log.attribs[k].z};
+            break;
+        case GlCallKind::DrawElements:
+            c.kind = Call::Draw;
+            c.count = log.draws[k].count;
+            c.mode = log.draws[k].mode;
+            break;
+        case GlCallKind::BufferData:
+            c.kind = Call::Upload;
+            c.target = log.buffers[k].target;
+            c.buffer = log.buffers[k].buffer;
+            c.bytes = log.buffers[k].size;
+            break;
+        case GlCallKind::UseProgram:
+        case GlCallKind::Uniform1i:
+            continue;
         }
-        ScopedGlHook<__glewVertexAttrib3f>::Real()(index, x, y, z);
-    }};
-    ScopedGlHook<__glewBufferData> uploads{[](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-        Call c{};
-        c.kind = Call::Upload;
-        c.target = target;
-        c.buffer = Bound(target == GL_ELEMENT_ARRAY_BUFFER ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING);
-        c.bytes = size;
-        spied.calls.push_back(c);
-        ScopedGlHook<__glewBufferData>::Real()(target, size, data, usage);
-    }};
-};
+        calls.push_back(c);
+    }
+    return calls;
+}
 
 // The calls sorted by the part they were made for. Each pass uploads one
 // modelview per part it draws, in the table's order, after the part's colour
@@ -204,10 +173,10 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     LabFrame();
     std::vector<Call> calls;
     {
-        CallSpy spy;
+        GlSpy spy;
         PressKey(window, GLFW_KEY_M, GLFW_MOD_SHIFT);
         LabFrame();
-        calls = spied.calls;
+        calls = FrameCalls(spy.log);
     }
     ASSERT_EQ(meshResolution, 5);
     const int passes = mode == 2 ? 2 : 1;
@@ -328,9 +297,9 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
         const int passes = mode == 2 ? 2 : 1;
         std::vector<Call> calls;
         {
-            CallSpy spy;
+            GlSpy spy;
             LabFrame();
-            calls = spied.calls;
+            calls = FrameCalls(spy.log);
         }
         std::vector<Call> before;
         const std::map<std::string, PartCalls> parts = ByPart(calls, before);

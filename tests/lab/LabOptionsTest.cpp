@@ -84,6 +84,44 @@ TEST(LabOptions, AcceptedCommandsMeanWhatTheySay) {
     }
 }
 
+struct InspectorAccepted {
+    std::vector<const char*> args;
+    bool listDraws;
+    bool inspect;
+    int inspectX, inspectY;
+    int draws;
+    const char* partMap;
+    const char* screenshot;
+};
+
+// The inspector's options make a headless run with or without a picture.
+TEST(LabOptions, TheInspectorsOptionsMeanWhatTheySay) {
+    const InspectorAccepted cases[] = {
+        {{"--list-draws"}, true, false, 0, 0, -1, "", ""},
+        {{"--list-draws", "--keys", "n", "--frames", "3"}, true, false, 0, 0, -1, "", ""},
+        {{"--inspect", "799,599"}, false, true, 799, 599, -1, "", ""},
+        {{"--size", "100x50", "--inspect", "0,49"}, false, true, 0, 49, -1, "", ""},
+        {{"--screenshot", "a.png", "--draws", "0"}, false, false, 0, 0, 0, "", "a.png"},
+        {{"--draws", "1000000", "--screenshot", "a.png", "--inspect", "5,6"}, false, true, 5, 6, 1000000, "", "a.png"},
+        {{"--part-map", "map.png"}, false, false, 0, 0, -1, "map.png", ""},
+        {{"--part-map", "map.png", "--screenshot", "a.png", "--overwrite"}, false, false, 0, 0, -1, "map.png", "a.png"},
+    };
+    for (const InspectorAccepted& c : cases) {
+        LabOptions o;
+        std::string error;
+        ASSERT_EQ(Parse(c.args, o, error), LabCommand::Run) << error;
+        EXPECT_TRUE(o.headless);
+        EXPECT_EQ(o.listDraws, c.listDraws);
+        EXPECT_EQ(o.inspect, c.inspect);
+        EXPECT_EQ(o.inspectX, c.inspectX);
+        EXPECT_EQ(o.inspectY, c.inspectY);
+        EXPECT_EQ(o.draws, c.draws);
+        EXPECT_EQ(o.partMapPath, c.partMap);
+        EXPECT_EQ(o.screenshotPath, c.screenshot);
+        EXPECT_EQ(PrintsJsonDocument(o), c.listDraws || c.inspect || *c.partMap != '\0');
+    }
+}
+
 TEST(LabOptions, HelpWinsOverEverythingElse) {
     for (const std::vector<const char*>& args :
          {std::vector<const char*>{"--help"}, {"-h"}, {"--screenshot", "a.png", "--help"}, {"--bogus", "-h"}}) {
@@ -107,9 +145,10 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
         {{"--screenshot", "--keys", "w"}, "--screenshot needs a file name, not '--keys'"},
         {{"--screenshot", ""}, "--screenshot needs a file name, not ''"},
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, "--screenshot is given twice"},
-        {{"--keys", "w"}, "--keys only goes with --screenshot"},
-        {{"--no-overlay"}, "--no-overlay only goes with --screenshot"},
-        {{"--size", "10x10", "--frames", "3"}, "--size only goes with --screenshot"},
+        {{"--keys", "w"}, "--keys only goes with --screenshot, --list-draws, --inspect or --part-map"},
+        {{"--no-overlay"}, "--no-overlay only goes with --screenshot, --list-draws, --inspect or --part-map"},
+        {{"--size", "10x10", "--frames", "3"},
+         "--size only goes with --screenshot, --list-draws, --inspect or --part-map"},
         {{"--screenshot", "a.png", "--keys", "w x1"}, "unknown key name 'x1' in --keys"},
         {{"--screenshot", "a.png", "--keys", "Shift"}, "unknown key name 'Shift' in --keys"},
         {{"--screenshot", "a.png", "--keys", "left"}, "unknown key name 'left' in --keys"},
@@ -134,10 +173,33 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
         {{"--screenshot", "a.png", "--size", "800X600"},
          "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800X600'"},
         {{"--screenshot", "a.png", "--no-overlay", "--no-overlay"}, "--no-overlay is given twice"},
-        {{"--overwrite"}, "--overwrite only goes with --screenshot"},
-        {{"--overwrite", "--keys", "w"}, "--overwrite only goes with --screenshot"},
+        {{"--overwrite"}, "--overwrite only goes with --screenshot, --list-draws, --inspect or --part-map"},
+        {{"--overwrite", "--keys", "w"},
+         "--overwrite only goes with --screenshot, --list-draws, --inspect or --part-map"},
         {{"--screenshot", "a.png", "--overwrite", "--overwrite"}, "--overwrite is given twice"},
         {{"--screenshot", "a.png", "--overwrite=yes"}, "unknown argument '--overwrite=yes'"},
+        {{"--draws", "3"}, "--draws only goes with --screenshot"},
+        {{"--list-draws", "--draws", "3"}, "--draws only goes with --screenshot"},
+        {{"--screenshot", "a.png", "--draws", "-1"}, "--draws needs a whole number from 0 to 1000000, not '-1'"},
+        {{"--screenshot", "a.png", "--draws", "1000001"},
+         "--draws needs a whole number from 0 to 1000000, not '1000001'"},
+        {{"--list-draws", "--list-draws"}, "--list-draws is given twice"},
+        {{"--list-draws", "--inspect", "1,1"},
+         "--list-draws and --inspect each print a JSON document on standard output: give one of them"},
+        {{"--part-map", "m.png", "--list-draws"},
+         "--part-map and --list-draws each print a JSON document on standard output: give one of them"},
+        {{"--inspect", "10"}, "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '10'"},
+        {{"--inspect", "-1,2"},
+         "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '-1,2'"},
+        {{"--inspect", "1,2,3"},
+         "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '1,2,3'"},
+        {{"--inspect", "800,10"},
+         "--inspect 800,10 is not a pixel of the scene, which is 800x600 (the panels' column lies to its right)"},
+        {{"--inspect", "10,50", "--size", "100x50"},
+         "--inspect 10,50 is not a pixel of the scene, which is 100x50 (the panels' column lies to its right)"},
+        {{"--part-map", ""}, "--part-map needs a file name, not ''"},
+        {{"--part-map", "--list-draws"}, "--part-map needs a file name, not '--list-draws'"},
+        {{"--part-map", "same.png", "--screenshot", "same.png"}, "--screenshot and --part-map name the same file"},
     };
     for (const Refused& c : cases) {
         LabOptions o;
@@ -150,7 +212,8 @@ TEST(LabOptions, RefusesEachBadArgumentWithItsReason) {
 TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = LabUsage();
     for (const char* option :
-         {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help"}) {
+         {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
+          "--draws K", "--list-draws", "--inspect X,Y", "--part-map MAP.png"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"

@@ -12,7 +12,6 @@
 #include <GLFW/glfw3.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,36 +179,6 @@ void ClickControl(GLFWwindow* window, OverlayControl control) {
     LabFrame();
     ReleaseLeft(window);
     LabFrame();
-}
-
-bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    width = static_cast<int>(png.width);
-    height = static_cast<int>(png.height);
-    rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    const png_color black = {0, 0, 0};
-    return png_image_finish_read(&png, &black, rgb.data(), 0, nullptr) != 0;
-}
-
-std::vector<unsigned char> ReadPixelsTopDown(int width, int height) {
-    // RGBA rows are always 4-byte aligned, whatever GL_PACK_ALIGNMENT is.
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (int row = height - 1; row >= 0; --row) {
-        const unsigned char* p = rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4;
-        for (int x = 0; x < width; ++x, p += 4) {
-            rgb.insert(rgb.end(), p, p + 3);
-        }
-    }
-    return rgb;
 }
 
 std::string MakeTempDir() {

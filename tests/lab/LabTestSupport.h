@@ -9,7 +9,9 @@
 // program's start-up and nothing is reset by hand.
 #pragma once
 
+#include "GlTestContext.h"  // ReadPixelsTopDown: the framebuffer read apart from the Lab's own code
 #include "Overlay.h"
+#include "TestImages.h"
 
 #include <GL/glew.h>
 
@@ -74,13 +76,6 @@ void ControlCentre(OverlayControl control, double& x, double& y);
 // acts on the click in the third frame, after its scene.
 void ClickControl(GLFWwindow* window, OverlayControl control);
 constexpr int framesPerClick = 3;
-
-// A PNG file as RGB on black, top row first; false if unreadable.
-bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb);
-
-// RGB of the bound read framebuffer, top row first, read independently of
-// the Lab's own code.
-std::vector<unsigned char> ReadPixelsTopDown(int width, int height);
 
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();

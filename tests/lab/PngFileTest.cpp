@@ -4,10 +4,10 @@
 // file size limit, as `ulimit -f` sets) leaves the target as it was and no
 // temporary file behind.
 #include "PngFile.h"
+#include "TestImages.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,21 +55,6 @@ std::set<std::string> Names(const std::string& dir) {
     return names;
 }
 
-// RGB top row first; false if unreadable.
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    width = static_cast<int>(png.width);
-    height = static_cast<int>(png.height);
-    rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    return png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) != 0;
-}
-
 // 64 x 64 pixels of noise: a PNG of about 12 KB, which does not compress away.
 constexpr int noiseSide = 64;
 std::vector<unsigned char> Noise() {
@@ -87,7 +72,7 @@ bool HoldsNoise(const std::string& path) {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> read;
-    if (!ReadPng(path, width, height, read) || width != noiseSide || height != noiseSide) {
+    if (!ReadPngRgb(path, width, height, read) || width != noiseSide || height != noiseSide) {
         return false;
     }
     const std::vector<unsigned char> bottomUp = Noise();
@@ -157,7 +142,7 @@ TEST(PngFile, BottomUpRowsComeOutTopRowFirst) {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> read;
-    ASSERT_TRUE(ReadPng(path, width, height, read));
+    ASSERT_TRUE(ReadPngRgb(path, width, height, read));
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
     const std::vector<unsigned char> topDown = {

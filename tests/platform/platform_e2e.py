@@ -1,5 +1,5 @@
-"""What the platform end-to-end tests share: polling, a headless Wayland
-compositor, and a few picture measures (Pillow only).
+"""What the platform end-to-end tests share: a headless Wayland compositor and
+a pixel class of the sphere (the picture measures are tests/e2e/images.py's).
 
 The program draws as fast as the machine lets it, so nothing here waits a
 fixed time: every wait polls for a state, with a deadline only a fault reaches.
@@ -10,7 +10,7 @@ import shutil
 import subprocess
 import tempfile
 
-from PIL import Image, ImageChops, ImageMath
+from PIL import Image
 
 # The e2e driver's polling and pixel classes (tests/e2e is on PYTHONPATH).
 from images import CYLINDER, FLOOR, NORMAL_LINE, SPHERE, count, identical  # noqa: F401
@@ -24,24 +24,6 @@ from kelmira_e2e import DEADLINE, wait_until  # noqa: F401
 # darkest shades (blue over red by 31) do not: a box around those pixels
 # leaves the sphere's shadowed edge out.
 SPHERE_ANY_SHADE = "(b * 3 > r * 4) & (b * 2 > g * 3) & (b > 40)"
-
-
-def class_box(image, pixel_class):
-    """The box (left, top, right, bottom) around the pixels of one class."""
-    r, g, b = image.convert("RGB").split()
-    return ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").getbbox()
-
-
-def differing_pixels(a, b):
-    return ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 0 else 0).histogram()[255]
-
-
-def without_boxes(image, boxes, margin=2):
-    """image with the boxes (None: no box), grown by margin, painted black."""
-    image = image.copy()
-    for left, top, right, bottom in filter(None, boxes):
-        image.paste((0, 0, 0), (left - margin, top - margin, right + margin, bottom + margin))
-    return image
 
 
 def console(path):

@@ -3,11 +3,10 @@ shim preloaded into the program (tests/support) either makes every context a
 3.3 core, forward-compatible one, or gives the first window a 2.1 context, so
 that the program has to ask for the core one itself. Either way it runs on a
 core profile, and every key acts and draws without a GL error."""
-import subprocess
 import unittest
 
 from kelmira_e2e import Demo
-from platform_e2e import DEADLINE, FLOOR, NORMAL_LINE, count, identical, wait_until
+from platform_e2e import FLOOR, NORMAL_LINE, count, identical, wait_until
 from test_startup import BANNER, KEY_GUIDE
 
 # Keys that each change the picture of the paused program in normal mode 0,
@@ -21,8 +20,7 @@ class CoreProfileTest(unittest.TestCase):
         self.addCleanup(demo.close)
 
         def send(*keys):
-            subprocess.run(["xdotool", "key", *keys], env=demo.env, check=True, capture_output=True,
-                           timeout=DEADLINE)
+            demo.xdotool("key", *keys)
 
         def wait_for(probe, what):
             def seen():

@@ -12,9 +12,9 @@ import subprocess
 import tempfile
 import unittest
 
-from kelmira_e2e import EXE, SHIPPED_GLSL, Demo
-from platform_e2e import (CYLINDER, DEADLINE, FLOOR, SPHERE_ANY_SHADE, Weston, class_box, cleared_area, console, count,
-                          differing_pixels, identical, wait_until, without_boxes)
+from images import CYLINDER, FLOOR, class_box, count, differing_pixels, identical, without_boxes
+from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, wait_until
+from platform_e2e import SPHERE_ANY_SHADE, Weston, cleared_area, console
 from test_startup import BANNER, KEY_GUIDE
 
 GLFW_LIB = os.path.join(os.environ["KELMIRA_WAYLAND_GLFW"], "lib")
@@ -99,7 +99,7 @@ class WaylandTest(unittest.TestCase):
         x11 = x11_picture()
         for picture in (first, later):
             spheres = [class_box(picture, SPHERE_ANY_SHADE), class_box(x11, SPHERE_ANY_SHADE)]
-            self.assertEqual(differing_pixels(without_boxes(picture, spheres), without_boxes(x11, spheres)), 0)
+            self.assertEqual(differing_pixels(without_boxes(picture, spheres), without_boxes(x11, spheres), threshold=0), 0)
 
     def test_output_of_scale_2_gets_the_picture_at_twice_the_size(self):
         weston, program, out_path, err_path = self.start_on_weston(scale=2)

@@ -3,7 +3,7 @@
 #include "GlHook.h"
 #include "GlShaderMgr.h"
 #include "GlTestContext.h"
-#include "ShaderBlockParser.h"
+#include "OffscreenTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
 
     static void LoadBlocks(const std::string& text) {
         testing::internal::CaptureStderr();
-        const bool ok = ShaderBlockParser::ParseText(text, "test.glsl");
+        const bool ok = GlShaderMgr::LoadShaderText(text, "test.glsl");
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ok) << err;
     }
@@ -329,7 +329,7 @@ TEST_F(ShaderGl, FailedLinkPrintsLogAndKeepsProgramObject) {
     EXPECT_TRUE(glIsProgram(failed[0])) << "the program object stays in GL";
 }
 
-// Draws one triangle with the shipped normals program into a small FBO and
+// Draws one triangle with the shipped normals program into the target and
 // counts yellow (normal) and white (edge) pixels.
 struct LineCounts {
     int yellow;
@@ -337,15 +337,11 @@ struct LineCounts {
     int other;
 };
 
-LineCounts DrawWithNormalsProgram(GLuint program, bool counterClockwise, int cullBackFaces, int drawEdges) {
-    const int size = 64;
-    GLuint fbo = 0, color = 0, vao = 0, vbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+LineCounts DrawWithNormalsProgram(const OffscreenTarget& target, GLuint program, bool counterClockwise,
+                                  int cullBackFaces, int drawEdges) {
+    const int size = target.Width();
+    GLuint vao = 0, vbo = 0;
+    target.Bind();
     glViewport(0, 0, size, size);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -392,8 +388,6 @@ LineCounts DrawWithNormalsProgram(GLuint program, bool counterClockwise, int cul
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteRenderbuffers(1, &color);
-    glDeleteFramebuffers(1, &fbo);
     return counts;
 }
 
@@ -403,6 +397,9 @@ TEST_F(ShaderGl, NormalsProgramDrawsNormalsEdgesAndCullsBackFaces) {
                               Compile({"fragmentShader_simple"})};
     const GLuint program = GlShaderMgr::LinkShaderProgram(3, shaders);
     ASSERT_NE(program, 0u);
+    OffscreenTarget target;
+    std::string error;
+    ASSERT_TRUE(target.Create(64, 64, error)) << error;
     const struct {
         bool ccw;
         int cull;
@@ -416,7 +413,7 @@ TEST_F(ShaderGl, NormalsProgramDrawsNormalsEdgesAndCullsBackFaces) {
         {false, 0, 1, true, true},    // back face, culling off
     };
     for (const auto& c : cases) {
-        const LineCounts counts = DrawWithNormalsProgram(program, c.ccw, c.cull, c.edges);
+        const LineCounts counts = DrawWithNormalsProgram(target, program, c.ccw, c.cull, c.edges);
         const std::string label =
             "ccw " + std::to_string(c.ccw) + " cull " + std::to_string(c.cull) + " edges " + std::to_string(c.edges);
         EXPECT_EQ(counts.yellow > 0, c.yellow) << label;

@@ -140,11 +140,11 @@ bool Parse(const std::string& text, const char* name, std::size_t readBytes, std
     testing::internal::CaptureStderr();
     bool ok = false;
     if (readBytes == 0) {
-        ok = ShaderBlockParser::ParseText(text, name);
+        ok = GlShaderMgr::LoadShaderText(text, name);
     } else {
         std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
         if (stream != nullptr) {
-            ok = ShaderBlockParser::ParseStream(stream, name, readBytes);
+            ok = GlShaderMgr::LoadShaderStream(stream, name, readBytes);
             std::fclose(stream);
         }
     }
@@ -176,6 +176,53 @@ TEST_P(ParseCase, RecordsAndMessagesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(ShaderSource, ParseCase, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The parser alone, with a sink of its own that writes down each call and
+// refuses a block named "refused": no registry is touched.
+struct RecordingSink {
+    std::vector<std::string> calls;
+
+    static RecordingSink& Of(void* context) { return *static_cast<RecordingSink*>(context); }
+    static bool Begin(void* context, std::string_view type, std::string_view name, unsigned long long line) {
+        Of(context).calls.push_back("begin " + std::string(type) + " " + std::string(name) + " " +
+                                    std::to_string(line));
+        return name != "refused";
+    }
+    static void Line(void* context, std::string_view line) { Of(context).calls.push_back("line " + std::string(line)); }
+    static void End(void* context, unsigned long long line) {
+        Of(context).calls.push_back("end " + std::to_string(line));
+    }
+    static void Message(void* context, const std::string& text) { Of(context).calls.push_back("message " + text); }
+
+    ShaderBlockSink Sink() { return {this, Begin, Line, End, Message}; }
+};
+
+TEST(ShaderBlockParser, HandsTheSinkEachBlockBodyLineAndMessageInOrder) {
+    const std::string text =
+        "outside\n#beginglsl Codeblock a\r\n  x\r\n\n#endglsl\n#beginglsl vertexshader\n"
+        "#endglsl\n#beginglsl codeblock refused\ny\n";
+    const std::vector<std::string> expected = {"begin Codeblock a 2",
+                                               "line   x",
+                                               "line ",
+                                               "end 5",
+                                               "begin vertexshader  6",
+                                               "end 7",
+                                               "begin codeblock refused 8",
+                                               "message      Error on line 8 of p.glsl."};
+    const std::size_t records = GlShaderMgr::NumShdrInfo();
+    RecordingSink fromText;
+    EXPECT_FALSE(ShaderBlockParser::ParseText(text, "p.glsl", fromText.Sink()));
+    EXPECT_EQ(fromText.calls, expected);
+
+    std::string copy = text;
+    std::FILE* stream = fmemopen(copy.data(), copy.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    RecordingSink fromStream;
+    EXPECT_FALSE(ShaderBlockParser::ParseStream(stream, "p.glsl", fromStream.Sink(), 3));
+    std::fclose(stream);
+    EXPECT_EQ(fromStream.calls, expected);
+    EXPECT_EQ(GlShaderMgr::NumShdrInfo(), records) << "the registry took nothing";
+}
 
 class ShaderRegistry : public testing::Test {
 protected:
@@ -246,7 +293,7 @@ TEST_F(ShaderRegistry, EveryNameStaysFoundAsTheIndexGrows) {
 TEST_F(ShaderRegistry, EndLineIsTheEndDirectivesAndZeroForABlockLeftOpen) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(
-        ShaderBlockParser::ParseText("#beginglsl codeblock a\nx\n#endglsl\n\n#beginglsl codeblock b\ny\n", "one.glsl"));
+        GlShaderMgr::LoadShaderText("#beginglsl codeblock a\nx\n#endglsl\n\n#beginglsl codeblock b\ny\n", "one.glsl"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), eofInBlock + ErrLine(7));
     ASSERT_EQ(GlShaderMgr::NumShdrInfo(), 2u);
     EXPECT_EQ(GlShaderMgr::GetShdrInfo(0).endLine, 3u);
@@ -279,7 +326,7 @@ TEST_F(ShaderStream, ReadErrorIsReportedAndKeepsTheLinesBeforeIt) {
     std::FILE* stream = fopencookie(&source, "rb", {FailingStream::Read, nullptr, nullptr, nullptr});
     ASSERT_NE(stream, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ShaderBlockParser::ParseStream(stream, "disk.glsl"));
+    EXPECT_FALSE(GlShaderMgr::LoadShaderStream(stream, "disk.glsl"));
     EXPECT_EQ(
         testing::internal::GetCapturedStderr(),
         "GlShaderMgr::LoadShaderSource: Failed to read shader source file disk.glsl.\n" + ErrLine(5, "disk.glsl"));
@@ -411,7 +458,7 @@ TEST_F(ShaderSourceFile, InputGoingOnPastTheLimitStopsThere) {
     std::FILE* f = fmemopen(text.data(), text.size(), "rb");
     ASSERT_NE(f, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ShaderBlockParser::ParseStream(f, "grows.glsl", 5, limit));
+    EXPECT_FALSE(GlShaderMgr::LoadShaderStream(f, "grows.glsl", 5, limit));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), eofInBlock + ErrLine(6, "grows.glsl"));
     std::fclose(f);
 
@@ -420,7 +467,7 @@ TEST_F(ShaderSourceFile, InputGoingOnPastTheLimitStopsThere) {
     f = fmemopen(text.data(), text.size(), "rb");
     ASSERT_NE(f, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ShaderBlockParser::ParseStream(f, "grows.glsl", 5, limit));
+    EXPECT_FALSE(GlShaderMgr::LoadShaderStream(f, "grows.glsl", 5, limit));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GlShaderMgr::LoadShaderSource: Failed to read shader source file grows.glsl: larger than the limit "
               "of " +

@@ -48,3 +48,17 @@ int DrainGlErrors() {
     }
     return count;
 }
+
+std::vector<unsigned char> ReadPixelsTopDown(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int row = height - 1; row >= 0; --row) {
+        const unsigned char* p = rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4;
+        for (int x = 0; x < width; ++x, p += 4) {
+            rgb.insert(rgb.end(), p, p + 3);
+        }
+    }
+    return rgb;
+}

@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include <vector>
+
 // Creates the window on first use; fails the calling test when no context
 // can be had (for example, no X display).
 void RequireGlContext();
@@ -15,3 +17,8 @@ bool ConnectGlfw();
 
 // Reads and discards queued GL errors; returns how many there were.
 int DrainGlErrors();
+
+// RGB of the bound read framebuffer, top row first, as TestImages.h keeps
+// pictures. Read as RGBA, whose rows need no padding at GL's pack alignment
+// (4), so no GL state is changed.
+std::vector<unsigned char> ReadPixelsTopDown(int width, int height);

@@ -23,6 +23,8 @@
 // the line, or any line after a #line directive give the line alone.
 #include "ShaderLogLines.h"
 
+#include "TextBlanks.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -35,8 +37,6 @@ constexpr std::size_t kCandidatesShown = 3;
 
 // A column of Mesa's text that no byte of the source stands for.
 constexpr std::size_t kNoOffset = std::string_view::npos;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,0 +1,40 @@
+// The frame inspector's JSON documents, as the headless options print them:
+// each one whole document, ending in a line feed, and nothing else. Numbers
+// are written to the last digit a double needs (%.17g); one that is not
+// finite (a corner on the eye's plane has no normalised coordinates) is
+// null. No GL.
+//
+//   --list-draws   [{"draw": 1, "part": "floor", "program": "plain",
+//                    "primitive": "GL_TRIANGLE_STRIP", "count": 10, "offset": 0,
+//                    "triangles": 8, "pass": 1, "culling": true,
+//                    "polygonMode": "GL_LINE", "drawEdges": null}, ...]
+//   --inspect X,Y  {"pixel": [X, Y], "glPixel": [x, y], "part": "floor",
+//                   "draw": 3, "primitive": 5, "triangle": 13,
+//                   "indices": [i0, i1, i2], "vertices": [{"object": [x, y, z],
+//                   "eye": [x, y, z, w], "clip": [x, y, z, w], "ndc": [x, y, z],
+//                   "window": [x, y, z]}, ...], "barycentric": [b0, b1, b2],
+//                   "inside": true, "windowSignedArea": a, "facing": "front",
+//                   "depth": {"computed": d, "tolerance": t, "buffer": d, "bits": 24}}
+//                  (tolerance: how far the GPU's single-precision depth may lie
+//                  from the computed one, DepthTolerance); on the background
+//                  part, draw, primitive, triangle, indices, vertices,
+//                  barycentric, inside, windowSignedArea, facing, depth.computed
+//                  and depth.tolerance are null
+//   --part-map     {"parts": ["floor", "surface", ...]}
+#pragma once
+
+#include "DrawList.h"
+#include "PickResult.h"
+
+#include <cstdio>
+
+void WriteDrawListJson(std::FILE* out, const DrawList& list);
+
+// pngX, pngY: the pixel as asked for, in the picture's convention (origin top-left).
+void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY);
+
+// The names of SceneParts(), in the table's order.
+void WritePartNamesJson(std::FILE* out);
+
+// A JSON string: quotes and backslashes escaped, control characters as \u00XX.
+void WriteJsonString(std::FILE* out, const char* text);
