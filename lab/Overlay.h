@@ -1,5 +1,5 @@
 // The Lab's overlay (Dear ImGui, drawn after the scene): the state with a
-// control beside each item, the camera and figure matrices, the mesh sizes
+// control beside each item, the camera and every part's matrices, the mesh sizes
 // and rebuilds, the frame times and the shader file's status.
 //
 // The panels lie in a column of their own to the right of the scene
