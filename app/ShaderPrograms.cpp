@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+const NormalsProgramBlocks desktopNormalsBlocks = {
+    {"vertexShader_PosColorNormalInfo", "geomShaderNormals", "fragmentShader_simple"}, nullptr};
+
 namespace {
+
+// The normals program's blocks in use.
+NormalsProgramBlocks normalsBlocks = desktopNormalsBlocks;
 
 GLuint CompileBlock(const char* name) {
     const char* const names[1] = {name};
@@ -27,18 +33,30 @@ GLuint LinkPlain() {
 }
 
 GLuint LinkNormals() {
-    const GLuint shaders[3] = {
-        CompileBlock("vertexShader_PosColorNormalInfo"),
-        CompileBlock("geomShaderNormals"),
-        CompileBlock("fragmentShader_simple"),
-    };
-    if (shaders[0] == 0 || shaders[1] == 0 || shaders[2] == 0) {
+    const NormalsProgramBlocks& b = normalsBlocks;
+    if (b.blocksFile != nullptr && GlShaderMgr::FindShdrInfo(b.blocks[0]) == GlShaderMgr::NumShdrInfo()) {
+        GlShaderMgr::LoadShaderSource(b.blocksFile);  // a failure leaves the program 0
+    }
+    GLuint shaders[3] = {0, 0, 0};
+    int count = 0;
+    bool compiled = true;
+    for (const char* block : b.blocks) {
+        if (block == nullptr) {
+            break;
+        }
+        shaders[count] = CompileBlock(block);
+        compiled = compiled && shaders[count] != 0;
+        ++count;
+    }
+    if (!compiled) {
         return 0;
     }
-    return GlShaderMgr::LinkShaderProgram(3, shaders);
+    return GlShaderMgr::LinkShaderProgram(count, shaders);
 }
 
 }  // namespace
+
+void UseNormalsProgramBlocks(const NormalsProgramBlocks& blocks) { normalsBlocks = blocks; }
 
 ShaderPrograms CompileAndLinkPrograms() {
     const GLuint plain = LinkPlain();

@@ -1,7 +1,9 @@
 // The demo's two shader programs, built from the named blocks of Kelmira.glsl:
 //   programPlain   = vertexShader_PosColorOnly2 + fragmentShader_simple
 //   programNormals = vertexShader_PosColorNormalInfo + geomShaderNormals
-//                    + fragmentShader_simple (the same compiled shader)
+//                    + fragmentShader_simple (the same compiled shader),
+//                    unless a build without geometry shaders names its own
+//                    blocks (NormalsProgramBlocks)
 // A program whose shaders do not all compile, or that does not link, is 0.
 #pragma once
 
@@ -11,6 +13,24 @@ struct ShaderPrograms {
     GLuint plain;
     GLuint normals;
 };
+
+// The blocks the normals program is built from: each compiled on its own,
+// then all linked in this order. A GL without geometry shaders (WebGL2)
+// draws the normals another way and sets its blocks before start-up.
+struct NormalsProgramBlocks {
+    const char* blocks[3];  // in link order; the slots after the last nullptr
+    // A file of further blocks, read into the registry after Kelmira.glsl
+    // when blocks[0] is not in it (so Kelmira.glsl may still define it);
+    // nullptr: none.
+    const char* blocksFile;
+};
+
+// vertexShader_PosColorNormalInfo, geomShaderNormals, fragmentShader_simple.
+extern const NormalsProgramBlocks desktopNormalsBlocks;
+
+// From now on the normals program is built from these blocks (kept by value;
+// the strings must outlive their use).
+void UseNormalsProgramBlocks(const NormalsProgramBlocks& blocks);
 
 // Compiles and links both programs from the blocks in the shader registry;
 // every compile request is made, so each broken block reports itself.

@@ -30,6 +30,8 @@ test_packages=(
   weston libegl-mesa0 libegl1 libwayland-egl1 libwayland-cursor0 libxkbcommon0
   # a GL 2.1 first window for the core profile fallback test (OSMesa)
   libosmesa6
+  # web: the browser page (scripts/web.sh) and its tests, Emscripten and headless Chromium
+  emscripten chromium-headless-shell
 )
 
 case ${1:-test} in

@@ -1,0 +1,75 @@
+// The textures the page's normal lines fetch, made from buffer bytes: each
+// vertex's vec3 at its offset, and each triangle's corners of a list or a strip.
+#include "MeshTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <typename T>
+std::vector<unsigned char> Bytes(const std::vector<T>& values) {
+    std::vector<unsigned char> bytes(values.size() * sizeof(T));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+// The texels before the padding, which is zeros up to a whole row.
+template <typename T>
+std::vector<T> Unpadded(std::vector<T> texels, std::size_t values) {
+    EXPECT_EQ(texels.size(), MeshTextureRows(values) * meshTextureRow * 3);
+    for (std::size_t i = values; i < texels.size(); ++i) {
+        EXPECT_EQ(texels[i], T(0)) << i;
+    }
+    texels.resize(values);
+    return texels;
+}
+
+TEST(VertexVec3Texels, TakesTheVec3AtItsOffsetFromEveryWholeVertex) {
+    // Two vertices of position and normal (stride 6), and half of a third.
+    const std::vector<float> buffer{1, 2, 3, 0, 1, 0, 4, 5, 6, 1, 0, 0, 7, 8};
+    const std::vector<unsigned char> bytes = Bytes(buffer);
+    EXPECT_EQ(Unpadded(VertexVec3Texels(bytes.data(), bytes.size(), 6, 0), 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Unpadded(VertexVec3Texels(bytes.data(), bytes.size(), 6, 3), 6), (std::vector<float>{0, 1, 0, 1, 0, 0}));
+    // Tightly packed positions (the floor's): stride 3.
+    EXPECT_EQ(Unpadded(VertexVec3Texels(bytes.data(), 9 * sizeof(float), 3, 0), 9),
+              (std::vector<float>{1, 2, 3, 0, 1, 0, 4, 5, 6}));
+}
+
+TEST(TriangleTexels, ListsTakeThreeIndicesATriangleFromTheirPhase) {
+    const std::vector<std::uint32_t> indices{0, 1, 2, 2, 1, 3, 9};
+    const std::vector<unsigned char> bytes = Bytes(indices);
+    EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), false, 0), 6),
+              (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), false, 1), 6),
+              (std::vector<std::uint32_t>{1, 2, 2, 1, 3, 9}));
+}
+
+TEST(TriangleTexels, StripsTakeEveryRunOfThreeIndices) {
+    // The floor's first strip at resolution 1: 0, 2, 1, 3.
+    const std::vector<std::uint32_t> indices{0, 2, 1, 3};
+    const std::vector<unsigned char> bytes = Bytes(indices);
+    EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), true, 0), 6),
+              (std::vector<std::uint32_t>{0, 2, 1, 2, 1, 3}));
+}
+
+TEST(MeshTextureRows, CountsWholeRowsOfThreeValuesATexel) {
+    EXPECT_EQ(MeshTextureRows(0), 1u);
+    EXPECT_EQ(MeshTextureRows(3), 1u);
+    EXPECT_EQ(MeshTextureRows(3 * meshTextureRow), 1u);
+    EXPECT_EQ(MeshTextureRows(3 * meshTextureRow + 3), 2u);
+    // The sphere at resolution 80: 6322 vertices.
+    EXPECT_EQ(MeshTextureRows(3 * 6322), 7u);
+}
+
+TEST(TriangleTexels, TooFewIndicesMakeNoTriangle) {
+    const std::vector<std::uint32_t> indices{4, 5};
+    const std::vector<unsigned char> bytes = Bytes(indices);
+    EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), true, 0), 0), std::vector<std::uint32_t>{});
+    EXPECT_EQ(Unpadded(TriangleTexels(nullptr, 0, false, 0), 0), std::vector<std::uint32_t>{});
+}
+
+}  // namespace

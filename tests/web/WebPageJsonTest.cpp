@@ -1,0 +1,72 @@
+// The JSON the page's script reads: the key table its key controls are made
+// from, and the strings and numbers of its state.
+#include "KeyControls.h"
+#include "PageJson.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+void Nothing(GLFWwindow*) {}
+
+// clang-format off
+const KeyRow fixtureRows[] = {
+    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Arrows turn the view.\n   ", Nothing, "##azimuthLeft"},
+    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,                       Nothing, "##azimuthRight"},
+    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' for \"more\".\n",   Nothing, "+##resolution"},
+    {GLFW_KEY_R,      ShiftRule::Without, "r",      "\tRun\\walk\n",               Nothing, "run (r)###run"},
+    {GLFW_KEY_S,      ShiftRule::Either,  "s",      "Step.\n",                     Nothing, "step (s)"},
+    {GLFW_KEY_ESCAPE, ShiftRule::Either,  "Escape", "Press ESCAPE to exit.\n",     Nothing, nullptr},
+};
+// clang-format on
+
+TEST(KeyTableJson, OneObjectARowWithItsKeyLabelAndGuideLine) {
+    const KeyTable table{fixtureRows, static_cast<int>(sizeof fixtureRows / sizeof fixtureRows[0])};
+    EXPECT_EQ(KeyTableJson(table),
+              "["
+              "{\"name\":\"Left\",\"key\":263,\"mods\":0,\"label\":\"\",\"guide\":\"Arrows turn the view.\"},"
+              "{\"name\":\"Right\",\"key\":262,\"mods\":0,\"label\":\"\",\"guide\":\"Arrows turn the view.\"},"
+              "{\"name\":\"M\",\"key\":77,\"mods\":1,\"label\":\"+\",\"guide\":\"Press 'M' for \\\"more\\\".\"},"
+              "{\"name\":\"r\",\"key\":82,\"mods\":0,\"label\":\"run (r)\",\"guide\":\"Run\\\\walk\"},"
+              "{\"name\":\"s\",\"key\":83,\"mods\":0,\"label\":\"step (s)\",\"guide\":\"Step.\"},"
+              "{\"name\":\"Escape\",\"key\":256,\"mods\":0,\"label\":null,\"guide\":\"Press ESCAPE to exit.\"}"
+              "]");
+}
+
+TEST(KeyTableJson, AnEmptyTableIsAnEmptyList) { EXPECT_EQ(KeyTableJson(KeyTable{fixtureRows, 0}), "[]"); }
+
+TEST(KeyTableJson, TheProgramsTableHasAnObjectForEachRow) {
+    const std::string json = KeyTableJson(Keys());
+    int objects = 0;
+    for (std::size_t at = json.find("{\"name\":"); at != std::string::npos; at = json.find("{\"name\":", at + 1)) {
+        ++objects;
+    }
+    EXPECT_EQ(objects, Keys().count);
+    for (const KeyRow& row : Keys()) {
+        EXPECT_NE(json.find("{\"name\":\"" + std::string(row.name) + "\",\"key\":" + std::to_string(row.key)),
+                  std::string::npos)
+            << row.name;
+    }
+}
+
+TEST(PageJsonText, StringsEscapeQuotesBackslashesAndControlCharacters) {
+    std::string out;
+    AppendJsonString(out, std::string("a\"b\\c\n\t\x01\x7f\xc3\xa9", 11));
+    EXPECT_EQ(out, "\"a\\\"b\\\\c\\u000a\\u0009\\u0001\x7f\xc3\xa9\"");
+}
+
+TEST(PageJsonText, NumbersKeepEveryDigitOfTheDouble) {
+    std::string out;
+    AppendJsonNumber(out, 0.1);
+    out += ' ';
+    AppendJsonNumber(out, -1);
+    out += ' ';
+    AppendJsonNumber(out, 0.0078125);
+    EXPECT_EQ(out, "0.10000000000000001 -1 0.0078125");
+}
+
+}  // namespace

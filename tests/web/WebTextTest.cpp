@@ -1,0 +1,134 @@
+// The page's GL-free text work: desktop GLSL made GLSL ES line for line, the
+// column put into ANGLE's error lines, and the address's parameters.
+#include "GlslEs.h"
+#include "PageOptions.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string precisionLine = std::string(glslEsPrecisions) + "\n";
+
+struct EsCase {
+    const char* name;
+    const char* source;
+    std::string expected;
+};
+
+class ToGlslEsTest : public testing::TestWithParam<EsCase> {};
+
+TEST_P(ToGlslEsTest, KeepsEveryLineNumberAndColumn) { EXPECT_EQ(ToGlslEs(GetParam().source), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ToGlslEsTest,
+    testing::Values(EsCase{"core", "#version 330 core\nin vec3 a;\nvoid main() {}\n",
+                           "#version 300 es\n" + precisionLine + "#line 2\nin vec3 a;\nvoid main() {}\n"},
+                    EsCase{"no_profile_crlf", "#version 150\r\nvoid main() {}\r\n",
+                           "#version 300 es\n" + precisionLine + "#line 2\nvoid main() {}\r\n"},
+                    EsCase{"after_comments", "// header\n\n  #version 330 compatibility\nvoid main() {}",
+                           "// header\n\n#version 300 es\n" + precisionLine + "#line 4\nvoid main() {}"},
+                    EsCase{"last_line", "#version 330 core", "#version 300 es\n" + precisionLine + "#line 2\n"},
+                    EsCase{"es_already", "#version 300 es\nvoid main() {}\n", "#version 300 es\nvoid main() {}\n"},
+                    EsCase{"no_version", "void main() {}\n#version 330 core\n", "void main() {}\n#version 330 core\n"},
+                    EsCase{"not_a_version", "#version core\nvoid main() {}\n", "#version core\nvoid main() {}\n"},
+                    EsCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<EsCase>& info) { return std::string(info.param.name); });
+
+TEST(ToGlslEs, PutsPrologueBeforeTheLineDirectiveAndEpilogueAtTheEnd) {
+    EXPECT_EQ(ToGlslEs("#version 330 core\nvoid main() {}", "out vec3 b;\n#define main m", "void main() { m(); }\n"),
+              "#version 300 es\n" + precisionLine + "out vec3 b;\n#define main m\n#line 2\nvoid main() {}\n" +
+                  "void main() { m(); }\n");
+}
+
+struct ColumnCase {
+    const char* name;
+    const char* line;
+    const char* expected;
+};
+
+const char* const fileText =
+    "line one\n"
+    "    fragColor = vec4(theColour, 1.0);\r\n"
+    "vec3 theColourful = theColour;\n";
+
+class AddErrorColumnTest : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(AddErrorColumnTest, FindsTheNamedTokenOnItsLine) {
+    EXPECT_EQ(AddErrorColumn(GetParam().line, "Kelmira.glsl", fileText), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AddErrorColumnTest,
+    testing::Values(ColumnCase{"found", "Kelmira.glsl:2: error: 'theColour' : undeclared identifier (block b)",
+                               "Kelmira.glsl:2:22: error: 'theColour' : undeclared identifier (block b)"},
+                    // A longer name that starts with the token does not count.
+                    ColumnCase{"whole_word", "Kelmira.glsl:3: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:3:21: error: 'theColour' : x (block b)"},
+                    ColumnCase{"punctuation", "Kelmira.glsl:2: error: '=' : x (block b)",
+                               "Kelmira.glsl:2:15: error: '=' : x (block b)"},
+                    ColumnCase{"not_on_line", "Kelmira.glsl:1: error: 'constructor' : x (block b)",
+                               "Kelmira.glsl:1: error: 'constructor' : x (block b)"},
+                    ColumnCase{"empty_token", "Kelmira.glsl:2: error: '' : compilation terminated (block b)",
+                               "Kelmira.glsl:2: error: '' : compilation terminated (block b)"},
+                    ColumnCase{"past_the_end", "Kelmira.glsl:9: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:9: error: 'theColour' : x (block b)"},
+                    ColumnCase{"has_column", "Kelmira.glsl:2:5: error: 'theColour' : x (block b)",
+                               "Kelmira.glsl:2:5: error: 'theColour' : x (block b)"},
+                    ColumnCase{"other_file", "Other.glsl:2: error: 'theColour' : x",
+                               "Other.glsl:2: error: 'theColour' : x"},
+                    ColumnCase{"headline", "Kelmira.glsl has errors: the running shaders are kept.",
+                               "Kelmira.glsl has errors: the running shaders are kept."}),
+    [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
+TEST(ParsePageQuery, TakesKeysFramesOverlayAndWireframe) {
+    PageOptions options;
+    std::string error;
+    ASSERT_TRUE(ParsePageQuery("?keys=w+M%20Left&frames=12&overlay=0&wireframe=edges&utm=x", options, error)) << error;
+    const std::vector<LabKey> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
+    EXPECT_EQ(options.keys, keys);
+    EXPECT_EQ(options.frames, 12);
+    EXPECT_FALSE(options.overlay);
+    EXPECT_TRUE(options.barycentricWireframe);
+}
+
+TEST(ParsePageQuery, DefaultsWithoutParameters) {
+    PageOptions options;
+    std::string error;
+    ASSERT_TRUE(ParsePageQuery("", options, error));
+    EXPECT_TRUE(options.keys.empty());
+    EXPECT_EQ(options.frames, 0);
+    EXPECT_TRUE(options.overlay);
+    EXPECT_FALSE(options.barycentricWireframe);
+}
+
+struct BadQuery {
+    const char* name;
+    const char* query;
+    const char* error;
+};
+
+class BadPageQueryTest : public testing::TestWithParam<BadQuery> {};
+
+TEST_P(BadPageQueryTest, SaysWhatIsWrong) {
+    PageOptions options;
+    std::string error;
+    EXPECT_FALSE(ParsePageQuery(GetParam().query, options, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, BadPageQueryTest,
+    testing::Values(BadQuery{"key", "keys=w+Home", "unknown key name 'Home' in keys"},
+                    BadQuery{"frames_zero", "frames=0", "frames needs a whole number from 1 to 100000, not '0'"},
+                    BadQuery{"frames_sign", "frames=-3", "frames needs a whole number from 1 to 100000, not '-3'"},
+                    BadQuery{"frames_big", "frames=100001",
+                             "frames needs a whole number from 1 to 100000, not '100001'"},
+                    BadQuery{"overlay", "overlay=no", "overlay is 0 or 1, not 'no'"},
+                    BadQuery{"wireframe", "wireframe=lines", "wireframe is edges or auto, not 'lines'"},
+                    BadQuery{"encoding", "keys=w%2", "the value of 'keys' is not URL-encoded"}),
+    [](const testing::TestParamInfo<BadQuery>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,436 @@
+"""The browser page in real headless Chromium on SwiftShader: its pictures
+against the desktop Lab's headless pictures of the same state, live editing,
+real key events, and a browser without WebGL2.
+
+Tolerance for two different software rasterisers (SwiftShader here, Mesa's
+llvmpipe for the Lab): at most 0.1% of the pixels of either picture may have
+no pixel within 48 (of 255, in every channel) in the other picture's 3x3
+neighbourhood of the same place. The two differ by at most 0.006% (29
+pixels) on this machine; a picture of a state six arrow presses away differs
+by 0.7%, one of another normal mode by 1.5% or more.
+"""
+import json
+import math
+import os
+import shutil
+import struct
+import tempfile
+import unittest
+
+import webpage
+
+DISTANCE = 48
+TOLERANCE = 0.001
+
+# The states compared: start, fill, each normal mode, a higher resolution,
+# another view, culling off; frames as the Lab's --frames.
+STATES = [
+    ("start", "", 1),
+    ("fill", "w", 1),
+    ("normals and edges", "n", 1),
+    ("normals under the scene", "n n", 1),
+    ("normals under the filled scene", "w n n", 1),
+    ("resolution 12", "M M M M M M M M", 1),
+    ("another view", " ".join(["Left"] * 30 + ["Up"] * 20), 1),
+    ("culling off, normals of back faces", "w c n", 1),
+    ("fewer triangles, animated", "w m n", 25),
+]
+
+
+def page_query(keys, frames):
+    query = "?overlay=0&frames=%d" % frames
+    if keys:
+        query += "&keys=" + keys.replace(" ", "+")
+    return query
+
+
+def lab_state(console):
+    """The state line KelmiraLab prints after a headless picture, as a dict."""
+    line = next(l for l in console.splitlines() if l.startswith("Kelmira Lab state: "))
+    fields = dict(part.strip().split(" ", 1) for part in line[len("Kelmira Lab state: "):].split(","))
+    return {
+        "resolution": int(fields["resolution"]),
+        "normalMode": int(fields["normal"].split()[-1]),
+        "wireframe": fields["wireframe"] == "on",
+        "culling": fields["culling"] == "on",
+        "animation": fields["animation"],
+        "step": float(fields["step"]),
+        "phase": float(fields["phase"]),
+        "azimuth": fields["azimuth"],  # as shown: "-17.19 deg"
+        "elevation": fields["elevation"],
+    }
+
+
+def shown_degrees(radians):
+    """An angle of the page's state as the Lab's state line shows it: degrees
+    as a float, to 2 decimals."""
+    degrees = struct.unpack("f", struct.pack("f", radians * (180.0 / 3.141592653589793)))[0]
+    return "%.2f deg" % degrees
+
+
+def page_fields(state):
+    """The page's state in the fields and form of lab_state."""
+    fields = dict(state)
+    fields["azimuth"] = shown_degrees(state["azimuth"])
+    fields["elevation"] = shown_degrees(state["elevation"])
+    return fields
+
+
+def lab_available():
+    return os.access(webpage.LAB_EXE, os.X_OK) and bool(os.environ.get("DISPLAY"))
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.server = webpage.PageServer()
+        self.browser = webpage.Browser()
+        self.addCleanup(self.server.close)
+        self.addCleanup(self.browser.close)
+
+    def open_still(self, keys=""):
+        """The interactive page with the animation paused, so its picture holds still."""
+        state = self.browser.open_started(self.server.url("?keys=" + "+".join(["r"] + keys.split())))
+        self.assertEqual(state["animation"], "paused")
+        self.browser.wait_more_frames()
+        return state
+
+
+@unittest.skipUnless(lab_available(), "needs KelmiraLab and an X display")
+class PicturesTest(PageTest):
+    def test_each_state_looks_as_the_desktop_lab_draws_it(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for name, keys, frames in STATES:
+                with self.subTest(name):
+                    state = self.browser.open_started(self.server.url(page_query(keys, frames)))
+                    self.browser.wait_frames_drawn()
+                    web = self.browser.canvas_picture()
+                    lab, console = webpage.lab_picture(keys, frames, directory)
+                    state = self.browser.state()
+                    expected = lab_state(console)
+                    shown = page_fields(state)
+                    for field, value in expected.items():
+                        self.assertEqual(shown[field], value, field)
+                    self.assertEqual(state["framesDrawn"], frames)
+                    console = self.browser.evaluate("document.getElementById('console').textContent")
+                    self.assertNotIn("OpenGL ERROR", console)
+                    distance = webpage.picture_distance(web, lab, DISTANCE)
+                    self.assertLessEqual(distance, TOLERANCE)
+
+    def test_the_comparison_tells_states_apart(self):
+        with tempfile.TemporaryDirectory() as directory:
+            self.browser.open_started(self.server.url(page_query("", 1)))
+            self.browser.wait_frames_drawn()
+            web = self.browser.canvas_picture()
+            for keys in ("w", "n", "Left Left Left Left Left Left"):
+                with self.subTest(keys):
+                    lab, _ = webpage.lab_picture(keys, 1, directory)
+                    self.assertGreater(webpage.picture_distance(web, lab, DISTANCE), 4 * TOLERANCE)
+
+    def test_barycentric_wireframe_draws_the_same_edges(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for keys in ("", "n n", "M M M M"):
+                with self.subTest(keys):
+                    state = self.browser.open_started(self.server.url(page_query(keys, 1) + "&wireframe=edges"))
+                    self.assertEqual(state["wireframeMethod"], "barycentric edges")
+                    self.browser.wait_frames_drawn()
+                    web = self.browser.canvas_picture()
+                    lab, _ = webpage.lab_picture(keys, 1, directory)
+                    self.assertLessEqual(webpage.picture_distance(web, lab, DISTANCE), EDGES_TOLERANCE)
+
+
+# Edges found by the fragments' barycentric coordinates are about a pixel
+# wide, as GL's lines are, but cover other pixels along the way: they differ
+# from the Lab's by up to 0.1% here (0.0006% for the rasterisers' lines).
+EDGES_TOLERANCE = 0.003
+
+
+class AddressTest(PageTest):
+    def test_the_same_address_gives_the_same_picture(self):
+        query = page_query("w n n M M Left Up", 7)
+        pictures = []
+        for _ in range(2):
+            self.browser.open_started(self.server.url(query))
+            self.browser.wait_frames_drawn()
+            pictures.append(self.browser.canvas_picture())
+        self.assertTrue(webpage.ImageChops.difference(*pictures).getbbox() is None)
+
+    def test_a_bad_address_says_what_is_wrong(self):
+        self.browser.open(self.server.url("?keys=w+Home"))
+        self.browser.wait_for("events.includes('bad-address')", "the page to refuse the address")
+        console = self.browser.evaluate("document.getElementById('console').textContent")
+        self.assertIn("Kelmira: unknown key name 'Home' in keys", console)
+        self.assertTrue(self.browser.evaluate("getComputedStyle(document.getElementById('message')).display "
+                                              "!== 'none'"))
+
+
+class LiveEditTest(PageTest):
+    BROKEN = "fragColor = vec4(theColour, 1.0);"
+
+    def editor_text(self):
+        return self.browser.evaluate("document.getElementById('editor').value")
+
+    def apply(self, text):
+        self.browser.evaluate("document.getElementById('editor').value = %s; "
+                              "document.getElementById('apply').click()" % json.dumps(text))
+
+    def errors_shown(self):
+        return self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#shader-errors li')).map(li => li.textContent)")
+
+    def test_a_broken_edit_shows_its_error_and_keeps_the_picture(self):
+        self.open_still("w")
+        before = self.browser.canvas_picture()
+        text = self.editor_text()
+        broken = text.replace("fragColor = vec4(theColor, 1.0);", self.BROKEN)
+        self.assertNotEqual(broken, text)
+        line = broken.split("\n").index("    " + self.BROKEN) + 1
+        self.apply(broken)
+        self.browser.wait_more_frames()
+
+        self.assertEqual(self.errors_shown()[0],
+                         "Kelmira.glsl:%d:22: error: 'theColour' : undeclared identifier "
+                         "(block fragmentShader_simple)" % line)
+        self.assertEqual(self.browser.evaluate("document.getElementById('shader-status').textContent"),
+                         "Kelmira.glsl has errors: the running shaders are kept.")
+        after = self.browser.canvas_picture()
+        self.assertIsNone(webpage.ImageChops.difference(before, after).getbbox())
+
+        # Mended, and changed on purpose: the new shaders draw at once.
+        self.apply(text.replace("fragColor = vec4(theColor, 1.0);", "fragColor = vec4(theColor.bgr, 1.0);"))
+        self.browser.wait_more_frames()
+        self.assertEqual(self.errors_shown(), [])
+        self.assertFalse(self.browser.state()["shaderHasErrors"])
+        swapped = self.browser.canvas_picture()
+        r, g, b = before.split()
+        expected = webpage.Image.merge("RGB", (b, g, r))
+        self.assertLessEqual(webpage.picture_distance(swapped, expected, 2), 0.0)
+
+    def test_a_broken_block_structure_is_reported_with_its_line(self):
+        self.open_still()
+        text = self.editor_text()
+        lines = text.split("\n")
+        end = lines.index("#endglsl")  # the first block's end
+        self.apply("\n".join(lines[:end] + lines[end + 1:]))
+        self.browser.wait_more_frames()
+        shown = self.errors_shown()
+        self.assertEqual(shown[0], "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.")
+        self.assertRegex(shown[1], r"^     Error on line \d+ of Kelmira.glsl\.$")
+
+    def test_a_page_started_with_a_broken_file_says_so_and_builds_when_mended(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for name in os.listdir(webpage.WEB_DIR):
+                if not name.startswith("."):
+                    shutil.copy(os.path.join(webpage.WEB_DIR, name), directory)
+            path = os.path.join(directory, "Kelmira.glsl")
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text.replace("fragColor = vec4(theColor, 1.0);", self.BROKEN))
+            server = webpage.PageServer(directory)
+            self.addCleanup(server.close)
+            state = self.browser.open_started(server.url())
+            self.browser.wait_more_frames()
+            self.assertTrue(state["shaderHasErrors"])
+            console = self.browser.evaluate("document.getElementById('console').textContent")
+            self.assertIn("   Above errors from compiling: fragmentShader_simple.", console)
+            self.assertEqual(self.browser.evaluate("document.getElementById('shader-status').textContent"),
+                             "Kelmira.glsl had errors at start-up: see the console.")
+            self.assertEqual(self.browser.canvas_picture().getbbox(), None)  # nothing drawn: no program
+
+            self.apply(text)
+            self.browser.wait_more_frames()
+            self.assertFalse(self.browser.state()["shaderHasErrors"])
+            self.assertIn("Kelmira.glsl reloaded: both shader programs rebuilt.",
+                          self.browser.evaluate("document.getElementById('console').textContent"))
+            self.assertIsNotNone(self.browser.canvas_picture().getbbox())
+
+    def test_download_saves_the_edited_text(self):
+        self.open_still()
+        self.browser.evaluate("document.getElementById('editor').value = '#beginglsl codeblock x\\n#endglsl\\n'")
+        # The download link's blob, read back instead of saved to a folder.
+        text = self.browser.evaluate(
+            "new Promise(done => { const click = HTMLAnchorElement.prototype.click;"
+            "  HTMLAnchorElement.prototype.click = function () {"
+            "    HTMLAnchorElement.prototype.click = click;"
+            "    fetch(this.href).then(r => r.text()).then(t => done([this.download, t])); };"
+            "  document.getElementById('download').click(); })", await_promise=True)
+        self.assertEqual(text, ["Kelmira.glsl", "#beginglsl codeblock x\n#endglsl\n"])
+
+
+def key_cases(start):
+    """Each key in turn from the still page's start, what it changes, and the
+    key table's row that acts for it (the name of that row's control):
+    (pressed, row, changes)."""
+    sqrt2 = math.sqrt(2.0)
+    return [
+        ("w", "w", {"wireframe": False}),
+        ("W", "w", {"wireframe": True}),
+        ("c", "c", {"culling": False}),
+        ("c", "c", {"culling": True}),
+        ("n", "n", {"normalMode": 1}),
+        ("N", "n", {"normalMode": 2}),
+        ("n", "n", {"normalMode": 0}),
+        ("M", "M", {"resolution": 5}),
+        ("m", "m", {"resolution": 4}),
+        ("m", "m", {"resolution": 3}),
+        ("m", "m", {"resolution": 3}),
+        ("F", "F", {"step": start["step"] * sqrt2}),
+        ("f", "f", {"step": start["step"] * sqrt2 * math.sqrt(0.5)}),
+        ("Left", "Left", {"azimuth": -0.01}),
+        ("Right", "Right", {"azimuth": -0.01 + 0.01}),
+        ("Up", "Up", {"elevation": 0.25 + 0.01}),
+        ("Down", "Down", {"elevation": 0.25 + 0.01 - 0.01}),
+        ("s", "s", {"animation": "single step stopped"}),
+        ("r", "r", {"animation": "running"}),
+        ("R", "r", {"animation": "paused"}),
+    ]
+
+
+# The program's key table as the page's controls show it: each row's name and
+# the label of its control (a row whose label shows no text shows its name);
+# Escape has no control.
+CONTROLS = {
+    "Left": "Left", "Right": "Right", "Down": "Down", "Up": "Up", "r": "run (r)", "s": "step (s)",
+    "c": "back-face culling (c)", "w": "wireframe (w)", "M": "+", "m": "-", "F": "faster (F)", "f": "slower (f)",
+    "n": "normal mode (n)",
+}
+
+
+class KeysTest(PageTest):
+    def check_key_cases(self, act):
+        """act(pressed, row) for each key case, and the state changed as the key changes it."""
+        start = self.open_still()
+        for pressed, row, changes in key_cases(start):
+            with self.subTest(key=pressed, changes=changes):
+                before = self.browser.state()
+                act(pressed, row)
+                self.browser.wait_more_frames(1)  # a single step is taken by the next frame
+                after = self.browser.state()
+                for field, value in changes.items():
+                    self.assertEqual(after[field], value, field)
+                for field in ("resolution", "normalMode", "wireframe", "culling", "step", "azimuth", "elevation"):
+                    if field not in changes:
+                        self.assertEqual(after[field], before[field], field)
+
+    # Each key pressed as real input events, and what it changes.
+    def test_key_presses_change_the_state_as_the_keys_do(self):
+        self.check_key_cases(lambda pressed, row: self.browser.press(pressed))
+
+    # Each key's control clicked: the same changes.
+    def test_key_controls_change_the_state_as_their_keys_do(self):
+        self.check_key_cases(lambda pressed, row: self.browser.evaluate(
+            "document.querySelector(%s).click()" % json.dumps("button[data-key='%s']" % row)))
+
+    @unittest.skipUnless(lab_available(), "needs KelmiraLab and an X display")
+    def test_pressed_keys_leave_the_state_the_labs_keys_leave(self):
+        keys = "w n M M Left Left Up c F s"
+        self.browser.open_started(self.server.url())
+        for key in keys.split():
+            self.browser.press(key)
+        state = self.browser.state()
+        with tempfile.TemporaryDirectory() as directory:
+            _, console = webpage.lab_picture(keys, 1, directory)
+        expected = lab_state(console)
+        del expected["phase"]  # the page has drawn frames of its own meanwhile
+        shown = page_fields(state)
+        for field, value in expected.items():
+            self.assertEqual(shown[field], value, field)
+        # The Lab shows the angles to 2 decimals; the page's are the keys' own.
+        self.assertEqual((state["azimuth"], state["elevation"]), (-0.01 - 0.01, 0.25 + 0.01))
+
+    def test_keys_typed_into_the_editor_stay_there(self):
+        self.open_still()
+        self.browser.evaluate("const e = document.getElementById('editor'); e.value = ''; e.focus()")
+        for key in "wcnM":
+            self.browser.press(key)
+        self.assertEqual(self.browser.evaluate("document.getElementById('editor').value"), "wcnM")
+        state = self.browser.state()
+        self.assertEqual((state["wireframe"], state["culling"], state["normalMode"], state["resolution"]),
+                         (True, True, 0, 4))
+
+    def test_escape_stops_the_program_and_says_so(self):
+        self.browser.open_started(self.server.url())
+        self.browser.press("Escape")
+        self.browser.wait_for("events.includes('closed')", "the program to stop")
+        drawn = self.browser.state()["framesDrawn"]
+        self.assertTrue(self.browser.state()["stopped"])
+        message = self.browser.evaluate("document.getElementById('message').textContent")
+        self.assertIn("Kelmira has stopped (Escape)", message)
+        self.browser.evaluate("new Promise(done => setTimeout(done, 200))", await_promise=True)
+        self.assertEqual(self.browser.state()["framesDrawn"], drawn)
+
+
+class ControlsTest(PageTest):
+    def test_controls_call_the_keys(self):
+        self.open_still()
+        clicks = [
+            ("[data-key='w']", {"wireframe": False}),
+            ("[data-mode='2']", {"normalMode": 2}),
+            ("[data-mode='0']", {"normalMode": 0}),
+            ("[data-key='M']", {"resolution": 5}),
+            ("[data-key='Left']", {"azimuth": -0.01}),
+            ("[data-key='c']", {"culling": False}),
+        ]
+        for selector, changes in clicks:
+            with self.subTest(selector):
+                self.browser.evaluate("document.querySelector(%s).click()" % json.dumps(selector))
+                state = self.browser.state()
+                for field, value in changes.items():
+                    self.assertEqual(state[field], value, field)
+        self.browser.evaluate("const r = document.getElementById('resolution'); r.value = 40;"
+                              "r.dispatchEvent(new Event('input'))")
+        self.assertEqual(self.browser.state()["resolution"], 40)
+        pressed = self.browser.evaluate(
+            "['c', 'w', 'r'].map(k => document.querySelector(`button[data-key='${k}']`).getAttribute('aria-pressed'))")
+        self.assertEqual(pressed, ["false", "false", "false"])
+
+    def test_the_key_controls_are_the_key_tables_rows(self):
+        self.open_still()
+        shown = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('button[data-key]')).map(b => [b.dataset.key, b.textContent, b.title])")
+        self.assertEqual({key: label for key, label, _ in shown}, CONTROLS)
+        self.assertEqual(len(shown), len(CONTROLS))
+        titles = {key: title for key, _, title in shown}
+        self.assertEqual(titles["M"], "Press 'M' (mesh) to increase the mesh resolution. (key M)")
+        self.assertEqual(titles["f"], "Press 'F'(faster) or 'f' (slower) to speed up or slow down the animation. (key f)")
+        self.assertEqual(titles["Up"], "Use Arrow Keys to adjust the view angle. (key Up)")
+        # Each control has its place on the page: none is left to the list of further keys.
+        self.assertTrue(self.browser.evaluate("document.getElementById('more-keys').hidden"))
+        table = json.loads(self.browser.evaluate("Module.UTF8ToString(Module._kelmira_keys())"))
+        self.assertEqual({row["name"] for row in table if row["label"] is not None}, set(CONTROLS))
+        self.assertEqual(self.browser.evaluate("document.getElementById('key-hint').textContent"),
+                         "The keys work on the page too: " + " ".join(row["name"] for row in table) + ".")
+
+    def test_the_panels_list_the_scene_tables_parts_and_meshes(self):
+        state = self.open_still()
+        table = webpage.scene_table()
+        parts = [part["name"] for part in table["parts"]]
+        self.assertEqual([part["name"] for part in state["parts"]], parts)
+        titles = self.browser.evaluate(
+            "Array.from(document.getElementById('matrices').children).map(m => m.firstChild.textContent)")
+        self.assertEqual(titles, ["projection", "view"] + parts)
+        meshes = {part["mesh"] for part in table["parts"]}
+        self.assertEqual({mesh["name"] for mesh in state["meshes"]}, meshes)
+        rows = self.browser.evaluate(
+            "Array.from(document.getElementById('meshes').tBodies[0].rows).map(r => r.cells[0].textContent)")
+        self.assertEqual(rows, [mesh["name"] for mesh in state["meshes"]])
+        # At resolution 4 the floor is 5 x 5 vertices in 4 strips of 4 squares.
+        floor = next(mesh for mesh in state["meshes"] if mesh["name"] == "floor")
+        self.assertEqual((floor["vertices"], floor["triangles"]), (25, 32))
+
+
+class NoWebGl2Test(unittest.TestCase):
+    def test_a_browser_without_webgl2_is_told_so_on_the_page(self):
+        server = webpage.PageServer()
+        self.addCleanup(server.close)
+        browser = webpage.Browser(webgl=False)
+        self.addCleanup(browser.close)
+        browser.open(server.url())
+        browser.wait_for("events.includes('no-webgl2')", "the page to give up on WebGL2")
+        self.assertTrue(browser.evaluate("getComputedStyle(document.getElementById('message')).display !== 'none'"))
+        self.assertIn("This page needs WebGL 2",
+                      browser.evaluate("document.getElementById('message').textContent"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,32 @@
+// What the page's normal lines fetch, made from copies of a mesh's GL
+// buffers: one texel a vertex (its position, or its normal) and one texel a
+// triangle (its three corners' vertex numbers). No GL here.
+//
+// Conventions: textures are rows of meshTextureRow texels, three 32-bit
+// values a texel (RGB32F, RGB32UI); the last row is padded with zeros.
+// Strides and offsets count floats; bytes are as GL holds them (native,
+// little-endian floats and unsigned 32-bit indices).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Texels per row of the mesh textures (WebGL2 guarantees 2048 a side).
+constexpr int meshTextureRow = 1024;
+
+// The vec3 at `offset` of every whole vertex of `stride` floats in bytes.
+std::vector<float> VertexVec3Texels(const unsigned char* bytes, std::size_t size, int stride, int offset);
+
+// The corners of each triangle in the order GL forms them from the indices:
+// for a list, texel t holds indices phase + 3t to phase + 3t + 2; for a
+// strip, texel j holds indices j, j + 1, j + 2, so a draw from index f has
+// its triangle t at texel f + t (the lines swap the first two corners of a
+// draw's odd triangles, keeping the strip's winding).
+std::vector<std::uint32_t> TriangleTexels(const unsigned char* bytes, std::size_t size, bool strip, int phase);
+
+// Rows a texture of this many texels takes.
+inline std::size_t MeshTextureRows(std::size_t values) {
+    const std::size_t texels = values / 3;
+    return texels == 0 ? 1 : (texels + meshTextureRow - 1) / meshTextureRow;
+}

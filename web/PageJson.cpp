@@ -1,0 +1,78 @@
+#include "PageJson.h"
+
+#define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string WithoutBlanksAround(const char* text) {
+    std::string s(text);
+    const char* const blanks = " \t\r\n";
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    out += text;
+}
+
+std::string ControlLabelText(const char* label) {
+    const char* const id = std::strstr(label, "##");
+    return id == nullptr ? std::string(label) : std::string(label, static_cast<std::size_t>(id - label));
+}
+
+std::string KeyTableJson(KeyTable keys) {
+    std::string out = "[";
+    const char* guide = "";
+    for (const KeyRow& row : keys) {
+        if (row.guideLine != nullptr) {
+            guide = row.guideLine;
+        }
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += "{\"name\":";
+        AppendJsonString(out, row.name);
+        out += ",\"key\":" + std::to_string(row.key);
+        out += ",\"mods\":" + std::to_string(row.shift == ShiftRule::With ? GLFW_MOD_SHIFT : 0);
+        out += ",\"label\":";
+        if (row.controlLabel == nullptr) {
+            out += "null";
+        } else {
+            AppendJsonString(out, ControlLabelText(row.controlLabel));
+        }
+        out += ",\"guide\":";
+        AppendJsonString(out, WithoutBlanksAround(guide));
+        out += '}';
+    }
+    out += ']';
+    return out;
+}

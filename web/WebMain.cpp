@@ -1,0 +1,285 @@
+// Kelmira in the browser: the page's entry point. It starts as Kelmira's
+// main does (window, GLEW, banner and key guide, StartScene), applies the
+// address's keys, and hands the frame loop to the browser. The page's
+// controls call the functions exported below, which call what the keys call.
+#include "AppState.h"
+#include "Camera.h"
+#include "GlErrors.h"
+#include "GlslEs.h"
+#include "KeyControls.h"
+#include "PageJson.h"
+#include "PageOptions.h"
+#include "PagePrograms.h"
+#include "SceneParts.h"
+#include "SceneRender.h"
+#include "SceneSetup.h"
+#include "ShaderPrograms.h"
+#include "ShaderReload.h"
+#include "ShaderSourceFile.h"
+#include "StartUp.h"
+#include "WebGl.h"
+
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* shaderFileName = "Kelmira.glsl";
+constexpr const char* shaderTempName = "Kelmira.glsl.tmp";
+// A page drawing a set number of frames draws them by timer, at this rate,
+// so a browser on virtual time (a headless screenshot) runs them too; the
+// interactive page draws at the display's rate.
+constexpr int timedFramesPerSecond = 60;
+
+// All of the page's own state.
+struct PageState {
+    GLFWwindow* window = nullptr;
+    PageOptions options;
+    std::string optionsError;  // a bad address: shown on the page, nothing drawn
+    int framesDrawn = 0;
+    double firstFrameTime = -1;  // emscripten_get_now() after the first frame, ms
+    bool stopped = false;        // Escape, or the frames asked for are drawn
+    std::string json;            // the last kelmira_state(), alive until the next
+    std::string keysJson;        // kelmira_keys(), made once
+};
+
+PageState page;
+
+// clang-format off
+EM_JS(void, TellPage, (const char* what), {
+    if (Module.kelmiraEvent) Module.kelmiraEvent(UTF8ToString(what));
+});
+// clang-format on
+
+const char* AnimationWords() {
+    if (animSingleStep) {
+        return animRunning ? "single step pending" : "single step stopped";
+    }
+    return animRunning ? "running" : "paused";
+}
+
+void AppendMatrix(std::string& out, const MatR4& m) {
+    float columns[16];
+    m.ToFloatColumns(columns);
+    out += '[';
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        AppendJsonNumber(out, static_cast<double>(columns[i]));
+    }
+    out += ']';
+}
+
+// Each part of the scene's table with its modelview, in table order.
+void AppendParts(std::string& out) {
+    out += ",\"parts\":[";
+    bool first = true;
+    for (const ScenePart& part : SceneParts()) {
+        out += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        AppendJsonString(out, part.name);
+        out += ",\"modelview\":";
+        AppendMatrix(out, PartModelview(part));
+        out += '}';
+    }
+    out += ']';
+}
+
+// Each mesh of the scene's table with its size at the current resolution.
+void AppendMeshes(std::string& out) {
+    out += ",\"meshes\":[";
+    bool first = true;
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        const MeshSize size = mesh->size();
+        out += first ? "{\"name\":" : ",{\"name\":";
+        first = false;
+        AppendJsonString(out, mesh->name);
+        out += ",\"vertices\":" + std::to_string(size.vertices);
+        out += ",\"triangles\":" + std::to_string(size.triangles) + "}";
+    }
+    out += ']';
+}
+
+// The file as the reload reads it (ShaderSourceFile.h); empty when it cannot be.
+std::string ReadShaderFile() {
+    std::string text;
+    const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
+    if (file.stream != nullptr) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.stream)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(file.stream);
+    }
+    return text;
+}
+
+// The whole text, to a file beside it, then renamed over Kelmira.glsl.
+bool WriteShaderFile(const char* text) {
+    std::FILE* f = std::fopen(shaderTempName, "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const std::string content(text);
+    const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(shaderTempName, shaderFileName) != 0) {
+        std::remove(shaderTempName);
+        return false;
+    }
+    return true;
+}
+
+void PressKey(int key, int mods) {
+    KeyCallback(page.window, key, 0, GLFW_PRESS, mods);
+    KeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
+}
+
+void Stop(const char* why) {
+    page.stopped = true;
+    emscripten_cancel_main_loop();
+    TellPage(why);
+}
+
+void Frame() {
+    if (glfwWindowShouldClose(page.window)) {
+        Stop("closed");  // Escape: the desktop program would end here
+        return;
+    }
+    RenderFrame();
+    glfwSwapBuffers(page.window);
+    ++page.framesDrawn;
+    if (page.framesDrawn == 1) {
+        page.firstFrameTime = emscripten_get_now();
+        TellPage("first-frame");
+    }
+    if (page.options.frames > 0 && page.framesDrawn >= page.options.frames) {
+        Stop("frames-drawn");
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// A key pressed and released, through the program's key callback.
+EMSCRIPTEN_KEEPALIVE void kelmira_key(int key, int mods) { PressKey(key, mods); }
+
+// The resolution slider: what M and m call.
+EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) { SetMeshResolution(n); }
+
+// Kelmira.glsl replaced by text and both programs rebuilt, as the desktop
+// reload does on a save; 1 when the programs were replaced.
+EMSCRIPTEN_KEEPALIVE int kelmira_apply_shader(const char* text) {
+    if (!WriteShaderFile(text)) {
+        std::printf("Kelmira.glsl cannot be written: the running shaders are kept.\n");
+        return 0;
+    }
+    return ReloadShaderFile() ? 1 : 0;
+}
+
+// The key table (PageJson.h), which the page's key controls are made from.
+EMSCRIPTEN_KEEPALIVE const char* kelmira_keys() {
+    if (page.keysJson.empty()) {
+        page.keysJson = KeyTableJson(Keys());
+    }
+    return page.keysJson.c_str();
+}
+
+// One frame now, outside the loop (the page's frame-time measurement).
+EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderFrame(); }
+
+// The state, each part's modelview and each mesh's size (the scene's
+// tables) and the shader file's status as JSON, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
+    std::string& out = page.json;
+    out = "{\"resolution\":" + std::to_string(meshResolution);
+    out += ",\"normalMode\":" + std::to_string(normalMode);
+    out += wireframeOn ? ",\"wireframe\":true" : ",\"wireframe\":false";
+    out += cullBackFacesOn ? ",\"culling\":true" : ",\"culling\":false";
+    out += ",\"animation\":";
+    AppendJsonString(out, AnimationWords());
+    out += ",\"step\":";
+    AppendJsonNumber(out, animStep);
+    out += ",\"phase\":";
+    AppendJsonNumber(out, animPhase);
+    out += ",\"azimuth\":";
+    AppendJsonNumber(out, azimuthAngle);
+    out += ",\"elevation\":";
+    AppendJsonNumber(out, elevationAngle);
+    out += ",\"framesDrawn\":" + std::to_string(page.framesDrawn);
+    out += ",\"firstFrameTime\":";
+    AppendJsonNumber(out, page.firstFrameTime);
+    out += page.stopped ? ",\"stopped\":true" : ",\"stopped\":false";
+    out += ",\"wireframeMethod\":";
+    AppendJsonString(out, WireframeMethod());
+    out += ",\"optionsError\":";
+    AppendJsonString(out, page.optionsError);
+
+    out += ",\"projection\":";
+    AppendMatrix(out, projMatrix);
+    out += ",\"view\":";
+    AppendMatrix(out, viewMatrix);
+    AppendParts(out);
+    AppendMeshes(out);
+
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    out += ",\"shaderLoadTime\":";
+    AppendJsonNumber(out, status.lastLoadTime);
+    out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
+    out += ",\"shaderErrors\":[";
+    const std::string fileText = status.errors.empty() ? std::string() : ReadShaderFile();
+    for (std::size_t i = 0; i < status.errors.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        AppendJsonString(out, AddErrorColumn(status.errors[i], shaderFileName, fileText));
+    }
+    out += "]}";
+    return out.c_str();
+}
+
+}  // extern "C"
+
+// argv[1] is the page's location.search.
+int main(int argc, char** argv) {
+    if (!ParsePageQuery(argc > 1 ? argv[1] : "", page.options, page.optionsError)) {
+        std::printf("Kelmira: %s\n", page.optionsError.c_str());
+        TellPage("bad-address");
+        return 2;
+    }
+
+    glfwSetErrorCallback(ErrorCallback);
+    glfwInit();
+    // The canvas is opaque, as a window is: the frame's transparent black
+    // clear shows black whatever lies under the canvas.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    page.window = glfwCreateWindow(800, 600, "Kelmira Demo", nullptr, nullptr);
+    if (page.window == nullptr) {
+        std::printf("Failed to create GLFW window!\n");
+        TellPage("no-webgl2");
+        return -1;
+    }
+    glfwMakeContextCurrent(page.window);
+    if (!InitializeGlew()) {
+        std::printf("Failed to initialize GLEW!.\n");
+        TellPage("no-webgl2");
+        return -1;
+    }
+    InstallWebGlShims(page.options.barycentricWireframe);
+    UseNormalsProgramBlocks(pageNormalsBlocks);
+
+    PrintBannerAndKeyGuide();
+    StartScene(page.window);
+    for (const LabKey& k : page.options.keys) {
+        PressKey(k.key, k.mods);
+    }
+    TellPage("started");
+    emscripten_set_main_loop(Frame, page.options.frames > 0 ? timedFramesPerSecond : 0, 1);
+    return 0;
+}
