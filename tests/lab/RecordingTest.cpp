@@ -9,17 +9,31 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-std::string TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/kelmira-record-test-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    return pattern;
-}
+// A new folder for one test, removed with what it holds at the test's end.
+class TempDir {
+public:
+    TempDir() {
+        const char* base = std::getenv("TMPDIR");
+        path = std::string(base != nullptr ? base : "/tmp") + "/kelmira-record-test-XXXXXX";
+        EXPECT_NE(mkdtemp(path.data()), nullptr) << std::strerror(errno);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    operator const std::string&() const { return path; }
+
+private:
+    std::string path;
+};
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -33,7 +47,8 @@ TEST(Recording, FramesAreNumberedFromOneInFourDigits) {
 }
 
 TEST(Recording, RefusesBeforeTheFirstFrameWhatWouldReplaceAFileOrCannotBeMade) {
-    const std::string dir = TempDir();
+    const TempDir temp;
+    const std::string& dir = temp;
     std::ofstream(dir + "/file") << "a file";
     ASSERT_EQ(mkdir((dir + "/frames").c_str(), 0777), 0);
     std::ofstream(dir + "/frames/frame-0003.png") << "earlier";
@@ -70,7 +85,8 @@ TEST(Recording, RefusesBeforeTheFirstFrameWhatWouldReplaceAFileOrCannotBeMade) {
 }
 
 TEST(Recording, TheFolderIsMadeWhenMissingAndKeptWhenThere) {
-    const std::string dir = TempDir();
+    const TempDir temp;
+    const std::string& dir = temp;
     std::ofstream(dir + "/file") << "a file";
     std::string error;
     EXPECT_TRUE(MakeRecordFolder(dir + "/frames", error)) << error;
