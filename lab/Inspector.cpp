@@ -49,6 +49,7 @@ struct InspectorState {
     int pickY = 0;
     // What the last inspected frame found.
     DrawList list{};
+    int listStoppedAt = 0;  // the draw its picture went up to
     bool hasPick = false;
     PickResult pick{};
 } inspector;
@@ -168,6 +169,9 @@ void SetInspectMode(bool on) {
 
 int ChosenDraw() {
     const int count = static_cast<int>(inspector.list.draws.size());
+    if (!inspector.inspectMode) {
+        return inspector.listStoppedAt;  // a headless run's --draws
+    }
     return inspector.everyDraw ? count : std::min(inspector.chosenDraw, count);
 }
 
@@ -228,6 +232,8 @@ void EndFrameInspection() {
             inspector.chosenDraw = std::min(inspector.chosenDraw, static_cast<int>(inspector.list.draws.size()));
         }
     }
+    const int count = static_cast<int>(inspector.list.draws.size());
+    inspector.listStoppedAt = f.lastDraw < 0 ? count : std::min(f.lastDraw, count);
     projMatrix.ToFloatColumns(inspector.list.projection);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -63,7 +63,8 @@ void SetInspectMode(bool on);
 
 // The draw the picture goes up to: from 0 (the clear alone) to the number of
 // draws of the last recorded frame. Every draw is chosen when the mode
-// starts, and stays chosen, whatever the number, until another is.
+// starts, and stays chosen, whatever the number, until another is. Outside
+// inspect mode: the draw the last recorded frame went up to.
 int ChosenDraw();
 void ChooseDraw(int k);
 void ChooseEveryDraw();
