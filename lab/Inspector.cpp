@@ -41,6 +41,7 @@ struct InspectorState {
     // Inspect mode.
     bool inspectMode = false;
     bool everyDraw = true;  // the chosen draw follows the number of draws
+    bool stepping = false;  // a draw was chosen: it is outlined
     int chosenDraw = 0;
     bool heldValid = false;  // the held animation is taken at the mode's first frame
     HeldAnimation held{};
@@ -102,6 +103,7 @@ FrameInspection InspectModeFrame() {
     FrameInspection f;
     f.record = true;
     f.lastDraw = inspector.everyDraw ? -1 : inspector.chosenDraw;
+    f.outlineDraw = inspector.stepping ? ChosenDraw() : 0;
     f.pick = inspector.pickWanted;
     f.pickX = inspector.pickX;
     f.pickY = inspector.pickY;
@@ -134,10 +136,10 @@ void Pick(int x, int y, int lastDraw, bool wholeScene) {
     }
 }
 
-void DrawOutlines(int lastDraw) {
+void DrawOutlines(int stepped) {
     const std::vector<DrawRecord>& draws = inspector.list.draws;
-    if (lastDraw >= 1 && lastDraw <= static_cast<int>(draws.size())) {
-        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(lastDraw - 1)], stepOutlineColor);
+    if (stepped >= 1 && stepped <= static_cast<int>(draws.size())) {
+        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(stepped - 1)], stepOutlineColor);
     }
     if (inspector.hasPick && inspector.pick.draw > 0) {
         OutlineTriangle(inspector.list, draws[static_cast<std::size_t>(inspector.pick.draw - 1)],
@@ -161,7 +163,7 @@ void SetInspectMode(bool on) {
     inspector.inspectMode = on;
     inspector.heldValid = false;
     if (on) {
-        inspector.everyDraw = true;
+        ChooseEveryDraw();
     } else {
         ForgetPick();
     }
@@ -179,9 +181,13 @@ void ChooseDraw(int k) {
     const int count = static_cast<int>(inspector.list.draws.size());
     inspector.chosenDraw = std::max(0, std::min(k, count));
     inspector.everyDraw = inspector.chosenDraw == count;
+    inspector.stepping = true;
 }
 
-void ChooseEveryDraw() { inspector.everyDraw = true; }
+void ChooseEveryDraw() {
+    inspector.everyDraw = true;
+    inspector.stepping = false;
+}
 
 bool EveryDrawChosen() { return inspector.everyDraw; }
 
@@ -245,7 +251,7 @@ void EndFrameInspection() {
         DrawIdPass(inspector.list, f.lastDraw);
     }
     if (f.outline) {
-        DrawOutlines(f.lastDraw);
+        DrawOutlines(f.outlineDraw);
     }
     inspector.frame = FrameInspection{};
 }
