@@ -245,7 +245,11 @@ void EndFrameInspection() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     inspector.list.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
 
-    if (f.pick) {
+    const InspectViewport& v = inspector.list.viewport;
+    const bool inScene = f.pickX >= v.x && f.pickY >= v.y && f.pickX < v.x + v.width && f.pickY < v.y + v.height;
+    if (f.pick && !inScene) {
+        ForgetPick();  // the window shrank under the pixel
+    } else if (f.pick) {
         Pick(f.pickX, f.pickY, f.lastDraw, f.idPass);
     } else if (f.idPass) {
         DrawIdPass(inspector.list, f.lastDraw);
