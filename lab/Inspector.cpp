@@ -41,6 +41,7 @@ struct InspectorState {
     // Inspect mode.
     bool inspectMode = false;
     bool everyDraw = true;  // the chosen draw follows the number of draws
+    bool stepping = false;  // a draw was chosen: it is outlined
     int chosenDraw = 0;
     bool heldValid = false;  // the held animation is taken at the mode's first frame
     HeldAnimation held{};
@@ -49,6 +50,7 @@ struct InspectorState {
     int pickY = 0;
     // What the last inspected frame found.
     DrawList list{};
+    int listStoppedAt = 0;  // the draw its picture went up to
     bool hasPick = false;
     PickResult pick{};
 } inspector;
@@ -101,6 +103,7 @@ FrameInspection InspectModeFrame() {
     FrameInspection f;
     f.record = true;
     f.lastDraw = inspector.everyDraw ? -1 : inspector.chosenDraw;
+    f.outlineDraw = inspector.stepping ? ChosenDraw() : 0;
     f.pick = inspector.pickWanted;
     f.pickX = inspector.pickX;
     f.pickY = inspector.pickY;
@@ -133,10 +136,10 @@ void Pick(int x, int y, int lastDraw, bool wholeScene) {
     }
 }
 
-void DrawOutlines(int lastDraw) {
+void DrawOutlines(int stepped) {
     const std::vector<DrawRecord>& draws = inspector.list.draws;
-    if (lastDraw >= 1 && lastDraw <= static_cast<int>(draws.size())) {
-        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(lastDraw - 1)], stepOutlineColor);
+    if (stepped >= 1 && stepped <= static_cast<int>(draws.size())) {
+        OutlineDraw(inspector.list, draws[static_cast<std::size_t>(stepped - 1)], stepOutlineColor);
     }
     if (inspector.hasPick && inspector.pick.draw > 0) {
         OutlineTriangle(inspector.list, draws[static_cast<std::size_t>(inspector.pick.draw - 1)],
@@ -160,7 +163,7 @@ void SetInspectMode(bool on) {
     inspector.inspectMode = on;
     inspector.heldValid = false;
     if (on) {
-        inspector.everyDraw = true;
+        ChooseEveryDraw();
     } else {
         ForgetPick();
     }
@@ -168,6 +171,9 @@ void SetInspectMode(bool on) {
 
 int ChosenDraw() {
     const int count = static_cast<int>(inspector.list.draws.size());
+    if (!inspector.inspectMode) {
+        return inspector.listStoppedAt;  // a headless run's --draws
+    }
     return inspector.everyDraw ? count : std::min(inspector.chosenDraw, count);
 }
 
@@ -175,9 +181,13 @@ void ChooseDraw(int k) {
     const int count = static_cast<int>(inspector.list.draws.size());
     inspector.chosenDraw = std::max(0, std::min(k, count));
     inspector.everyDraw = inspector.chosenDraw == count;
+    inspector.stepping = true;
 }
 
-void ChooseEveryDraw() { inspector.everyDraw = true; }
+void ChooseEveryDraw() {
+    inspector.everyDraw = true;
+    inspector.stepping = false;
+}
 
 bool EveryDrawChosen() { return inspector.everyDraw; }
 
@@ -228,18 +238,24 @@ void EndFrameInspection() {
             inspector.chosenDraw = std::min(inspector.chosenDraw, static_cast<int>(inspector.list.draws.size()));
         }
     }
+    const int count = static_cast<int>(inspector.list.draws.size());
+    inspector.listStoppedAt = f.lastDraw < 0 ? count : std::min(f.lastDraw, count);
     projMatrix.ToFloatColumns(inspector.list.projection);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     inspector.list.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
 
-    if (f.pick) {
+    const InspectViewport& v = inspector.list.viewport;
+    const bool inScene = f.pickX >= v.x && f.pickY >= v.y && f.pickX < v.x + v.width && f.pickY < v.y + v.height;
+    if (f.pick && !inScene) {
+        ForgetPick();  // the window shrank under the pixel
+    } else if (f.pick) {
         Pick(f.pickX, f.pickY, f.lastDraw, f.idPass);
     } else if (f.idPass) {
         DrawIdPass(inspector.list, f.lastDraw);
     }
     if (f.outline) {
-        DrawOutlines(f.lastDraw);
+        DrawOutlines(f.outlineDraw);
     }
     inspector.frame = FrameInspection{};
 }

@@ -20,8 +20,8 @@
 //   pixel's part, draw and triangle there, reads the triangle's corners back
 //   from the draw's own buffers and works out the stages (PickResult.h). For
 //   a part map the ID pass covers the whole scene. Then, in the window, it
-//   outlines draw k's triangles (when the picture stops at k) and the picked
-//   one.
+//   outlines draw k's triangles (once a draw is chosen: not while every draw
+//   is, as when the mode starts) and the picked one.
 // - In inspect mode the animation is held: each frame is drawn from the
 //   animation state the mode began with, so every frame shown while
 //   inspecting is the same frame, and draws 1..k belong to the whole picture
@@ -47,7 +47,8 @@ struct FrameInspection {
     int pickX = 0;
     int pickY = 0;
     bool idPass = false;   // the ID pass of the whole scene (for a part map)
-    bool outline = false;  // outline draw lastDraw's triangles (if not -1) and the picked one
+    bool outline = false;  // outline the picked triangle, and draw outlineDraw's triangles
+    int outlineDraw = 0;   // the draw stepped to; 0: none
 };
 
 // The next frame alone does this, whether inspect mode is on or not (the
@@ -63,7 +64,9 @@ void SetInspectMode(bool on);
 
 // The draw the picture goes up to: from 0 (the clear alone) to the number of
 // draws of the last recorded frame. Every draw is chosen when the mode
-// starts, and stays chosen, whatever the number, until another is.
+// starts, and stays chosen, whatever the number, until a draw is chosen
+// (the last one included, which is then outlined). Outside inspect mode: the
+// draw the last recorded frame went up to.
 int ChosenDraw();
 void ChooseDraw(int k);
 void ChooseEveryDraw();

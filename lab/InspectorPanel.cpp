@@ -11,9 +11,9 @@
 
 namespace {
 
-// Rows of the draw list shown before it scrolls, the header included: as
-// many as leave the pick below them in view at the Lab's default size.
-constexpr float drawListRows = 6.0f;
+// Rows of the draw list shown, around the chosen draw: as many as leave the
+// pick below them in view at the Lab's default size.
+constexpr int drawListRows = 5;
 
 // The controls as the last open layout placed them.
 struct InspectorPanelState {
@@ -72,17 +72,16 @@ void StepControls(const DrawList& list) {
     }
 }
 
-// The frame's draws, the chosen one highlighted; a click on a row chooses it.
+// The frame's draws around the chosen one, which is highlighted; a click on
+// a row chooses it. The rows follow the choice in the same frame (a
+// scrolled list would follow it a frame later, after the picture).
 void DrawTable(const DrawList& list) {
-    const float height = drawListRows * ImGui::GetTextLineHeightWithSpacing();
-    const ImGuiTableFlags flags =
-        ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg;
-    if (!ImGui::BeginTable("draws", 6, flags, ImVec2(0.0f, height))) {
+    const ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg;
+    if (!ImGui::BeginTable("draws", 6, flags)) {
         return;
     }
     // Fixed widths: a table that fits itself to its rows needs frames to do it.
     const float digit = ImGui::CalcTextSize("0").x;
-    ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 4 * digit);
     ImGui::TableSetupColumn("part", ImGuiTableColumnFlags_WidthFixed, 16 * digit);
     ImGui::TableSetupColumn("program", ImGuiTableColumnFlags_WidthFixed, 8 * digit);
@@ -91,29 +90,27 @@ void DrawTable(const DrawList& list) {
     ImGui::TableSetupColumn("pass", ImGuiTableColumnFlags_WidthFixed, 4 * digit);
     ImGui::TableHeadersRow();
     const int chosen = ChosenDraw();
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(list.draws.size()));
-    while (clipper.Step()) {
-        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            const DrawRecord& d = list.draws[static_cast<std::size_t>(row)];
-            const int k = row + 1;
-            ImGui::TableNextColumn();
-            char label[16];
-            std::snprintf(label, sizeof label, "%d", k);
-            if (ImGui::Selectable(label, k == chosen, ImGuiSelectableFlags_SpanAllColumns)) {
-                ChooseDraw(k);
-            }
-            ImGui::TableNextColumn();
-            ImGui::TextUnformatted(PartName(d.part));
-            ImGui::TableNextColumn();
-            ImGui::TextUnformatted(ProgramName(d));
-            ImGui::TableNextColumn();
-            ImGui::TextUnformatted(PrimitiveName(d.mode));
-            ImGui::TableNextColumn();
-            ImGui::Text("%d", static_cast<int>(d.count));
-            ImGui::TableNextColumn();
-            ImGui::Text("%d", d.passNumber);
+    const int count = static_cast<int>(list.draws.size());
+    const int first = std::max(0, std::min(chosen - (drawListRows + 1) / 2, count - drawListRows));
+    for (int row = first; row < std::min(count, first + drawListRows); ++row) {
+        const DrawRecord& d = list.draws[static_cast<std::size_t>(row)];
+        const int k = row + 1;
+        ImGui::TableNextColumn();
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", k);
+        if (ImGui::Selectable(label, k == chosen, ImGuiSelectableFlags_SpanAllColumns)) {
+            ChooseDraw(k);
         }
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(PartName(d.part));
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(ProgramName(d));
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(PrimitiveName(d.mode));
+        ImGui::TableNextColumn();
+        ImGui::Text("%d", static_cast<int>(d.count));
+        ImGui::TableNextColumn();
+        ImGui::Text("%d", d.passNumber);
     }
     ImGui::EndTable();
 }
@@ -143,11 +140,10 @@ void PickLines(const PickResult& p) {
         return;
     }
     ImGui::PushStyleColor(ImGuiCol_Text, Colour(pickOutlineColor));
-    ImGui::Text("%s, triangle %d of its mesh (draw %d, gl_PrimitiveID %d)", PartName(p.part), p.triangle, p.draw,
-                p.primitive);
+    ImGui::Text("%s, triangle %d (draw %d, gl_PrimitiveID %d)", PartName(p.part), p.triangle, p.draw, p.primitive);
     ImGui::PopStyleColor();
     ImGui::Text("window area %.2f, %s", p.windowArea2 / 2, Facing(p.windowArea2));
-    ImGui::TextUnformatted("each corner: its vertex and object x y z; eye, clip, ndc, window");
+    ImGui::TextUnformatted("corners: vertex, object x y z; then eye, clip, ndc, window");
     for (int i = 0; i < 3; ++i) {
         const VertexStages& v = p.vertices[i];
         char vertex[32];
@@ -162,8 +158,8 @@ void PickLines(const PickResult& p) {
                 p.weights.weights[2], p.weights.inside ? "inside" : "outside");
     ImGui::Text("depth: computed %.9f, buffer %.9f (%d bits)", p.weights.depth, p.bufferDepth, p.depthBits);
     const double step = std::ldexp(1.0, -p.depthBits);
-    ImGui::Text("  %.1f steps apart; the GPU's floats allow %.0f", std::fabs(p.weights.depth - p.bufferDepth) / step,
-                p.depthTolerance / step);
+    ImGui::Text("  %.1f steps apart; the GPU's floats allow up to %.0f",
+                std::fabs(p.weights.depth - p.bufferDepth) / step, p.depthTolerance / step);
 }
 
 }  // namespace

@@ -250,6 +250,7 @@ FrameInspection LastFrameInspection(const LabOptions& options) {
     f.pickY = options.height - 1 - options.inspectY;  // the picture's rows run down, GL's up
     f.idPass = !options.partMapPath.empty();
     f.outline = options.inspect;
+    f.outlineDraw = options.inspect ? options.draws : 0;
     return f;
 }
 

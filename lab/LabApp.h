@@ -3,8 +3,9 @@
 //
 // The Lab is the program plus the overlay: it starts exactly as Kelmira does
 // (StartUp.h: window, GLEW, banner and key guide, StartScene), then adds its
-// callbacks and the overlay; each frame is Kelmira's RenderFrame, then a
-// picture if one was asked for, then the overlay.
+// callbacks and the overlay; each frame is Kelmira's RenderFrame between the
+// frame inspector's two hooks (Inspector.h, which do nothing unless it
+// inspects), then a picture if one was asked for, then the overlay.
 //
 // The scene keeps a region of its own (LabLayout.h): with the overlay, the
 // window is widened by the panels' column, so the scene's viewport is still

@@ -44,7 +44,10 @@ constexpr int maxKeyRows = 64;
 const KeyRow* placedKeys[maxKeyRows] = {};
 int placedKeyCount = 0;
 bool keyShown[maxKeyRows] = {};  // by the row's position in the key table
-bool openInspector = false;  // the inspector panel is to open at the next layout
+// The inspector panel's window, beyond what ImGui keeps of it.
+struct InspectorWindowState {
+    bool openAtNextLayout = false;  // F2 or a pick opened inspect mode
+} inspectorWindow;
 double lastFrameTime = -1;
 OverlayRect controlRects[overlayControlCount] = {};
 OverlayRect windowRects[overlayPanelCount] = {};  // the panels as the last frame laid them out
@@ -442,9 +445,9 @@ void InspectorWindow(const OverlayRect& column) {
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
     ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
-    if (openInspector) {
+    if (inspectorWindow.openAtNextLayout) {
         ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
-        openInspector = false;
+        inspectorWindow.openAtNextLayout = false;
     }
     ForgetInspectorControlRects();
     ImGui::SetNextWindowBgAlpha(1.0f);
@@ -553,7 +556,7 @@ bool OverlayShown() { return initialized && shown; }
 
 void ToggleOverlay() { shown = !shown; }
 
-void OpenInspectorPanel() { openInspector = true; }
+void OpenInspectorPanel() { inspectorWindow.openAtNextLayout = true; }
 
 void DrawOverlay(const OverlayDisplay& display, double now) {
     if (!OverlayShown()) {

@@ -6,9 +6,9 @@
 // temporary file behind. An existing file is replaced only when asked, and a
 // screenshot's numbered name never replaces one.
 //
-// Pixels are RGB, 3 bytes each, rows packed with no padding, the first row in
-// memory the bottom row of the picture (as glReadPixels gives them); the
-// PNG's first row is the top.
+// Pixels are RGB, 3 bytes each (or 8-bit grey, 1 byte), rows packed with no
+// padding, the first row in memory the bottom row of the picture (as
+// glReadPixels gives them); the PNG's first row is the top.
 #pragma once
 
 #include <string>

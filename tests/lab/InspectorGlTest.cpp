@@ -525,6 +525,35 @@ TEST(InspectorMode, HoldsTheAnimation) {
     EXPECT_EQ(animPhase, animStep + (animStep + held)) << "the animation goes on from the held frame";
 }
 
+std::size_t OutlinePixels(const Image& image, const float color[3]) {
+    std::size_t n = 0;
+    for (std::size_t p = 0; p + 2 < image.size(); p += 3) {
+        n += image[p] == color[0] * 255 && image[p + 1] == color[1] * 255 && image[p + 2] == color[2] * 255 ? 1 : 0;
+    }
+    return n;
+}
+
+// Entering inspect mode, every draw is chosen and none is outlined; a draw
+// chosen (the last included) is outlined in its own colour, and choosing
+// every draw again takes the outline away.
+TEST(InspectorMode, OutlinesTheDrawChosen) {
+    GLFWwindow* window = StartOffscreenLab("w r");
+    ASSERT_NE(window, nullptr);
+    const Image frame = ReadPixelsTopDown(800, 600);
+    PressKey(window, GLFW_KEY_F2);
+    LabFrame();
+    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == frame) << "inspect mode changed the picture";
+    for (const int k : {floorDrawsAtResolution4, plainDrawsAtResolution4}) {
+        ChooseDraw(k);
+        LabFrame();
+        EXPECT_GT(OutlinePixels(ReadPixelsTopDown(800, 600), stepOutlineColor), 100u) << "draw " << k;
+    }
+    EXPECT_TRUE(EveryDrawChosen());
+    ChooseEveryDraw();
+    LabFrame();
+    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == frame);
+}
+
 // A left click on the scene in inspect mode picks the pixel under it and
 // does not turn the view; outside inspect mode Ctrl+click starts it and picks.
 TEST(InspectorMode, AClickOnTheScenePicks) {
