@@ -61,6 +61,9 @@ for line in open(sys.argv[1], errors="replace"):
     line = re.sub(r"0x[0-9a-f]{6,}", "P", line)  # addresses
     if line.startswith("glX") and "SwapBuffers" not in line:
         continue
+    # The drawable is an X resource id: it depends on how many X clients
+    # (xdotool's search among them) connected first, not on the program.
+    line = re.sub(r"^(glXSwapBuffers\(P, )\d+\)", r"\1D)", line)
     calls.append(line)
 frames = [[]]
 for call in calls:
