@@ -2,7 +2,7 @@
 // Lab): the frame inspector's ID pass and its outlines.
 //
 // The blocks are read and compiled with the shader manager's own functions
-// (ShaderBlockParser::ParseText, GlShaderMgr::CompileShader and
+// (GlShaderMgr::LoadShaderText, CompileShader and
 // LinkShaderProgram), from text compiled into the Lab rather than from a
 // file: the working directory holds the student's Kelmira.glsl, which the
 // student edits and the Lab reloads, and the inspector must work whatever
