@@ -1,4 +1,4 @@
-#include "MouseOrbit.h"
+#include "LabInput.h"
 
 #include "AppState.h"
 #include "Camera.h"
