@@ -6,10 +6,10 @@
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
+#include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
 #include "LabStats.h"
-#include "MouseOrbit.h"
 #include "OffscreenTarget.h"
 #include "Overlay.h"
 #include "PngFile.h"
@@ -37,24 +37,35 @@ constexpr int minimumWindowHeight = 200;
 
 // The Lab's window, what its frames draw into, and where the scene goes.
 struct LabWindow {
-    GLFWwindow* window = nullptr;
-    bool screenshotRequested = false;
-    OffscreenTarget offscreen;  // once made, the frames draw here instead of the window
-    bool panelColumn = false;   // the panels have a column beside the scene (the overlay is up, not --no-overlay)
-    LabLayout layout{};         // as LayOutLab last set the viewport
+    GLFWwindow* window = nullptr;      // the one window StartLab made; null before it and after StopLab
+    bool screenshotRequested = false;  // F12 asked for a picture of the next frame
+    OffscreenTarget offscreen;         // once made, the frames draw here instead of the window
+    bool panelColumn = false;  // the panels have a column beside the scene (the overlay is up, not --no-overlay)
+    LabLayout layout{};        // as LayOutLab last set the viewport
 } lab;
+
+// The window's size in window units and its framebuffer's in pixels, as
+// the callbacks last reported them.
+struct WindowSizes {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+};
+
+WindowSizes CurrentSizes() {
+    WindowSizes s;
+    LabWindowSize(s.windowWidth, s.windowHeight);
+    LabFramebufferSize(s.framebufferWidth, s.framebufferHeight);
+    return s;
+}
 
 LabLayout CurrentLayout() {
     if (lab.offscreen.Exists()) {
         return ComputeLabLayout(lab.offscreen.Width(), lab.offscreen.Width(), lab.offscreen.Height(), lab.panelColumn);
     }
-    int windowWidth = 0;
-    int windowHeight = 0;
-    int framebufferWidth = 0;
-    int framebufferHeight = 0;
-    LabWindowSize(windowWidth, windowHeight);
-    LabFramebufferSize(framebufferWidth, framebufferHeight);
-    return ComputeLabLayout(windowWidth, framebufferWidth, framebufferHeight, lab.panelColumn);
+    const WindowSizes s = CurrentSizes();
+    return ComputeLabLayout(s.windowWidth, s.framebufferWidth, s.framebufferHeight, lab.panelColumn);
 }
 
 OverlayDisplay CurrentDisplay() {
@@ -62,17 +73,12 @@ OverlayDisplay CurrentDisplay() {
     if (lab.offscreen.Exists()) {
         return {lab.offscreen.Width(), lab.offscreen.Height(), 1.0f, 1.0f, columnX};
     }
-    int windowWidth = 0;
-    int windowHeight = 0;
-    int framebufferWidth = 0;
-    int framebufferHeight = 0;
-    LabWindowSize(windowWidth, windowHeight);
-    LabFramebufferSize(framebufferWidth, framebufferHeight);
+    const WindowSizes s = CurrentSizes();
     const float scaleX =
-        windowWidth > 0 ? static_cast<float>(framebufferWidth) / static_cast<float>(windowWidth) : 1.0f;
+        s.windowWidth > 0 ? static_cast<float>(s.framebufferWidth) / static_cast<float>(s.windowWidth) : 1.0f;
     const float scaleY =
-        windowHeight > 0 ? static_cast<float>(framebufferHeight) / static_cast<float>(windowHeight) : 1.0f;
-    return {windowWidth, windowHeight, scaleX, scaleY, columnX};
+        s.windowHeight > 0 ? static_cast<float>(s.framebufferHeight) / static_cast<float>(s.windowHeight) : 1.0f;
+    return {s.windowWidth, s.windowHeight, scaleX, scaleY, columnX};
 }
 
 // Kelmira's 800x600 window widened by the panels' column, so that the scene

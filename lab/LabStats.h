@@ -38,11 +38,11 @@ public:
     float Milliseconds(int i, int count) const;
 
 private:
-    static constexpr int capacity = 1024;
-    float intervalsMs[capacity] = {};
-    int newest = -1;
-    int size = 0;
-    double lastStart = -1;
+    static constexpr int capacity = 1024;  // over 5 s of frames at 200 a second
+    float intervalsMs[capacity] = {};      // a ring of intervals, in milliseconds
+    int newest = -1;                       // the ring's slot of the newest interval; -1 before the first
+    int size = 0;                          // how many of the slots hold an interval
+    double lastStart = -1;                 // when the last frame started, in seconds; -1 before the first
 };
 
 // The Lab's frames, noted at the start of each.

@@ -35,47 +35,50 @@ constexpr int mouseButtons = 3;
 constexpr float minimumStatsLines = 4.0f;
 constexpr float minimumErrorLines = 6.0f;
 
-bool initialized = false;
-bool shown = true;
-GLFWwindow* overlayWindow = nullptr;  // handed to the key table's actions, as a key press hands its window
-// The key table's rows the controls window laid out in the last frame; a row
-// with a control label and no place of its own gets a button at the foot.
+// The key table's rows the controls window can lay out in a frame.
 constexpr int maxKeyRows = 64;
-const KeyRow* placedKeys[maxKeyRows] = {};
-int placedKeyCount = 0;
-bool keyShown[maxKeyRows] = {};  // by the row's position in the key table
-// The inspector panel's window, beyond what ImGui keeps of it.
-struct InspectorWindowState {
-    bool openAtNextLayout = false;  // F2 or a pick opened inspect mode
-} inspectorWindow;
-double lastFrameTime = -1;
-OverlayRect controlRects[overlayControlCount] = {};
-OverlayRect windowRects[overlayPanelCount] = {};  // the panels as the last frame laid them out
-OverlayRect columnRect = {};                      // the panels' column as the last frame laid it out
-OverlayScrollRegion shaderLines = {};             // where the shader errors scrolled in the last frame
-float belowShaderLines = 0;                       // the height of the meshes and frames below them, last frame
 
 // The pointer as the callbacks reported it. A press is kept for one frame
 // even if the release came before it, so a quick click is not lost.
 struct Pointer {
-    bool inside = false;
-    double x = 0;
+    bool inside = false;  // over the window, as the last enter or move said
+    double x = 0;         // in window units
     double y = 0;
-    bool held[mouseButtons] = {};
-    bool pressedSinceFrame[mouseButtons] = {};
-} pointer;
+    bool held[mouseButtons] = {};               // down, as the last press or release said
+    bool pressedSinceFrame[mouseButtons] = {};  // pressed since the last frame began
+};
+
+// All of the overlay's state beyond what ImGui keeps.
+struct OverlayState {
+    bool initialized = false;                   // ImGui's context and back ends are up
+    bool shown = true;                          // F1 shows and hides the panels
+    GLFWwindow* window = nullptr;               // handed to the key table's actions, as a key press hands its window
+    const KeyRow* placedKeys[maxKeyRows] = {};  // the rows the controls window laid out in the last frame; a row
+    int placedKeyCount = 0;                     // with a label and no place of its own gets a button at the foot
+    bool keyShown[maxKeyRows] = {};             // by the row's position in the key table
+    bool openInspectorAtNextLayout = false;     // F2 or a pick opened inspect mode
+    double lastFrameTime = -1;                  // when the last frame began; below zero before the first
+    OverlayRect controlRects[overlayControlCount] = {};  // the controls as the last frame laid them out
+    OverlayRect windowRects[overlayPanelCount] = {};     // the panels as the last frame laid them out
+    OverlayRect columnRect = {};                         // the panels' column as the last frame laid it out
+    OverlayScrollRegion shaderLines = {};                // where the shader errors scrolled in the last frame
+    float belowShaderLines = 0;                          // the height of the meshes and frames below them, last frame
+    Pointer pointer;                                     // as the callbacks reported it
+};
+
+OverlayState overlay;
 
 void Record(OverlayControl control) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    controlRects[static_cast<int>(control)] = {min.x, min.y, max.x, max.y};
+    overlay.controlRects[static_cast<int>(control)] = {min.x, min.y, max.x, max.y};
 }
 
 // Call between Begin and End.
 void RecordWindow(int index) {
     const ImVec2 pos = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
-    windowRects[index] = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+    overlay.windowRects[index] = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
 }
 
 // The panels' column in window units: from where the scene ends to the
@@ -108,7 +111,6 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
     return clicked;
 }
 
-
 // ---- controls from the key table: its label, and a click does what the key does ----
 
 int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin()); }
@@ -116,18 +118,19 @@ int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin())
 const KeyRow& PlacedKey(int key, bool shift) {
     const KeyRow* row = FindKey(key, shift);
     assert(row != nullptr && row->controlLabel != nullptr);
-    if (placedKeyCount < maxKeyRows) {
-        placedKeys[placedKeyCount++] = row;
+    if (overlay.placedKeyCount < maxKeyRows) {
+        overlay.placedKeys[overlay.placedKeyCount++] = row;
     }
-    keyShown[KeyIndex(*row)] = true;
+    overlay.keyShown[KeyIndex(*row)] = true;
     return *row;
 }
 
 bool Placed(const KeyRow& row) {
-    return std::find(placedKeys, placedKeys + placedKeyCount, &row) != placedKeys + placedKeyCount;
+    return std::find(overlay.placedKeys, overlay.placedKeys + overlay.placedKeyCount, &row) !=
+        overlay.placedKeys + overlay.placedKeyCount;
 }
 
-void Press(const KeyRow& row) { row.action(overlayWindow); }
+void Press(const KeyRow& row) { row.action(overlay.window); }
 
 void KeyButton(int key, bool shift, OverlayControl control) {
     const KeyRow& row = PlacedKey(key, shift);
@@ -167,7 +170,7 @@ void OtherKeyButtons() {
         if (ImGui::Button(row.controlLabel)) {
             Press(row);
         }
-        keyShown[KeyIndex(row)] = true;
+        overlay.keyShown[KeyIndex(row)] = true;
     }
 }
 
@@ -194,8 +197,8 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
     ImGui::TextUnformatted("a left-button drag on the scene turns the view");
 
-    placedKeyCount = 0;
-    std::fill(std::begin(keyShown), std::end(keyShown), false);
+    overlay.placedKeyCount = 0;
+    std::fill(std::begin(overlay.keyShown), std::end(overlay.keyShown), false);
     ImGui::Separator();
     KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
     ImGui::SameLine();
@@ -385,7 +388,7 @@ void ShaderFileLines(double now) {
     } else {
         ImGui::TextUnformatted("Kelmira.glsl: no successful build yet");
     }
-    shaderLines = {};
+    overlay.shaderLines = {};
     // A build can succeed with the manager's messages (a duplicated block
     // name, a block left open): they show too, in amber instead of red.
     const ImVec4 color = status.hasErrors ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(1.0f, 0.8f, 0.35f, 1.0f);
@@ -399,7 +402,7 @@ void ShaderFileLines(double now) {
         const ImVec2 room = ImGui::GetContentRegionAvail();
         const float needed = WrappedHeight(status.errors, room.x - ImGui::GetStyle().ScrollbarSize);
         const float most =
-            std::max(room.y - belowShaderLines, minimumErrorLines * ImGui::GetTextLineHeightWithSpacing());
+            std::max(room.y - overlay.belowShaderLines, minimumErrorLines * ImGui::GetTextLineHeightWithSpacing());
         // No border: a child's border is drawn inside its width, past where its text wraps.
         ImGui::BeginChild("shaderErrors", ImVec2(0.0f, std::min(needed, most)), false);
         ImGui::PushTextWrapPos(0.0f);  // each window wraps at its own edge
@@ -409,7 +412,8 @@ void ShaderFileLines(double now) {
         ImGui::PopTextWrapPos();
         const ImVec2 pos = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
-        shaderLines = {{pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+        overlay.shaderLines = {
+            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
         ImGui::EndChild();
     }
     ImGui::PopStyleColor();
@@ -420,7 +424,7 @@ void ShaderFileLines(double now) {
 // what does not fit scrolls.
 void StatsWindow(const OverlayRect& column, double now) {
     const float top = BelowInspectorTitle();
-    const float bottom = windowRects[static_cast<int>(OverlayPanel::Controls)].y0 - margin;
+    const float bottom = overlay.windowRects[static_cast<int>(OverlayPanel::Controls)].y0 - margin;
     const float height = std::max(bottom - top, minimumStatsLines * ImGui::GetFrameHeightWithSpacing());
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
@@ -431,7 +435,7 @@ void StatsWindow(const OverlayRect& column, double now) {
     const float meshesTop = ImGui::GetCursorPosY();
     MeshesTable();
     FrameTimePlot();
-    belowShaderLines = ImGui::GetCursorPosY() - meshesTop;
+    overlay.belowShaderLines = ImGui::GetCursorPosY() - meshesTop;
     RecordWindow(static_cast<int>(OverlayPanel::Stats));
     ImGui::End();
 }
@@ -445,9 +449,9 @@ void InspectorWindow(const OverlayRect& column) {
     ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), top), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(PanelWidth(column), height), ImGuiCond_Always);
     ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
-    if (inspectorWindow.openAtNextLayout) {
+    if (overlay.openInspectorAtNextLayout) {
         ImGui::SetNextWindowCollapsed(false, ImGuiCond_Always);
-        inspectorWindow.openAtNextLayout = false;
+        overlay.openInspectorAtNextLayout = false;
     }
     ForgetInspectorControlRects();
     ImGui::SetNextWindowBgAlpha(1.0f);
@@ -468,14 +472,15 @@ void NewImGuiFrame(const OverlayDisplay& display, double now) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(display.width), static_cast<float>(display.height));
     io.DisplayFramebufferScale = ImVec2(display.scaleX, display.scaleY);
-    const double dt = lastFrameTime >= 0 ? now - lastFrameTime : 1.0 / 60.0;
+    const double dt = overlay.lastFrameTime >= 0 ? now - overlay.lastFrameTime : 1.0 / 60.0;
     io.DeltaTime = static_cast<float>(dt > 1e-6 ? dt : 1e-6);
-    lastFrameTime = now;
-    io.MousePos = pointer.inside ? ImVec2(static_cast<float>(pointer.x), static_cast<float>(pointer.y))
-                                 : ImVec2(-FLT_MAX, -FLT_MAX);
+    overlay.lastFrameTime = now;
+    io.MousePos = overlay.pointer.inside
+        ? ImVec2(static_cast<float>(overlay.pointer.x), static_cast<float>(overlay.pointer.y))
+        : ImVec2(-FLT_MAX, -FLT_MAX);
     for (int b = 0; b < mouseButtons; ++b) {
-        io.MouseDown[b] = pointer.held[b] || pointer.pressedSinceFrame[b];
-        pointer.pressedSinceFrame[b] = false;
+        io.MouseDown[b] = overlay.pointer.held[b] || overlay.pointer.pressedSinceFrame[b];
+        overlay.pointer.pressedSinceFrame[b] = false;
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -486,7 +491,7 @@ void NewImGuiFrame(const OverlayDisplay& display, double now) {
 void LayOut(const OverlayDisplay& display, double now) {
     NewImGuiFrame(display, now);
     const OverlayRect column = Column(display);
-    columnRect = column;
+    overlay.columnRect = column;
     ControlsWindow(column);
     StatsWindow(column, now);
     InspectorWindow(column);
@@ -510,7 +515,7 @@ void UseNearestFontSampling() {
 }  // namespace
 
 bool InitOverlay(GLFWwindow* window) {
-    overlayWindow = window;
+    overlay.window = window;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -537,26 +542,26 @@ bool InitOverlay(GLFWwindow* window) {
         return false;
     }
     UseNearestFontSampling();
-    initialized = true;
-    shown = true;
+    overlay.initialized = true;
+    overlay.shown = true;
     return true;
 }
 
 void ShutdownOverlay() {
-    if (!initialized) {
+    if (!overlay.initialized) {
         return;
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
-    initialized = false;
+    overlay.initialized = false;
 }
 
-bool OverlayShown() { return initialized && shown; }
+bool OverlayShown() { return overlay.initialized && overlay.shown; }
 
-void ToggleOverlay() { shown = !shown; }
+void ToggleOverlay() { overlay.shown = !overlay.shown; }
 
-void OpenInspectorPanel() { inspectorWindow.openAtNextLayout = true; }
+void OpenInspectorPanel() { overlay.openInspectorAtNextLayout = true; }
 
 void DrawOverlay(const OverlayDisplay& display, double now) {
     if (!OverlayShown()) {
@@ -582,54 +587,55 @@ bool OverlayIsAt(double x, double y) {
         return false;
     }
     const auto inside = [x, y](const OverlayRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; };
-    return inside(columnRect) || std::any_of(std::begin(windowRects), std::end(windowRects), inside);
+    return inside(overlay.columnRect) ||
+        std::any_of(std::begin(overlay.windowRects), std::end(overlay.windowRects), inside);
 }
 
 bool OverlayWantsKeyboard() { return OverlayShown() && ImGui::GetIO().WantCaptureKeyboard; }
 
 bool OverlayShowsKey(const KeyRow& row) {
     const int i = KeyIndex(row);
-    return i >= 0 && i < maxKeyRows && keyShown[i];
+    return i >= 0 && i < maxKeyRows && overlay.keyShown[i];
 }
 
-OverlayRect OverlayControlRect(OverlayControl control) { return controlRects[static_cast<int>(control)]; }
+OverlayRect OverlayControlRect(OverlayControl control) { return overlay.controlRects[static_cast<int>(control)]; }
 
-OverlayRect OverlayPanelRect(OverlayPanel panel) { return windowRects[static_cast<int>(panel)]; }
+OverlayRect OverlayPanelRect(OverlayPanel panel) { return overlay.windowRects[static_cast<int>(panel)]; }
 
-OverlayScrollRegion OverlayShaderLinesRegion() { return shaderLines; }
+OverlayScrollRegion OverlayShaderLinesRegion() { return overlay.shaderLines; }
 
 void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (initialized) {
+    if (overlay.initialized) {
         ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
     }
 }
 
 void OverlayOnChar(GLFWwindow* window, unsigned int codepoint) {
-    if (initialized) {
+    if (overlay.initialized) {
         ImGui_ImplGlfw_CharCallback(window, codepoint);
     }
 }
 
 void OverlayOnScroll(GLFWwindow* window, double dx, double dy) {
-    if (initialized) {
+    if (overlay.initialized) {
         ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
     }
 }
 
 void OverlayOnCursorPos(double x, double y) {
-    pointer.inside = true;
-    pointer.x = x;
-    pointer.y = y;
+    overlay.pointer.inside = true;
+    overlay.pointer.x = x;
+    overlay.pointer.y = y;
 }
 
-void OverlayOnCursorLeft() { pointer.inside = false; }
+void OverlayOnCursorLeft() { overlay.pointer.inside = false; }
 
 void OverlayOnMouseButton(int button, int action) {
     if (button < 0 || button >= mouseButtons) {
         return;
     }
-    pointer.held[button] = action == GLFW_PRESS;
+    overlay.pointer.held[button] = action == GLFW_PRESS;
     if (action == GLFW_PRESS) {
-        pointer.pressedSinceFrame[button] = true;
+        overlay.pointer.pressedSinceFrame[button] = true;
     }
 }

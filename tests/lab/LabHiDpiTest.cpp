@@ -8,9 +8,9 @@
 #include "Camera.h"
 #include "Inspector.h"
 #include "LabApp.h"
+#include "LabInput.h"
 #include "LabLayout.h"
 #include "LabTestSupport.h"
-#include "MouseOrbit.h"
 #include "Overlay.h"
 
 #include <GLFW/glfw3.h>

@@ -5,8 +5,8 @@
 #include "FloorSurfaceMesh.h"
 #include "GlTestContext.h"
 #include "LabApp.h"
+#include "LabInput.h"
 #include "LabOptions.h"
-#include "MouseOrbit.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>

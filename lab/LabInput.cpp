@@ -1,4 +1,4 @@
-#include "MouseOrbit.h"
+#include "LabInput.h"
 
 #include "AppState.h"
 #include "Camera.h"
@@ -15,14 +15,19 @@
 
 namespace {
 
-OrbitDrag orbit;
-bool cursorKnown = false;
-double cursorX = 0;
-double cursorY = 0;
-int windowWidth = 0;
-int windowHeight = 0;
-int framebufferWidth = 0;
-int framebufferHeight = 0;
+// All of the Lab's input state: the drag, the pointer and the sizes the callbacks last saw.
+struct LabInputState {
+    OrbitDrag orbit;            // a left-button drag turning the view
+    bool cursorKnown = false;   // a move or a press has said where the pointer is
+    double cursorX = 0;         // the pointer, in window units
+    double cursorY = 0;         // (y down from the top)
+    int windowWidth = 0;        // the window, in window units
+    int windowHeight = 0;       // (as GLFW last reported it)
+    int framebufferWidth = 0;   // its framebuffer, in pixels
+    int framebufferHeight = 0;  // (as GLFW last reported it)
+};
+
+LabInputState input;
 
 // Each step is one arrow key's call, in the arrow's own words.
 void Turn(OrbitSteps steps) {
@@ -55,10 +60,11 @@ bool PickUnderPointer(int mods) {
     if (!InspectMode() && (mods & GLFW_MOD_CONTROL) == 0) {
         return false;
     }
-    const double scaleX = windowWidth > 0 ? static_cast<double>(framebufferWidth) / windowWidth : 1.0;
-    const double scaleY = windowHeight > 0 ? static_cast<double>(framebufferHeight) / windowHeight : 1.0;
-    const int x = static_cast<int>(std::floor(cursorX * scaleX));
-    const int row = static_cast<int>(std::floor(cursorY * scaleY));
+    const double scaleX = input.windowWidth > 0 ? static_cast<double>(input.framebufferWidth) / input.windowWidth : 1.0;
+    const double scaleY =
+        input.windowHeight > 0 ? static_cast<double>(input.framebufferHeight) / input.windowHeight : 1.0;
+    const int x = static_cast<int>(std::floor(input.cursorX * scaleX));
+    const int row = static_cast<int>(std::floor(input.cursorY * scaleY));
     int sceneWidth = 0;
     int sceneHeight = 0;
     LabSceneSize(sceneWidth, sceneHeight);
@@ -75,8 +81,8 @@ bool PickUnderPointer(int mods) {
 }  // namespace
 
 void InstallLabCallbacks(GLFWwindow* window) {
-    glfwGetWindowSize(window, &windowWidth, &windowHeight);
-    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glfwGetWindowSize(window, &input.windowWidth, &input.windowHeight);
+    glfwGetFramebufferSize(window, &input.framebufferWidth, &input.framebufferHeight);
     glfwSetKeyCallback(window, LabKeyCallback);
     glfwSetCharCallback(window, LabCharCallback);
     glfwSetMouseButtonCallback(window, LabMouseButtonCallback);
@@ -88,13 +94,13 @@ void InstallLabCallbacks(GLFWwindow* window) {
 }
 
 void LabWindowSize(int& width, int& height) {
-    width = windowWidth;
-    height = windowHeight;
+    width = input.windowWidth;
+    height = input.windowHeight;
 }
 
 void LabFramebufferSize(int& width, int& height) {
-    width = framebufferWidth;
-    height = framebufferHeight;
+    width = input.framebufferWidth;
+    height = input.framebufferHeight;
 }
 
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -125,27 +131,27 @@ void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int mods
         return;
     }
     if (action == GLFW_PRESS) {
-        if (!cursorKnown) {
-            glfwGetCursorPos(window, &cursorX, &cursorY);
-            cursorKnown = true;
+        if (!input.cursorKnown) {
+            glfwGetCursorPos(window, &input.cursorX, &input.cursorY);
+            input.cursorKnown = true;
         }
         // A press on a panel is the overlay's. The pointer may have come or
         // gone since the last frame, so where it is now decides, not ImGui's
         // capture flag of the last frame.
-        if (!OverlayIsAt(cursorX, cursorY) && !PickUnderPointer(mods)) {
-            orbit.Begin(cursorX, cursorY);  // so the first move counts from the press
+        if (!OverlayIsAt(input.cursorX, input.cursorY) && !PickUnderPointer(mods)) {
+            input.orbit.Begin(input.cursorX, input.cursorY);  // so the first move counts from the press
         }
     } else if (action == GLFW_RELEASE) {
-        orbit.End();
+        input.orbit.End();
     }
 }
 
 void LabCursorPosCallback(GLFWwindow* /*window*/, double x, double y) {
-    cursorKnown = true;
-    cursorX = x;
-    cursorY = y;
+    input.cursorKnown = true;
+    input.cursorX = x;
+    input.cursorY = y;
     OverlayOnCursorPos(x, y);
-    Turn(orbit.Move(x, y));
+    Turn(input.orbit.Move(x, y));
 }
 
 void LabCursorEnterCallback(GLFWwindow* /*window*/, int entered) {
@@ -157,14 +163,14 @@ void LabCursorEnterCallback(GLFWwindow* /*window*/, int entered) {
 void LabScrollCallback(GLFWwindow* window, double dx, double dy) { OverlayOnScroll(window, dx, dy); }
 
 void LabWindowSizeCallback(GLFWwindow* /*window*/, int width, int height) {
-    windowWidth = width;
-    windowHeight = height;
+    input.windowWidth = width;
+    input.windowHeight = height;
 }
 
 void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
-    framebufferWidth = width;
-    framebufferHeight = height;
+    input.framebufferWidth = width;
+    input.framebufferHeight = height;
     // GLFW reports the framebuffer's new size before the window's.
-    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwGetWindowSize(window, &input.windowWidth, &input.windowHeight);
     LayOutLab(window);
 }
