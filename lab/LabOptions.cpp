@@ -10,32 +10,14 @@
 
 namespace {
 
-// Digits only, no sign, within [min, max].
-bool ParseNumber(const std::string& text, int min, int max, int& value) {
-    if (text.empty() || text.size() > 9) {
-        return false;
-    }
-    long v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < min || v > max) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
 
-bool ParseCount(const std::string& text, int max, int& value) { return ParseNumber(text, 1, max, value); }
+bool ParseCount(const std::string& text, int max, int& value) { return ParseWholeNumber(text, 1, max, value); }
 
 // "X,Y", each from 0 to below the largest picture's side.
 bool ParsePixel(const std::string& text, int& x, int& y) {
     const std::size_t comma = text.find(',');
-    return comma != std::string::npos && ParseNumber(text.substr(0, comma), 0, maxLabPictureSide - 1, x) &&
-        ParseNumber(text.substr(comma + 1), 0, maxLabPictureSide - 1, y);
+    return comma != std::string::npos && ParseWholeNumber(text.substr(0, comma), 0, maxLabPictureSide - 1, x) &&
+        ParseWholeNumber(text.substr(comma + 1), 0, maxLabPictureSide - 1, y);
 }
 
 // A file name given to an option: not empty, and not an option itself.
@@ -197,7 +179,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
                 return LabCommand::Error;
             }
         } else if (arg == "--draws") {
-            if (!ParseNumber(value, 0, maxLabDraws, options.draws)) {
+            if (!ParseWholeNumber(value, 0, maxLabDraws, options.draws)) {
                 error =
                     "--draws needs a whole number from 0 to " + std::to_string(maxLabDraws) + ", not '" + value + "'";
                 return LabCommand::Error;
@@ -281,4 +263,22 @@ const char* LabUsage() {
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
            "without the shader program its normal mode draws with; 2 for a bad argument.\n";
+}
+
+bool ParseWholeNumber(const std::string& text, int min, int max, int& value) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    long v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v < min || v > max) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
 }

@@ -69,3 +69,6 @@ bool ParseKeyName(const std::string& name, LabKey& key);
 bool ParseKeyList(const std::string& text, std::vector<LabKey>& keys, std::string& error);
 
 const char* LabUsage();
+
+// Digits only, no sign, within [min, max]: the numbers of the options.
+bool ParseWholeNumber(const std::string& text, int min, int max, int& value);

@@ -42,16 +42,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // Reads the text left to right; every step either consumes what it expects
 // or fails, leaving the caller to try the next format on a fresh copy.
 struct Cursor {
@@ -97,7 +87,7 @@ struct Cursor {
         if (colon == std::string_view::npos) {
             return false;
         }
-        text = Trim(rest.substr(0, colon));
+        text = TrimBlanks(rest.substr(0, colon));
         rest.remove_prefix(colon + 1);
         return true;
     }
@@ -138,14 +128,14 @@ bool Severity(std::string_view text, std::string& out) {
         } else {
             out += word;
         }
-        text = Trim(text.substr(end));
+        text = TrimBlanks(text.substr(end));
     }
     return found;
 }
 
 void TakeMessage(std::string_view rest, CompilerLogLine& out) {
     out.indented = rest.size() >= 2 && IsBlank(rest[0]) && IsBlank(rest[1]);
-    out.message = std::string(Trim(rest));
+    out.message = std::string(TrimBlanks(rest));
 }
 
 // Mesa: 0:12(5): error: MESSAGE
@@ -548,11 +538,11 @@ std::vector<std::string> Candidates(const std::vector<std::string_view>& lines, 
 // "no matching function for call to `f(int)'; candidates are:" less its
 // last clause.
 std::string_view WithoutCandidatesAre(std::string_view message) {
-    message = Trim(message.substr(0, message.size() - kCandidatesAre.size()));
+    message = TrimBlanks(message.substr(0, message.size() - kCandidatesAre.size()));
     if (!message.empty() && message.back() == ';') {
         message.remove_suffix(1);
     }
-    return Trim(message);
+    return TrimBlanks(message);
 }
 
 std::string CandidatesNote(const std::vector<std::string>& candidates) {
@@ -581,7 +571,7 @@ std::vector<std::string_view> SplitLogLines(std::string_view log) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (!Trim(line).empty()) {
+        if (!TrimBlanks(line).empty()) {
             lines.push_back(line);
         }
         log = (end == std::string_view::npos) ? std::string_view() : log.substr(end + 1);

@@ -1,5 +1,7 @@
 #include "GlslEs.h"
 
+#include "TextBlanks.h"
+
 #include <cstddef>
 
 const char* const glslEsPrecisions =
@@ -8,31 +10,19 @@ const char* const glslEsPrecisions =
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
 bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // A desktop version line: "#version", a number, and "core", "compatibility"
 // or nothing after it. "#version 300 es" is not one.
 bool IsDesktopVersionLine(std::string_view line) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     constexpr std::string_view directive = "#version";
     if (line.substr(0, directive.size()) != directive) {
         return false;
     }
-    line = Trim(line.substr(directive.size()));
+    line = TrimBlanks(line.substr(directive.size()));
     std::size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
         ++digits;
@@ -40,7 +30,7 @@ bool IsDesktopVersionLine(std::string_view line) {
     if (digits == 0) {
         return false;
     }
-    const std::string_view profile = Trim(line.substr(digits));
+    const std::string_view profile = TrimBlanks(line.substr(digits));
     return profile.empty() || profile == "core" || profile == "compatibility";
 }
 
@@ -108,7 +98,7 @@ std::string ToGlslEs(std::string_view source, std::string_view prologue, std::st
             }
             return es;
         }
-        const std::string_view first = Trim(line);
+        const std::string_view first = TrimBlanks(line);
         if (!first.empty() && first.substr(0, 2) != "//") {
             break;  // the version line comes first or not at all
         }

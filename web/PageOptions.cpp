@@ -15,24 +15,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Digits only, within [1, maxLabFrames], as the Lab's --frames.
-bool ParseFrames(const std::string& text, int& frames) {
-    if (text.empty() || text.size() > 9) {
-        return false;
-    }
-    long v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > maxLabFrames) {
-        return false;
-    }
-    frames = static_cast<int>(v);
-    return true;
-}
 
 }  // namespace
 
@@ -83,7 +65,7 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
                 return false;
             }
         } else if (name == "frames") {
-            if (!ParseFrames(value, options.frames)) {
+            if (!ParseWholeNumber(value, 1, maxLabFrames, options.frames)) {
                 error =
                     "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
                 return false;
