@@ -4,6 +4,7 @@
 # there.
 #   bash scripts/install-deps.sh run   what building and running the two programs, the tour and the course's checks need
 #   bash scripts/install-deps.sh test  that, and what the tests, benchmarks and fuzzer need (the default)
+#   bash scripts/install-deps.sh web   what the browser page (scripts/web.sh) and its tests need
 set -euo pipefail
 
 # Building Kelmira and KelmiraLab, running them, and the run command's tour.
@@ -30,15 +31,17 @@ test_packages=(
   weston libegl-mesa0 libegl1 libwayland-egl1 libwayland-cursor0 libxkbcommon0
   # a GL 2.1 first window for the core profile fallback test (OSMesa)
   libosmesa6
-  # web: the browser page (scripts/web.sh) and its tests, Emscripten and headless Chromium
-  emscripten chromium-headless-shell
 )
+# The browser page (scripts/web.sh) and its tests: Emscripten and headless
+# Chromium, and the tests' Python with Pillow.
+web_packages=(emscripten chromium-headless-shell python3 python3-pil)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
   *)
-    echo "usage: bash scripts/install-deps.sh [run|test]" >&2
+    echo "usage: bash scripts/install-deps.sh [run|test|web]" >&2
     exit 2
     ;;
 esac
