@@ -75,23 +75,6 @@ GLuint Bound(GLenum binding) {
 
 using Image = std::vector<unsigned char>;  // RGB, top row first
 
-std::string Repeated(const std::string& name, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += name + " ";
-    }
-    return text;
-}
-
-void PressKeys(GLFWwindow* window, const std::string& names) {
-    std::vector<LabKey> keys;
-    std::string error;
-    ASSERT_TRUE(ParseKeyList(names, keys, error)) << error;
-    for (const LabKey& k : keys) {
-        PressKey(window, k.key, k.mods);
-    }
-}
-
 // A Lab started as main starts it for a headless run with these arguments,
 // a picture's file and --no-overlay added; null when it did not start.
 GLFWwindow* StartHeadless(std::vector<std::string> args, std::string& picture) {

@@ -190,3 +190,20 @@ std::string MakeTempDir() {
     }
     return pattern;
 }
+
+void PressKeys(GLFWwindow* window, const std::string& names) {
+    std::vector<LabKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeyList(names, keys, error)) << error;
+    for (const LabKey& k : keys) {
+        PressKey(window, k.key, k.mods);
+    }
+}
+
+std::string Repeated(const std::string& name, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += name + " ";
+    }
+    return text;
+}

@@ -68,6 +68,10 @@ void MovePointer(GLFWwindow* window, double x, double y);
 void PressLeft(GLFWwindow* window);
 void ReleaseLeft(GLFWwindow* window);
 void PressKey(GLFWwindow* window, int key, int mods = 0);  // press, then release
+// Each of the Lab's --keys names in `names`, pressed and released in turn.
+void PressKeys(GLFWwindow* window, const std::string& names);
+// `name` and a space, `times` over: a --keys list of one key pressed again and again.
+std::string Repeated(const std::string& name, int times);
 
 // The centre of a control as the last frame laid it out.
 void ControlCentre(OverlayControl control, double& x, double& y);
