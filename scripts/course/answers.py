@@ -4,8 +4,8 @@ MAX_ANSWER_FILE bytes, UTF-8. Lines starting with # are comments; blank
 lines are ignored. Every problem is an AnswerError whose text names the
 file and line, for the student to put right.
 """
-import os
-import stat
+
+from untrusted import NotRegular, TooLarge, read_regular_file
 
 MAX_ANSWER_FILE = 64 * 1024
 
@@ -22,16 +22,14 @@ def read_lines(path, shown):
     """The file's (line number, text) pairs that are not comments or blank;
     shown is its name in messages."""
     try:
-        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        data = read_regular_file(path, MAX_ANSWER_FILE)
     except FileNotFoundError:
         raise Missing("%s does not exist yet: write your answer there" % shown)
     except OSError as e:
         raise AnswerError("%s cannot be read: %s" % (shown, e.strerror))
-    with os.fdopen(fd, "rb") as f:
-        if not stat.S_ISREG(os.fstat(f.fileno()).st_mode):
-            raise AnswerError("%s is not a regular file" % shown)
-        data = f.read(MAX_ANSWER_FILE + 1)
-    if len(data) > MAX_ANSWER_FILE:
+    except NotRegular:
+        raise AnswerError("%s is not a regular file" % shown)
+    except TooLarge:
         raise AnswerError("%s is larger than %d bytes: it is not an answer file" % (shown, MAX_ANSWER_FILE))
     try:
         text = data.decode("utf-8")

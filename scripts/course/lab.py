@@ -10,9 +10,10 @@ import json
 import os
 import select
 import shutil
-import stat
 import subprocess
 import tempfile
+
+from untrusted import NotRegular, TooLarge, read_regular_file
 
 # Longest a single Lab run or a build may take before the check gives up on
 # it: far more than either needs on a slow machine.
@@ -71,14 +72,12 @@ def copy_shader_file(tree, folder):
     Raises ShaderFileMissing when there is none to copy."""
     source = os.path.join(tree, "assets", "Kelmira.glsl")
     try:
-        fd = os.open(source, os.O_RDONLY | os.O_NONBLOCK)
+        data = read_regular_file(source, MAX_SHADER_FILE)
     except OSError as e:
         raise ShaderFileMissing("%s: %s" % (source, e.strerror))
-    with os.fdopen(fd, "rb") as f:
-        if not stat.S_ISREG(os.fstat(f.fileno()).st_mode):
-            raise ShaderFileMissing("%s is not a regular file" % source)
-        data = f.read(MAX_SHADER_FILE + 1)
-    if len(data) > MAX_SHADER_FILE:
+    except NotRegular:
+        raise ShaderFileMissing("%s is not a regular file" % source)
+    except TooLarge:
         raise ShaderFileMissing("%s is larger than %d bytes" % (source, MAX_SHADER_FILE))
     with open(os.path.join(folder, "Kelmira.glsl"), "wb") as f:
         f.write(data)
