@@ -61,13 +61,13 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
         if (name == "keys") {
             std::string keyError;
             if (!ParseKeyList(value, options.keys, keyError)) {
-                error = keyError.substr(0, keyError.find(" in --keys")) + " in keys";
+                error = keyError + " in keys";
                 return false;
             }
         } else if (name == "frames") {
-            if (!ParseWholeNumber(value, 1, maxLabFrames, options.frames)) {
+            if (!ParseWholeNumber(value, 1, maxScriptedFrames, options.frames)) {
                 error =
-                    "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
+                    "frames needs a whole number from 1 to " + std::to_string(maxScriptedFrames) + ", not '" + value + "'";
                 return false;
             }
         } else if (name == "overlay") {

@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);
-    for (const LabKey& k : page.options.keys) {
+    for (const KeyPress& k : page.options.keys) {
         PressKey(k.key, k.mods);
     }
     TellPage("started");

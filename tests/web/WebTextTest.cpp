@@ -87,7 +87,7 @@ TEST(ParsePageQuery, TakesKeysFramesOverlayAndWireframe) {
     PageOptions options;
     std::string error;
     ASSERT_TRUE(ParsePageQuery("?keys=w+M%20Left&frames=12&overlay=0&wireframe=edges&utm=x", options, error)) << error;
-    const std::vector<LabKey> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
+    const std::vector<KeyPress> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.frames, 12);
     EXPECT_FALSE(options.overlay);
