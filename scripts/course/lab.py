@@ -8,18 +8,20 @@ check reports with exit status 2.
 """
 import json
 import os
-import select
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from untrusted import NotRegular, TooLarge, read_regular_file
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
 
 # Longest a single Lab run or a build may take before the check gives up on
 # it: far more than either needs on a slow machine.
 LAB_TIMEOUT = 300
 BUILD_TIMEOUT = 1800
-XVFB_TIMEOUT = 60
 # The shader file a check copies into its working folder, read as untrusted.
 MAX_SHADER_FILE = 1 << 20
 
@@ -91,28 +93,18 @@ class Display:
         self.env = dict(os.environ)
         if self.env.get("DISPLAY"):
             return
-        xvfb = shutil.which("Xvfb")
-        if xvfb is None:
+        if shutil.which("Xvfb") is None:
             raise CannotRun("there is no X display (DISPLAY is not set) and no Xvfb to start one "
                             "(bash scripts/install-deps.sh run installs it).")
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            # It writes its display's number once it is ready.
-            ready, _, _ = select.select([f], [], [], XVFB_TIMEOUT)
-            number = f.readline().strip() if ready else ""
-        if not number.isdigit():
-            self.stop()
+        try:
+            self.server = XServer()
+        except RuntimeError:
             raise CannotRun("Xvfb did not start.")
-        self.env["DISPLAY"] = ":" + number
+        self.env["DISPLAY"] = self.server.display
 
     def stop(self):
         if self.server is not None:
-            self.server.kill()
-            self.server.wait()
+            self.server.stop()
             self.server = None
 
 
