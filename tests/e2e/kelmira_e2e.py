@@ -28,7 +28,7 @@ import time
 
 from PIL import ImageGrab
 
-from images import NORMAL_LINE, count, identical
+from images import NORMAL_LINE, NORMALS_SEEN, count, identical
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
@@ -111,7 +111,8 @@ class Settling:
 
 
 def normals_shown(picture):
-    return count(picture, NORMAL_LINE) > 0
+    """Whether the picture shows a normal mode's lines (images.NORMALS_SEEN)."""
+    return count(picture, NORMAL_LINE) > NORMALS_SEEN
 
 
 def _is_normal_mode_key(name):
