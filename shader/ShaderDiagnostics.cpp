@@ -487,7 +487,7 @@ std::size_t UndeclaredUses(const Block& b, std::size_t& first) {
 
 }  // namespace
 
-std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool& refused) {
+std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool countUndeclared, bool& refused) {
     refused = false;
     const Block b(block);
     std::vector<ShaderDiagnostic> out;
@@ -505,7 +505,7 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool&
                                std::to_string(maxExpressionNesting) + " a shader is compiled with (not compiled)"));
     }
     std::size_t first = 0;
-    const std::size_t undeclared = refused ? 0 : UndeclaredUses(b, first);
+    const std::size_t undeclared = refused || !countUndeclared ? 0 : UndeclaredUses(b, first);
     if (undeclared > maxUndeclaredUses) {
         refused = true;
         const GlslToken& t = b.r.tokens[first];
@@ -572,7 +572,11 @@ std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const Di
 }
 
 std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
-                                            const std::vector<DiagnosticProgram>& programs) {
+                                            const std::vector<DiagnosticProgram>& programs,
+                                            const std::vector<std::string>& unchecked) {
+    auto isUnchecked = [&unchecked](const std::string& name) {
+        return std::find(unchecked.begin(), unchecked.end(), name) != unchecked.end();
+    };
     std::vector<ShaderDiagnostic> out;
     std::vector<Block> read;
     read.reserve(blocks.size());
@@ -604,7 +608,7 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
     // Outputs never written, each block once.
     for (const Block& b : read) {
         for (const GlslVariable& v : b.r.variables) {
-            if (v.storage != "out" || b.b.type > 2) {
+            if (v.storage != "out" || b.b.type > 2 || isUnchecked(b.b.name)) {
                 continue;
             }
             std::size_t uses = 0;
@@ -649,7 +653,7 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
             }
             stages.push_back(b);
         }
-        if (!complete) {
+        if (!complete || std::any_of(program.blocks.begin(), program.blocks.end(), isUnchecked)) {
             continue;
         }
         // Each stage's inputs from the stage before it.

@@ -67,17 +67,20 @@ struct ShaderDiagnostic {
 };
 
 // The module's own errors of one block before it is compiled; refused is
-// set when the block must not reach the driver (the limits above).
-std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool& refused);
+// set when the block must not reach the driver (the limits above; the
+// undeclared names only with countUndeclared).
+std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool countUndeclared, bool& refused);
 
 // A block's compiler log (Mesa's, ANGLE's, others ShaderLogLines.h reads)
 // restated: each message in plain words at its place, in log order.
 std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const DiagnosticBlock& block);
 
 // The checks between the blocks of each program; blocks are those the file
-// holds.
+// holds. A block named in unchecked (it did not compile) is not judged, nor
+// is a program that uses it.
 std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
-                                            const std::vector<DiagnosticProgram>& programs);
+                                            const std::vector<DiagnosticProgram>& programs,
+                                            const std::vector<std::string>& unchecked = {});
 
 // One report per block: the first error of each block with the others of the
 // same block folded into it; diagnostics of no block stay as they are.

@@ -479,9 +479,8 @@ const BrokenCase brokenCases[] = {
          return "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n"
                 "     Error on line 1 of Kelmira.glsl.\n" +
              NoShaderNamed("vertexShader_PosColorOnly2") + NoShaderNamed("fragmentShader_simple") +
-             NoShaderNamed("vertexShader_PosColorNormalInfo") + NoShaderNamed("geomShaderNormals") +
-             NoShaderNamed("fragmentShader_simple");
-     },
+             NoShaderNamed("vertexShader_PosColorNormalInfo") + NoShaderNamed("geomShaderNormals");
+     },  // each name once: a reload asks for a block once, not once per program
      nullptr, nullptr, nullptr},
     {"FileMissing", Stand::nothing, Shipped, NoStderr, nullptr, nullptr, nullptr},
     {"FileIsADirectory", Stand::directory, Shipped, NoStderr, nullptr, nullptr,
@@ -660,25 +659,54 @@ TEST_F(ShaderReloadTest, FailedLinkReportsTheLinkLogAsGlWroteIt) {
     EXPECT_EQ(GetShaderFileStatus().errors, linkLines);
 }
 
-// Thousands of errors: the console has them all, the status keeps a
-// screenful and says how many more there were.
-TEST_F(ShaderReloadTest, ManyErrorsKeepABoundedStatus) {
+// Thousands of uses of undeclared names would keep the driver building its
+// log for seconds: the block is refused before it is compiled, with the
+// count, in one report; under the limit it is compiled, and the log's
+// errors after the first are folded into a count.
+TEST_F(ShaderReloadTest, ManyUndeclaredNamesAreCountedInOneReport) {
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
-    std::string mistakes;
-    for (int i = 0; i < 3000; ++i) {
-        mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
+    struct Case {
+        int uses;
+        bool compiled;
+    };
+    for (const Case c : {Case{int(maxUndeclaredUses) + 2000, false}, Case{300, true}}) {
+        std::string mistakes;
+        for (int i = 0; i < c.uses; ++i) {
+            mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
+        }
+        WriteFile("Kelmira.glsl", Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
+                                           mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
+        std::vector<GLenum> created;
+        std::string out;
+        {
+            static std::vector<GLenum>* types;
+            types = &created;
+            ScopedGlHook<__glewCreateShader> spy{[](GLenum type) {
+                types->push_back(type);
+                return ScopedGlHook<__glewCreateShader>::Real()(type);
+            }};
+            out = StdoutOf([] { ReloadShaderFile(); });
+        }
+        EXPECT_EQ(std::count(created.begin(), created.end(), static_cast<GLenum>(GL_FRAGMENT_SHADER)),
+                  c.compiled ? 1 : 0)
+            << c.uses << ": the failed block is compiled once at most, not once per program";
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_LE(lines.size(), 5u) << out;
+        const unsigned long long line = LineOf(shipped, "    fragColor = vec4(theColor") ;
+        EXPECT_EQ(lines[1].rfind("Kelmira.glsl:" + std::to_string(line) + ":", 0), 0u) << lines[1];
+        const ShaderFileStatus& status = GetShaderFileStatus();
+        ASSERT_EQ(status.diagnostics.size(), 1u);
+        if (c.compiled) {
+            EXPECT_EQ(status.diagnostics[0].folded.size() + status.diagnostics[0].moreFolded + 1,
+                      static_cast<std::size_t>(c.uses)) << out;
+            EXPECT_NE(lines.back().find("and " + std::to_string(c.uses - 1) + " more"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(lines[1].find(std::to_string(c.uses) + " uses of names that are not declared"),
+                      std::string::npos)
+                << lines[1];
+        }
     }
-    WriteFile("Kelmira.glsl",
-              Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
-                       mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
-    const std::vector<std::string> out = Lines(StdoutOf([] { ReloadShaderFile(); }));
-    ASSERT_GT(out.size(), maxStatusLines + 1);
-    const std::vector<std::string> report(out.begin() + 1, out.end());
-    const ShaderFileStatus& status = GetShaderFileStatus();
-    ASSERT_EQ(status.errors.size(), maxStatusLines);
-    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.end() - 1),
-              std::vector<std::string>(report.begin(), report.begin() + (maxStatusLines - 1)));
-    EXPECT_EQ(status.errors.back(), "... and " + std::to_string(report.size() - (maxStatusLines - 1)) + " more lines");
 }
 
 // ---- a file judged as start-up judges it ----
