@@ -455,7 +455,10 @@ bool Reload(bool polled, double now) {
 
     // The link log only says what the module has not: a build it finds fault
     // with is not linked in vain, and a link that failed still shows.
-    const std::vector<std::string> linkLines = ReportAndDeleteAttempt(built);
+    std::vector<std::string> linkLines = ReportAndDeleteAttempt(built);
+    if (AnyError(diagnostics)) {
+        linkLines.clear();  // what the linker found follows from what the module explains
+    }
     // No record may name a shader that is gone; the next rebuild reads the file anew.
     GlShaderMgr::ClearShdrInfo();
     ReportGlErrors();

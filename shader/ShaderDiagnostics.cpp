@@ -514,17 +514,19 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
                                Quoted(t.text) + "; more than " + std::to_string(maxUndeclaredUses) +
                                ", so the block is not compiled"));
     }
-    // A block left open runs on into the next block's lines.
+    // A block left open runs on into the text after it: where its code
+    // ends, text follows.
     if (block.endLine == 0) {
-        for (const GlslToken& t : b.r.tokens) {
-            if (t.kind == GlslTokenKind::directive && StartsWith(t.text, "#beginglsl")) {
-                const unsigned at = EndOfCode(b, t.line);
-                out.push_back(b.At(at, 0, 0,
-                                   "block " + block.name + " (line " + std::to_string(block.beginLine) +
-                                       ") has no #endglsl: it should end here, before the block that begins on line " +
-                                       std::to_string(b.FileLine(t.line))));
-                break;
-            }
+        const unsigned lines = static_cast<unsigned>(b.r.lines.size());
+        const unsigned at = EndOfCode(b, lines + 1);
+        bool textAfter = false;
+        for (unsigned line = at; line <= lines; ++line) {
+            textAfter = textAfter || b.Text(line).find_first_not_of(" \t\r") != std::string_view::npos;
+        }
+        if (textAfter) {
+            out.push_back(b.At(at, 0, 0,
+                               "block " + block.name + " (line " + std::to_string(block.beginLine) +
+                                   ") has no #endglsl: it should end here; the text after this is read as GLSL"));
         }
     }
     if (b.r.strayCloseLine != 0) {
