@@ -21,7 +21,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -206,25 +205,6 @@ void LabSceneSize(int& width, int& height) {
 }
 
 double LabColumnX() { return lab.layout.columnX; }
-
-bool HeadlessTargetIsFree(const LabOptions& options) {
-    std::string error;
-    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return false;
-    }
-    if (!options.headless || options.overwrite) {
-        return true;
-    }
-    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
-        struct stat st {};
-        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
-            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
-            return false;
-        }
-    }
-    return true;  // a path that cannot be looked at is the write's to report
-}
 
 std::FILE* SetStandardOutputAside() {
     std::fflush(stdout);
