@@ -329,6 +329,10 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             InspectNextFrame(last);
         }
         LabFrame();
+        // What the window's swap does: hand the frame to the driver. Never
+        // flushed, llvmpipe keeps every frame's commands and buffers queued
+        // and the memory grows with --frames.
+        glFlush();
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }

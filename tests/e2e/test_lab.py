@@ -160,6 +160,22 @@ class HeadlessTest(LabTest):
         self.picture("a.png", "--overwrite", "--no-overlay", "--frames", "3", "--keys", "w")
         self.assertFalse(self.same_file("a.png", "b.png"), "w changes the picture")
 
+    def test_memory_stays_flat_in_the_number_of_frames(self):
+        """With the panels, as many frames as a run may want hold no more
+        memory than a few: llvmpipe kept every frame that was never flushed
+        (0.7 GB more at 5,000 frames than at 500)."""
+        def peak_kib(frames):
+            child = subprocess.Popen([LAB, "--screenshot", self.path("m.png"), "--overwrite", "--frames", str(frames)],
+                                     cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            self.assertEqual(child.returncode, 0, "%d frames" % frames)
+            return usage.ru_maxrss
+        few, many = peak_kib(300), peak_kib(3000)
+        print("peak memory: %d MiB at 300 frames, %d MiB at 3000" % (few // 1024, many // 1024))
+        self.assertLess(many - few, 32 * 1024)
+
     def test_bad_arguments_are_refused_with_status_2(self):
         cases = [
             (["--bogus"], "unknown argument '--bogus'"),
