@@ -384,15 +384,22 @@ ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
         break;
     }
     case Said::swizzle: {
-        const std::size_t token = FindName(b, on, said.name, column, true);
-        std::string message = Quoted(said.name) + " is not a component selection of this value";
+        std::size_t token = FindName(b, on, said.name, column, true);
+        for (std::size_t k : on) {  // a compiler may name one letter of it
+            if (token == 0 && k > 0 && IsPunct(b.r.tokens[k - 1], ".") && !said.name.empty() &&
+                b.r.tokens[k].text.find(said.name) != std::string_view::npos) {
+                token = k + 1;
+            }
+        }
+        const std::string swizzle = token != 0 ? std::string(b.r.tokens[token - 1].text) : said.name;
+        std::string message = Quoted(swizzle) + " is not a component selection of this value";
         if (token > 2 && b.r.tokens[token - 3].kind == GlslTokenKind::name) {
             const GlslVariable* v = b.Variable(b.r.tokens[token - 3].text);
             if (v != nullptr && v->type.size() == 4 && StartsWith(v->type, "vec")) {
                 const std::string components[] = {"x", "x, y", "x, y, z", "x, y, z, w"};
                 const int n = v->type[3] - '0';
                 if (n >= 2 && n <= 4) {
-                    message = Quoted(said.name) + " is not a component selection of " + Quoted(v->name) + ", a " +
+                    message = Quoted(swizzle) + " is not a component selection of " + Quoted(v->name) + ", a " +
                         v->type + " (components " + components[n - 1] + ")";
                 }
             }
@@ -834,7 +841,7 @@ std::vector<std::string> FormatDiagnostic(const ShaderDiagnostic& d, std::string
     }
     const std::string folded = FoldedSummary(d);
     if (!folded.empty()) {
-        lines.push_back("   " + std::string(std::to_string(d.line).size(), ' ') + "= " + folded);
+        lines.push_back(" " + std::string(std::to_string(d.line).size(), ' ') + " = " + folded);
     }
     return lines;
 }
