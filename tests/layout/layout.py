@@ -6,14 +6,15 @@ import re
 # Lowest first; a folder includes its own headers and those of folders
 # earlier in its list of allowed ones, never a later or a sibling one.
 LAYERS = {
+    "text": [],
     "math": [],
     "gl": [],
     "shader": [],
     "geom": ["math", "gl"],
-    "scene": ["math", "gl", "shader", "geom"],
-    "app": ["math", "gl", "shader", "geom", "scene"],
-    "lab": ["math", "gl", "shader", "geom", "scene", "app"],
-    "web": ["math", "gl", "shader", "geom", "scene", "app"],
+    "scene": ["text", "math", "gl", "shader", "geom"],
+    "app": ["text", "math", "gl", "shader", "geom", "scene"],
+    "lab": ["text", "math", "gl", "shader", "geom", "scene", "app"],
+    "web": ["text", "math", "gl", "shader", "geom", "scene", "app"],
 }
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
