@@ -1,42 +1,28 @@
-// Kelmira: entry point. Each start-up stage is a function of StartUp.h, which
-// the tests and benchmarks call too.
-#include "GlErrors.h"
+// Kelmira: entry point. The program skeleton (Program.h) with the plain
+// frame and the key table's callback; its stages are StartUp.h's, which the
+// tests and benchmarks call too.
+#include "KeyControls.h"
+#include "Program.h"
 #include "SceneRender.h"
-#include "SceneSetup.h"
-#include "StartUp.h"
-
-#include <GLFW/glfw3.h>
 
 #include <cstdio>
+
+namespace {
+
+const ProgramParts kelmira = {"Kelmira Demo", nullptr, nullptr, nullptr, nullptr, RenderFrame, KeyCallback};
+
+}  // namespace
 
 int main() {
     // Line-buffered even into a pipe, so the console and a log show the
     // program's lines in the order they were written.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();  // a failure shows up as a failed window creation
-
-    GLFWwindow* window = CreateDemoWindow();
+    GLFWwindow* window = StartProgram(kelmira);
     if (window == nullptr) {
-        std::printf("Failed to create GLFW window!\n");
-        glfwTerminate();
         return -1;
     }
-    glfwMakeContextCurrent(window);
-    if (!InitializeGlew()) {
-        std::printf("Failed to initialize GLEW!.\n");
-        glfwTerminate();
-        return -1;
-    }
-
-    PrintBannerAndKeyGuide();
-    StartScene(window);
-    RunFrames(window, RenderFrame);
-
-    // The figure's GL objects go while their context exists; the other GL
-    // objects end with the context.
-    ReleaseScene();
-    glfwTerminate();
+    RunProgram(window, kelmira);
+    StopProgram();
     return 0;
 }
