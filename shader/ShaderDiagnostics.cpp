@@ -655,7 +655,6 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
                 d.message = "a program asks for block " + Quoted(name) + ", which the file lacks";
                 if (near != nullptr) {
                     d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
-                    d.block = closest;
                 }
                 add(d);
                 continue;
