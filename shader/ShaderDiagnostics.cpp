@@ -657,6 +657,13 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
                 if (near != nullptr) {
                     d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
                 }
+                // A block left open ends the file's reading: what it hides follows from it.
+                for (const Block& open : read) {
+                    if (open.b.endLine == 0 && near == nullptr) {
+                        d.block = open.b.name;
+                        d.knockOn = true;
+                    }
+                }
                 add(d);
                 continue;
             }
