@@ -2,7 +2,6 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "GlErrors.h"
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
@@ -121,11 +120,19 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
+// GLFW's descriptions end in no line feed: each gets a line of its own.
+void LabGlfwError(int /*error*/, const char* description) {
+    std::fprintf(stderr, "KelmiraLab: GLFW: %s\n", description);
+}
+
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();  // a failure shows up as a failed window creation
+    glfwSetErrorCallback(LabGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        std::fprintf(stderr, "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn\n");
+        return nullptr;
+    }
     // Hidden until it has the Lab's size (and for good for a headless picture).
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = CreateDemoWindow();

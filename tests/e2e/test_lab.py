@@ -215,6 +215,20 @@ class HeadlessTest(LabTest):
             self.assertEqual(image.size, (800, 600))
         self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
 
+    def test_without_a_display_it_says_so_a_line_a_message_and_exits_with_1(self):
+        no_display = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args in ([], ["--screenshot", self.path("x.png")], ["--list-draws"], ["--record", self.path("rec")]):
+            with self.subTest(args=args):
+                status, out, err = self.lab(*args, env=no_display)
+                self.assertEqual((status, out), (1, ""))
+                lines = err.split("\n")
+                self.assertEqual(lines[-1], "", "the last message ends its line")
+                self.assertTrue(all(line.startswith("KelmiraLab: ") for line in lines[:-1]), err)
+                self.assertIn("DISPLAY", err)  # GLFW's own description, on a line of its own
+                self.assertEqual(lines[-2], "KelmiraLab: GLFW could not start (no display?): no window, no GL, "
+                                 "nothing drawn")
+        self.assertEqual(os.listdir(self.workdir), ["Kelmira.glsl"])
+
     def test_overwrite_replaces_a_regular_file_only(self):
         """Whoever runs it: a device node (made here, with the numbers of
         /dev/null, when root may make one), a FIFO or a folder at an output's
