@@ -28,7 +28,9 @@ GLFWwindow* StartLab(const LabOptions& options);
 // One frame: the scene, the picture F12 asked for (the scene alone), the overlay.
 void LabFrame();
 
-// The next LabFrame writes kelmira-lab-NNNN.png (F12).
+// A picture of the scene as kelmira-lab-NNNN.png (F12): one for each call,
+// each by a LabFrame of its own, so presses closer together than a frame
+// each get theirs.
 void RequestScreenshot();
 
 // Frames until the window is asked to close, polling the shader file after

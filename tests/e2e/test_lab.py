@@ -524,10 +524,15 @@ class WindowTest(unittest.TestCase):
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (800, 600))
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
+        # Three presses 12 ms apart (xdotool's spacing), closer together than frames: a picture each.
+        self.xdotool("key", "F12", "F12", "F12")
+        for number in (4, 5, 6):
+            self.wait_for_stdout("Kelmira Lab: picture written to %s (800x600)\n"
+                                 % self.path("kelmira-lab-%04d.png" % number))
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
         self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
-                         ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
+                         ["kelmira-lab-%04d.png" % k for k in range(1, 7)])
 
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_hidden, "the overlay hidden")
