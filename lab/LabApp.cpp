@@ -6,6 +6,7 @@
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
+#include "LabFiles.h"
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -21,7 +22,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -217,8 +217,8 @@ bool HeadlessTargetIsFree(const LabOptions& options) {
         return true;
     }
     for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
-        struct stat st {};
-        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
+        PathKind kind = PathKind::missing;
+        if (!path->empty() && LookAtPath(*path, kind) == 0 && kind != PathKind::missing) {
             std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
             return false;
         }
