@@ -172,7 +172,7 @@ programs_dir="$top/build"
 build_project() {
   local tests=$1
   cmake -S "$root" -B "$programs_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELMIRA_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=OFF -DKELMIRA_WINDOWS_UNIT_TESTS="$tests" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=OFF -DKELMIRA_WINDOWS_UNIT_TESTS="$tests" -DKELMIRA_WINEPREFIX="$WINEPREFIX" \
     >"$top/configure.log" 2>&1 || { cat "$top/configure.log" >&2; exit 1; }
   local targets=(--target programs)
   [ "$tests" = ON ] && targets+=(windows_unit_tests)

@@ -140,7 +140,8 @@ def _is_normal_mode_key(name):
 
 class Demo:
     """One run of a program with a window: Kelmira unless exe names another
-    (KelmiraLab), whose window is found by its title. shader_text replaces
+    (KelmiraLab), whose window is found by its title; exe may be a command
+    line (a list), as ["wine", "Kelmira.exe"]. shader_text replaces
     the shipped Kelmira.glsl; with_shader_file=False runs it with no shader
     file at all."""
 
@@ -158,7 +159,8 @@ class Demo:
         self.out_path = os.path.join(self.workdir, "stdout.txt")
         self.err_path = os.path.join(self.workdir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([exe], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+            command = list(exe) if isinstance(exe, (list, tuple)) else [exe]
+            self.proc = subprocess.Popen(command, cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
                                          stdout=out, stderr=err)
         self.normal_mode = 0  # as the keys sent so far leave it
         self.picture = None   # the picture of the state all keys sent so far have made, once known
