@@ -95,6 +95,28 @@ class KelmiraTest(unittest.TestCase):
         self.assertEqual(linux[0], 0)
         self.assertIn("llvmpipe", linux[1])
 
+    def test_a_shader_file_that_is_no_small_regular_file_is_refused_as_on_linux(self):
+        def folder(path):
+            os.mkdir(path)
+
+        def too_large(path):
+            with open(path, "wb") as f:
+                f.truncate((16 << 20) + 1)  # sparse: one byte over the limit
+
+        for name, make in [("folder", folder), ("over the size limit", too_large)]:
+            with self.subTest(case=name):
+                consoles = []
+                for exe in (KELMIRA_EXE, EXE):
+                    demo = start(self, exe, with_shader_file=False,
+                                 prepare=lambda workdir: make(os.path.join(workdir, "Kelmira.glsl")))
+                    demo.wait_for_console(lambda out, err: "Kelmira.glsl" in out + err, "the shader file's report")
+                    status, out, err = demo.finish()
+                    consoles.append((status, unix_lines(out), without_wines_desktop(unix_lines(err))))
+                    demo.close()
+                windows, linux = consoles
+                self.assertIn("not a regular file" if name == "folder" else "larger than the limit", linux[1] + linux[2])
+                self.assertEqual(windows, linux)
+
     def test_key_tour_draws_linuxs_pictures_outside_the_sphere(self):
         # Cumulative steps, each from the paused animation; the normals
         # modes come after a step that sets the view they keep.
