@@ -6,7 +6,6 @@
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
-#include "LabFiles.h"
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
@@ -207,25 +206,6 @@ void LabSceneSize(int& width, int& height) {
 
 double LabColumnX() { return lab.layout.columnX; }
 
-bool HeadlessTargetIsFree(const LabOptions& options) {
-    std::string error;
-    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return false;
-    }
-    if (!options.headless || options.overwrite) {
-        return true;
-    }
-    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
-        PathKind kind = PathKind::missing;
-        if (!path->empty() && LookAtPath(*path, kind) == 0 && kind != PathKind::missing) {
-            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
-            return false;
-        }
-    }
-    return true;  // a path that cannot be looked at is the write's to report
-}
-
 std::FILE* SetStandardOutputAside() {
     std::fflush(stdout);
     const int document = dup(STDOUT_FILENO);
@@ -349,6 +329,10 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             InspectNextFrame(last);
         }
         LabFrame();
+        // What the window's swap does: hand the frame to the driver. Never
+        // flushed, llvmpipe keeps every frame's commands and buffers queued
+        // and the memory grows with --frames.
+        glFlush();
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }

@@ -13,10 +13,18 @@
 // What a path names; a symbolic link (or a Windows reparse point) as itself.
 enum class PathKind {
     missing,
-    file,    // a regular file
-    folder,  // a directory
-    other,   // a link, FIFO, device, socket
+    file,  // a regular file
+    folder,
+    link,
+    fifo,
+    characterDevice,
+    blockDevice,
+    socket,
+    other,
 };
+
+// "a folder", "a FIFO", ... for messages; "a regular file" for file.
+const char* PathKindText(PathKind kind);
 
 // The kind at path, without following a final link; 0 or the errno of a
 // path that cannot be looked at (`kind` is then missing).
@@ -25,12 +33,24 @@ int LookAtPath(const std::string& path, PathKind& kind);
 // Whether path is a folder, following links.
 bool IsFolderPath(const std::string& path);
 
+// Which file or folder path is, following links: equal for two paths of one
+// entry on the disk. False where path cannot be looked at.
+struct FileIdentity {
+    unsigned long long device;
+    unsigned long long index;
+    bool operator==(const FileIdentity& o) const { return device == o.device && index == o.index; }
+};
+bool IdentifyPath(const std::string& path, FileIdentity& identity);
+
 // dir/name with the separator dir already uses, so a printed path has one
 // kind: on Windows a backslash where dir has one and no slash.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // The folder part of path: "." for a bare name, the root for a name in it.
 std::string FolderOfPath(const std::string& path);
+
+// The last name of path, after its last separator.
+std::string NameOfPath(const std::string& path);
 
 // The folder at path, made; EEXIST when something is there already.
 int MakeFolder(const std::string& path);

@@ -21,8 +21,24 @@ int LookAtPath(const std::string& path, PathKind& kind) {
     if (lstat(path.c_str(), &st) != 0) {
         return errno == ENOENT ? 0 : errno;
     }
-    kind = S_ISREG(st.st_mode) ? PathKind::file : S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other;
+    kind = S_ISREG(st.st_mode)    ? PathKind::file
+        : S_ISDIR(st.st_mode)     ? PathKind::folder
+        : S_ISLNK(st.st_mode)     ? PathKind::link
+        : S_ISFIFO(st.st_mode)    ? PathKind::fifo
+        : S_ISCHR(st.st_mode)     ? PathKind::characterDevice
+        : S_ISBLK(st.st_mode)     ? PathKind::blockDevice
+        : S_ISSOCK(st.st_mode)    ? PathKind::socket
+                                  : PathKind::other;
     return 0;
+}
+
+bool IdentifyPath(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    return true;
 }
 
 bool IsFolderPath(const std::string& path) {
@@ -44,6 +60,11 @@ std::string FolderOfPath(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }

@@ -76,8 +76,10 @@ int LookAtPath(const std::string& path, PathKind& kind) {
         const int error = ErrnoOf(GetLastError());
         return error == ENOENT ? 0 : error;
     }
-    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
-        kind = PathKind::other;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        kind = PathKind::link;
+    } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
+        kind = PathKind::characterDevice;
     } else {
         kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
     }
@@ -87,6 +89,24 @@ int LookAtPath(const std::string& path, PathKind& kind) {
 bool IsFolderPath(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IdentifyPath(const std::string& path, FileIdentity& identity) {
+    // FILE_FLAG_BACKUP_SEMANTICS: folders open too. No access asked: only
+    // the identity is read.
+    const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (known) {
+        identity = {info.dwVolumeSerialNumber,
+                    (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    return known;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -116,6 +136,14 @@ std::string FolderOfPath(const std::string& path) {
         --end;
     }
     return path.substr(0, end);
+}
+
+std::string NameOfPath(const std::string& path) {
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1]) && !(start == 2 && path[1] == ':')) {
+        --start;
+    }
+    return path.substr(start);
 }
 
 int MakeFolder(const std::string& path) {

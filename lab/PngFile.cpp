@@ -37,6 +37,24 @@ public:
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 };
 
+// The folder's text without "./" steps and doubled or trailing slashes.
+std::string PlainFolderText(const std::string& folder) {
+    std::string plain;
+    std::size_t at = 0;
+    while (at <= folder.size()) {
+        std::size_t end = folder.find('/', at);
+        if (end == std::string::npos) {
+            end = folder.size();
+        }
+        const std::string step = folder.substr(at, end - at);
+        if (!step.empty() && step != ".") {
+            plain += (plain.empty() && folder[0] != '/' ? "" : "/") + step;
+        }
+        at = end + 1;
+    }
+    return plain.empty() ? (folder[0] == '/' ? "/" : ".") : plain;
+}
+
 bool Exists(const std::string& path) {
     PathKind kind = PathKind::missing;
     return LookAtPath(path, kind) == 0 && kind != PathKind::missing;
@@ -110,15 +128,21 @@ int Publish(const std::string& tempPath, const std::string& path, bool replace) 
 // The picture of `channels` bytes a pixel at path, as WritePngFileBottomUp.
 PngWrite WritePng(const std::string& path, int width, int height, int channels, const unsigned char* pixels,
                   bool replace, std::string& error) {
-    if (!replace && Exists(path)) {
-        error = path + " exists";
-        return PngWrite::Exists;
+    PngWrite refusal = PngWrite::Failed;
+    if (!PngTargetAllowed(path, replace, refusal, error)) {
+        return refusal;
     }
     std::string tempPath;
     std::string reason;
     if (!WriteTempPng(FolderOfPath(path), width, height, channels, pixels, tempPath, reason)) {
         error = path + ": " + reason;
         return PngWrite::Failed;
+    }
+    // Looked at again as late as can be: what is there may have changed
+    // while the picture was written.
+    if (replace && !PngTargetAllowed(path, replace, refusal, error)) {
+        RemoveFile(tempPath);
+        return refusal;
     }
     const int published = Publish(tempPath, path, replace);
     if (published == 0) {
@@ -134,6 +158,41 @@ PngWrite WritePng(const std::string& path, int width, int height, int channels, 
 }
 
 }  // namespace
+
+bool PngTargetAllowed(const std::string& path, bool replace, PngWrite& refusal, std::string& error) {
+    PathKind kind = PathKind::missing;
+    if (LookAtPath(path, kind) != 0 || kind == PathKind::missing) {
+        return true;
+    }
+    if (!replace) {
+        refusal = PngWrite::Exists;
+        error = path + " exists";
+        return false;
+    }
+    if (kind != PathKind::file) {
+        refusal = PngWrite::Failed;
+        error = path + " is " + PathKindText(kind) +
+            ", not a regular file: not replaced (--overwrite replaces regular files only)";
+        return false;
+    }
+    return true;
+}
+
+bool SameOutputPath(const std::string& a, const std::string& b) {
+    if (NameOfPath(a) != NameOfPath(b)) {
+        return false;
+    }
+    const std::string folderA = FolderOfPath(a);
+    const std::string folderB = FolderOfPath(b);
+    FileIdentity idA {};
+    FileIdentity idB {};
+    const bool seenA = IdentifyPath(folderA, idA);
+    const bool seenB = IdentifyPath(folderB, idB);
+    if (seenA && seenB) {
+        return idA == idB;
+    }
+    return !seenA && !seenB && PlainFolderText(folderA) == PlainFolderText(folderB);
+}
 
 PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
                               std::string& error) {

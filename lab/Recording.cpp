@@ -1,6 +1,7 @@
 #include "Recording.h"
 
 #include "LabFiles.h"
+#include "PngFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,13 +31,12 @@ bool CheckRecordTarget(const std::string& dir, int frames, bool replace, std::st
         error = dir + " is not a folder";
         return false;
     }
-    if (replace) {
-        return true;
-    }
     for (int frame = 1; frame <= frames; ++frame) {
-        const std::string path = RecordFramePath(dir, frame);
-        if (LookAtPath(path, kind) == 0 && kind != PathKind::missing) {
-            error = path + " exists: not replaced (--overwrite replaces it)";
+        PngWrite refusal = PngWrite::Failed;
+        if (!PngTargetAllowed(RecordFramePath(dir, frame), replace, refusal, error)) {
+            if (refusal == PngWrite::Exists) {
+                error += ": not replaced (--overwrite replaces it)";
+            }
             return false;
         }
     }
