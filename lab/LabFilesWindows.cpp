@@ -67,13 +67,35 @@ std::size_t RootLength(const std::string& path) {
     return n;
 }
 
+// Whether a folder of path, nearest first, is a file: Windows says only that
+// the path is not found.
+bool FileOnTheWay(const std::string& path) {
+    std::string folder = FolderOfPath(path);
+    for (int depth = 0; depth < 256 && folder != "."; ++depth) {
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        }
+        const std::string up = FolderOfPath(folder);
+        if (up == folder) {
+            break;
+        }
+        folder = up;
+    }
+    return false;
+}
+
 }  // namespace
 
 int LookAtPath(const std::string& path, PathKind& kind) {
     kind = PathKind::missing;
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const int error = ErrnoOf(GetLastError());
+        const DWORD windowsError = GetLastError();
+        const int error = ErrnoOf(windowsError);
+        if (windowsError == ERROR_PATH_NOT_FOUND && FileOnTheWay(path)) {
+            return ENOTDIR;  // as POSIX says of a name under a file
+        }
         return error == ENOENT ? 0 : error;
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

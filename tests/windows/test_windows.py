@@ -214,6 +214,26 @@ class LabTest(unittest.TestCase):
                 for f in files:
                     self.assertEqual(self.read("windows", f), self.read("linux", f), f)
 
+    def test_output_targets_are_judged_as_on_linux(self):
+        for side in self.dirs.values():
+            for folder in ("one", "two", "sub"):
+                os.mkdir(os.path.join(side, folder))
+            with open(os.path.join(side, "file.png"), "wb") as f:
+                f.write(b"mine")
+        cases = [
+            ("one file by two names", ["--screenshot", "a.png", "--part-map", "./a.png"], 2),
+            ("one name in two folders", ["--screenshot", "one/x.png", "--part-map", "two/x.png", "--no-overlay"], 0),
+            ("a frame of the recording", ["--screenshot", "rec/frame-0002.png", "--record", "rec", "--frames", "3"], 2),
+            ("a folder is not replaced", ["--screenshot", "sub", "--overwrite"], 1),
+            ("a recording inside a file", ["--record", "file.png/rec"], 1),
+        ]
+        for name, args, expected in cases:
+            with self.subTest(case=name):
+                windows, linux = self.both(*args)
+                self.assertEqual(windows[0], expected, windows)
+                self.assertEqual(windows[::2], linux[::2])  # status and standard error
+                self.assertEqual(self.read("windows", "file.png"), b"mine")
+
     def test_a_picture_is_replaced_only_when_asked_and_leaves_no_temporary_file(self):
         args = ["--screenshot", "a.png", "--no-overlay", "--keys", "w"]
         for side in self.dirs:
