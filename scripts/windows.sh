@@ -78,13 +78,19 @@ fetch_sources() {
     >"$deps/apt/sources.list"
   apt=(apt-get -q -o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$deps/apt/lists" -o Dir::Cache="$deps/apt/cache" -o APT::Sandbox::User=root)
-  if [ ! -e "$deps/apt/updated" ]; then
+  update() {
     say "package lists of $(cat "$deps/apt/sources.list")"
     "${apt[@]}" update >"$deps/apt/update.log" 2>&1 || { cat "$deps/apt/update.log" >&2; exit 1; }
     touch "$deps/apt/updated"
+  }
+  [ -e "$deps/apt/updated" ] || update
+  # Lists kept from an earlier run may name versions the archive no longer
+  # has: one update, then again.
+  if ! (cd "$deps/src" && "${apt[@]}" source "$@" >"$deps/apt/source.log" 2>&1); then
+    update
+    (cd "$deps/src" && "${apt[@]}" source "$@" >"$deps/apt/source.log" 2>&1) ||
+      { cat "$deps/apt/source.log" >&2; exit 1; }
   fi
-  (cd "$deps/src" && "${apt[@]}" source "$@" >"$deps/apt/source.log" 2>&1) ||
-    { cat "$deps/apt/source.log" >&2; exit 1; }
 }
 
 # source_dir PACKAGE: the unpacked source of PACKAGE.
@@ -203,8 +209,11 @@ if [ "$mode" = run ]; then
     exe=KelmiraLab.exe dir=lab
     shift
   fi
-  if [ ! -e "$programs_dir/$dir/$exe" ] || [ ! -e "$prefix/.libraries" ]; then
-    build_libraries
+  build_libraries
+  if [ -e "$programs_dir/CMakeCache.txt" ]; then
+    # As configured before (with or without the tests): the programs, up to date.
+    cmake --build "$programs_dir" -j "$jobs" --target programs >"$top/build.log" 2>&1 || { cat "$top/build.log" >&2; exit 1; }
+  else
     build_project OFF
   fi
   wine_prefix

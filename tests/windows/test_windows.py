@@ -9,6 +9,9 @@ is the same. This is Wine on Mesa, not a Windows driver.
   phases); a live edit with a mistake names the same file line and column.
 - KelmiraLab.exe: headless pictures byte for byte, the files' rules (never
   replaced unless asked, folders made), F12's path in one kind of separator.
+- The zip: the two programs, the shader file and the README alone, the
+  programs needing no DLL but Windows' own, and the Lab run where it is
+  unpacked.
 """
 import os
 import re
@@ -16,6 +19,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 
 from images import NORMAL_LINE, class_box, differing_pixels, without_boxes
 from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, XServer, wait_until
@@ -26,6 +30,10 @@ WINE = shutil.which("wine") or "wine"
 KELMIRA_EXE = [WINE, os.path.join(WINDOWS, "app", "Kelmira.exe")]
 LAB_EXE = [WINE, os.path.join(WINDOWS, "lab", "KelmiraLab.exe")]
 LINUX_LAB = os.environ["KELMIRA_LAB_EXE"]
+ZIP = os.environ["KELMIRA_WINDOWS_ZIP"]
+# What every Windows has: the programs need no other DLL.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell32.dll", "msvcrt.dll",
+               "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
 
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
 KEY_GUIDE_END = "Press ESCAPE to exit.\n"
@@ -261,6 +269,36 @@ class LabTest(unittest.TestCase):
         wait_until(lambda: os.path.exists(os.path.join(demo.workdir, "kelmira-lab-0001.png")), "the picture")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
+
+
+class ZipTest(unittest.TestCase):
+    def test_the_zip_holds_the_programs_alone_and_runs_where_it_is_unpacked(self):
+        with zipfile.ZipFile(ZIP) as z:
+            self.assertEqual(sorted(z.namelist()), ["Kelmira/", "Kelmira/Kelmira.exe", "Kelmira/Kelmira.glsl",
+                                                    "Kelmira/KelmiraLab.exe", "Kelmira/README.txt"])
+            readme = z.read("Kelmira/README.txt").decode()
+            self.assertEqual(readme.count("\n"), readme.count("\r\n"), "Windows' line ends")
+            work = tempfile.mkdtemp(prefix="kelmira-windows-zip-")
+            self.addCleanup(shutil.rmtree, work, True)
+            z.extractall(work)
+        folder = os.path.join(work, "Kelmira")
+        for exe in ("Kelmira.exe", "KelmiraLab.exe"):
+            headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.path.join(folder, exe)], check=True,
+                                     capture_output=True, text=True, timeout=DEADLINE).stdout
+            dlls = set(re.findall(r"DLL Name: (\S+)", headers))
+            self.assertTrue(dlls, exe)
+            self.assertLessEqual({d.lower() for d in dlls}, SYSTEM_DLLS, exe)
+        # The unpacked Lab draws the Linux Lab's picture from its own folder.
+        x = XServer()
+        self.addCleanup(x.stop)
+        linux = tempfile.mkdtemp(prefix="kelmira-windows-linux-")
+        self.addCleanup(shutil.rmtree, linux, True)
+        shutil.copy(SHIPPED_GLSL, linux)
+        args = ["--screenshot", "z.png", "--no-overlay", "--keys", "w n"]
+        self.assertEqual(run([WINE, os.path.join(folder, "KelmiraLab.exe")] + args, folder, x.display)[0], 0)
+        self.assertEqual(run([LINUX_LAB] + args, linux, x.display)[0], 0)
+        with open(os.path.join(folder, "z.png"), "rb") as a, open(os.path.join(linux, "z.png"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
 
 if __name__ == "__main__":
