@@ -15,6 +15,7 @@
 #include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "Screenshot.h"
 #include "StartUp.h"
 
@@ -152,6 +153,7 @@ GLFWwindow* StartLab(const LabOptions& options) {
 
     PrintBannerAndKeyGuide();
     StartScene(window);
+    PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
     if (!overlay) {

@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);
+    PrintStartUpReport(true);  // after every text of start-up's own
     for (const LabKey& k : page.options.keys) {
         PressKey(k.key, k.mods);
     }
