@@ -73,6 +73,16 @@ TEST_P(CompilerLogs, DesktopAndPageGiveOnePlaceAndTheSameWords) {
 INSTANTIATE_TEST_SUITE_P(Mistakes, CompilerLogs, testing::ValuesIn(logCases),
                          [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
+// A name in a comment on the line is not the one the compiler means.
+TEST(Diagnostics, ANameInACommentIsNotTheOneMeant) {
+    const DiagnosticBlock block{"f", 1, 10, 24, "/* lightDr */ float d = lightDr; // lightDr\n"};
+    const std::vector<ShaderDiagnostic> d =
+        DiagnoseCompilerLog("ERROR: 0:1: 'lightDr' : undeclared identifier", block);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].line, 11u);
+    EXPECT_EQ(d[0].column, 25u);
+}
+
 // The knock-on errors of one cause fold into its report: four lines at most,
 // the caret under the column (a tab kept, so it lines up).
 TEST(Diagnostics, OneCauseOneShortReport) {
