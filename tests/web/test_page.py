@@ -454,6 +454,19 @@ class KeysTest(PageTest):
         self.assertEqual((state["wireframe"], state["culling"], state["normalMode"], state["resolution"]),
                          (True, True, 0, 4))
 
+    def test_held_speed_keys_stop_at_their_bounds_and_the_page_goes_on(self):
+        """F and f pressed thousands of times: the step stays finite and above
+        0 (an infinite one was no JSON, and the page stayed black), and the
+        page goes on drawing the scene."""
+        for key, in_bounds in (("F", lambda step: 2.0 ** 52 <= step < 2.0 ** 52 * 2 ** 0.5),
+                               ("f", lambda step: 2.0 ** -52 * 0.5 ** 0.5 < step <= 2.0 ** -52)):
+            with self.subTest(key=key):
+                state = self.browser.open_started(self.server.url("?keys=" + "+".join([key] * 2500)))
+                self.assertTrue(in_bounds(state["step"]), state["step"])
+                self.assertTrue(0 <= state["phase"] < 1, state["phase"])
+                self.browser.wait_more_frames()
+                self.assertIsNotNone(self.browser.canvas_picture().getbbox(), "the scene is drawn")
+
     def test_escape_stops_the_program_and_says_so(self):
         self.browser.open_started(self.server.url())
         self.browser.press("Escape")
