@@ -456,9 +456,6 @@ bool Reload(bool polled, double now) {
         live.changePending = true;
         return false;
     }
-    if (!managerLines.empty()) {
-        std::fflush(stderr);
-    }
     BuildRules rules;
     rules.onceEach = true;
     std::vector<ShaderDiagnostic> checked = CheckBlocks(true, rules.refused);
