@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     GLFWwindow* window = StartLab(options);
     if (window == nullptr) {
-        return -1;
+        return 1;
     }
     int status = 0;
     if (options.headless) {

@@ -2,7 +2,6 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "GlErrors.h"
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
@@ -37,7 +36,7 @@ constexpr int minimumWindowHeight = 200;
 // The Lab's window, what its frames draw into, and where the scene goes.
 struct LabWindow {
     GLFWwindow* window = nullptr;      // the one window StartLab made; null before it and after StopLab
-    bool screenshotRequested = false;  // F12 asked for a picture of the next frame
+    int screenshotsPending = 0;        // F12 presses not yet served: a picture each, one a frame
     OffscreenTarget offscreen;         // once made, the frames draw here instead of the window
     bool panelColumn = false;  // the panels have a column beside the scene (the overlay is up, not --no-overlay)
     LabLayout layout{};        // as LayOutLab last set the viewport
@@ -121,11 +120,19 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
+// GLFW's descriptions end in no line feed: each gets a line of its own.
+void LabGlfwError(int /*error*/, const char* description) {
+    std::fprintf(stderr, "KelmiraLab: GLFW: %s\n", description);
+}
+
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();  // a failure shows up as a failed window creation
+    glfwSetErrorCallback(LabGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        std::fprintf(stderr, "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn\n");
+        return nullptr;
+    }
     // Hidden until it has the Lab's size (and for good for a headless picture).
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = CreateDemoWindow();
@@ -171,14 +178,18 @@ void LabFrame() {
     BeginFrameInspection();
     RenderFrame();
     EndFrameInspection();
-    if (lab.screenshotRequested) {
-        lab.screenshotRequested = false;
+    if (lab.screenshotsPending > 0) {
+        --lab.screenshotsPending;
         SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
     }
     DrawOverlay(CurrentDisplay(), now);
 }
 
-void RequestScreenshot() { lab.screenshotRequested = true; }
+void RequestScreenshot() {
+    if (lab.screenshotsPending < 9999) {  // as many as the numbered names hold
+        ++lab.screenshotsPending;
+    }
+}
 
 void RunLabLoop(GLFWwindow* window) { RunFrames(window, LabFrame); }
 

@@ -263,7 +263,8 @@ const char* LabUsage() {
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
-           "without the shader program its normal mode draws with; 2 for a bad argument.\n";
+           "without the shader program its normal mode draws with, or when no window and GL could be\n"
+           "had (no display), for the window as for a picture; 2 for a bad argument.\n";
 }
 
 bool ParseWholeNumber(const std::string& text, int min, int max, int& value) {

@@ -93,10 +93,11 @@ struct LiveEdit {
     BuildObjects running;
     ShaderFileStatus status;
     std::vector<ShaderDiagnostic> startUpChecks;  // the module's checks before the start-up build
+    std::vector<std::string> startUpReport;       // its lines, until start-up has printed its own
 };
 
 LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}, {}, {}},
-              {}};
+              {}, {}};
 
 // True when a process holds the file open for writing: the kernel refuses
 // a read lease then. The lease is dropped at once; should a writer open the
@@ -337,6 +338,12 @@ void WatchShaderFile() {
     live.startUpTime = glfwGetTime();
 }
 
+void PrintStartUpReport() {
+    PrintLines(live.startUpReport);
+    std::fflush(stdout);
+    live.startUpReport.clear();
+}
+
 std::vector<std::string> CheckBlocksAtStartUp() {
     std::vector<std::string> refused;
     live.startUpChecks = CheckBlocks(false, refused);
@@ -353,8 +360,7 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
     const std::vector<std::string> notes = OpenBlockNotes();
     std::vector<FoldedErrorLines> folds;
     const std::vector<std::string> report = ReportLines(diagnostics, managerLines.size() + notes.size(), folds);
-    PrintLines(report);
-    std::fflush(stdout);
+    live.startUpReport = report;
     live.status.lastLoadTime = built ? live.startUpTime : -1;
     live.status.hasErrors = !built || AnyError(diagnostics);
     SetStatusLines(Joined(Joined(managerLines, notes), report), std::move(folds), std::move(diagnostics));

@@ -65,6 +65,10 @@ std::vector<std::string> CheckBlocksAtStartUp();
 // (what the shader manager wrote on stderr meanwhile) go into the status.
 void NoteStartUpBuild(const std::vector<std::string>& managerLines);
 
+// Prints the diagnostics module's report of the start-up build (nothing for
+// a good file), once; called when start-up has printed all of its own.
+void PrintStartUpReport();
+
 // From the frame loop after each event wait; now = glfwGetTime().
 void PollShaderFile(double now);
 

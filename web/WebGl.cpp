@@ -426,13 +426,9 @@ void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage
     const GLuint buffer = BoundBuffer(target);
     if (buffer != 0 && size >= 0) {
         BufferCopy& copy = gl.buffers[buffer];
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        if (bytes != nullptr) {
-            copy.bytes.assign(bytes, bytes + size);
-        } else {
-            copy.bytes.assign(static_cast<std::size_t>(size), 0);
+        if (ReplaceBufferBytes(copy.bytes, data, static_cast<std::size_t>(size))) {
+            ++copy.generation;  // the textures and edges made from it are made again
         }
-        ++copy.generation;
     }
     emscripten_glBufferData(target, size, data, usage);
 }

@@ -215,6 +215,20 @@ class HeadlessTest(LabTest):
             self.assertEqual(image.size, (800, 600))
         self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
 
+    def test_without_a_display_it_says_so_a_line_a_message_and_exits_with_1(self):
+        no_display = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args in ([], ["--screenshot", self.path("x.png")], ["--list-draws"], ["--record", self.path("rec")]):
+            with self.subTest(args=args):
+                status, out, err = self.lab(*args, env=no_display)
+                self.assertEqual((status, out), (1, ""))
+                lines = err.split("\n")
+                self.assertEqual(lines[-1], "", "the last message ends its line")
+                self.assertTrue(all(line.startswith("KelmiraLab: ") for line in lines[:-1]), err)
+                self.assertIn("DISPLAY", err)  # GLFW's own description, on a line of its own
+                self.assertEqual(lines[-2], "KelmiraLab: GLFW could not start (no display?): no window, no GL, "
+                                 "nothing drawn")
+        self.assertEqual(os.listdir(self.workdir), ["Kelmira.glsl"])
+
     def test_overwrite_replaces_a_regular_file_only(self):
         """Whoever runs it: a device node (made here, with the numbers of
         /dev/null, when root may make one), a FIFO or a folder at an output's
@@ -510,10 +524,15 @@ class WindowTest(unittest.TestCase):
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (800, 600))
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
+        # Three presses 12 ms apart (xdotool's spacing), closer together than frames: a picture each.
+        self.xdotool("key", "F12", "F12", "F12")
+        for number in (4, 5, 6):
+            self.wait_for_stdout("Kelmira Lab: picture written to %s (800x600)\n"
+                                 % self.path("kelmira-lab-%04d.png" % number))
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
         self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
-                         ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
+                         ["kelmira-lab-%04d.png" % k for k in range(1, 7)])
 
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_hidden, "the overlay hidden")

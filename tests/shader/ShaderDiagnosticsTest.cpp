@@ -136,7 +136,7 @@ TEST(Diagnostics, StagesAreCheckedAgainstEachOther) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(DiagnosticHeadline(missing[0], "Kelmira.glsl"),
               "Kelmira.glsl:46: error: a program asks for block 'fragmentShader_simple', which the file lacks; did "
-              "you mean 'fragmentShader_Simple' (line 46)? (block fragmentShader_Simple)");
+              "you mean 'fragmentShader_Simple' (line 46)?");
 }
 
 // The block's own text: what would crash or stall the driver is refused
@@ -199,6 +199,8 @@ TEST(Diagnostics, DidYouMeanNeedsACloseName) {
     EXPECT_EQ(ClosestName("theColour", names), "theColor");
     EXPECT_EQ(ClosestName("banana", names), "");
     EXPECT_EQ(ClosestName("x", names), "");
+    EXPECT_EQ(ClosestName("vertexShader_PosColorNormalInfo", {"vertexShader_PosColorOnly2"}), "")
+        << "a shared start is not a misspelling";
     EXPECT_EQ(EditDistance("ab", "ba"), 1u);
 }
 
