@@ -12,7 +12,7 @@
 #include <cstdio>
 
 int main() {
-    LineBufferStandardOutput();
+    SetConsoleLineByLine();
 
     glfwSetErrorCallback(ErrorCallback);
     glfwInit();  // a failure shows up as a failed window creation
