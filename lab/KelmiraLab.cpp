@@ -3,6 +3,7 @@
 // screenshots, and pictures drawn from the command line.
 #include "LabApp.h"
 #include "LabOptions.h"
+#include "OutputTargets.h"
 
 #include <GLFW/glfw3.h>
 
@@ -26,8 +27,15 @@ int main(int argc, char** argv) {
         break;
     }
 
-    if (!HeadlessTargetIsFree(options)) {
+    switch (CheckOutputTargets(options, error)) {
+    case OutputTargets::OneFile:
+        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", error.c_str(), LabUsage());
+        return 2;
+    case OutputTargets::Taken:
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
         return 1;
+    case OutputTargets::Free:
+        break;
     }
     // A JSON document is alone on standard output.
     std::FILE* document = stdout;

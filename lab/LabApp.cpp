@@ -21,7 +21,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -207,25 +206,6 @@ void LabSceneSize(int& width, int& height) {
 
 double LabColumnX() { return lab.layout.columnX; }
 
-bool HeadlessTargetIsFree(const LabOptions& options) {
-    std::string error;
-    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return false;
-    }
-    if (!options.headless || options.overwrite) {
-        return true;
-    }
-    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
-        struct stat st {};
-        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
-            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
-            return false;
-        }
-    }
-    return true;  // a path that cannot be looked at is the write's to report
-}
-
 std::FILE* SetStandardOutputAside() {
     std::fflush(stdout);
     const int document = dup(STDOUT_FILENO);
@@ -349,6 +329,10 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             InspectNextFrame(last);
         }
         LabFrame();
+        // What the window's swap does: hand the frame to the driver. Never
+        // flushed, llvmpipe keeps every frame's commands and buffers queued
+        // and the memory grows with --frames.
+        glFlush();
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }

@@ -47,10 +47,6 @@ void LabSceneSize(int& width, int& height);
 // Where the panels' column begins, in window units.
 double LabColumnX();
 
-// Before anything starts: false, with the reason printed, when the headless
-// picture or part map would replace a file and --overwrite was not given.
-bool HeadlessTargetIsFree(const LabOptions& options);
-
 // For a headless run that prints a JSON document (--list-draws, --inspect,
 // --part-map): standard output is kept for the document alone, and from now
 // on whatever else is printed there (the banner, the key guide, the

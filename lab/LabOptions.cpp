@@ -245,6 +245,7 @@ const char* LabUsage() {
            "                         DIR/frame-0001.png, frame-0002.png, ... (up to 9999), exit; DIR is\n"
            "                         made if missing, and no frame replaces a file there\n"
            "  --overwrite            replace FILE.png if it exists, and MAP.png and the frames in DIR too\n"
+           "                         (regular files only: never a device, FIFO, socket, folder or link)\n"
            "\n"
            "The frame inspector, on the last frame:\n"
            "  --draws K              the picture of the frame up to and including its K-th draw call\n"

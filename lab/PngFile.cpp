@@ -66,6 +66,39 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder's text without "./" steps and doubled or trailing slashes.
+std::string PlainFolderText(const std::string& folder) {
+    std::string plain;
+    std::size_t at = 0;
+    while (at <= folder.size()) {
+        std::size_t end = folder.find('/', at);
+        if (end == std::string::npos) {
+            end = folder.size();
+        }
+        const std::string step = folder.substr(at, end - at);
+        if (!step.empty() && step != ".") {
+            plain += (plain.empty() && folder[0] != '/' ? "" : "/") + step;
+        }
+        at = end + 1;
+    }
+    return plain.empty() ? (folder[0] == '/' ? "/" : ".") : plain;
+}
+
+const char* KindOf(mode_t mode) {
+    return S_ISDIR(mode)    ? "a folder"
+        : S_ISCHR(mode)     ? "a character device"
+        : S_ISBLK(mode)     ? "a block device"
+        : S_ISFIFO(mode)    ? "a FIFO"
+        : S_ISSOCK(mode)    ? "a socket"
+        : S_ISLNK(mode)     ? "a symbolic link"
+                            : "not a regular file";
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -155,15 +188,21 @@ int Publish(const std::string& tempPath, const std::string& path, bool replace) 
 // The picture of `channels` bytes a pixel at path, as WritePngFileBottomUp.
 PngWrite WritePng(const std::string& path, int width, int height, int channels, const unsigned char* pixels,
                   bool replace, std::string& error) {
-    if (!replace && Exists(path)) {
-        error = path + " exists";
-        return PngWrite::Exists;
+    PngWrite refusal = PngWrite::Failed;
+    if (!PngTargetAllowed(path, replace, refusal, error)) {
+        return refusal;
     }
     std::string tempPath;
     std::string reason;
     if (!WriteTempPng(FolderOf(path), width, height, channels, pixels, tempPath, reason)) {
         error = path + ": " + reason;
         return PngWrite::Failed;
+    }
+    // Looked at again as late as can be: what is there may have changed
+    // while the picture was written.
+    if (replace && !PngTargetAllowed(path, replace, refusal, error)) {
+        unlink(tempPath.c_str());
+        return refusal;
     }
     const int published = Publish(tempPath, path, replace);
     if (published == 0) {
@@ -179,6 +218,41 @@ PngWrite WritePng(const std::string& path, int width, int height, int channels, 
 }
 
 }  // namespace
+
+bool PngTargetAllowed(const std::string& path, bool replace, PngWrite& refusal, std::string& error) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return true;
+    }
+    if (!replace) {
+        refusal = PngWrite::Exists;
+        error = path + " exists";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refusal = PngWrite::Failed;
+        error = path + " is " + KindOf(st.st_mode) +
+            ", not a regular file: not replaced (--overwrite replaces regular files only)";
+        return false;
+    }
+    return true;
+}
+
+bool SameOutputPath(const std::string& a, const std::string& b) {
+    if (NameOf(a) != NameOf(b)) {
+        return false;
+    }
+    const std::string folderA = FolderOf(a);
+    const std::string folderB = FolderOf(b);
+    struct stat stA {};
+    struct stat stB {};
+    const bool seenA = stat(folderA.c_str(), &stA) == 0;
+    const bool seenB = stat(folderB.c_str(), &stB) == 0;
+    if (seenA && seenB) {
+        return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+    }
+    return !seenA && !seenB && PlainFolderText(folderA) == PlainFolderText(folderB);
+}
 
 PngWrite WritePngFileBottomUp(const std::string& path, int width, int height, const unsigned char* rgb, bool replace,
                               std::string& error) {

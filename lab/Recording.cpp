@@ -1,5 +1,7 @@
 #include "Recording.h"
 
+#include "PngFile.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,13 +52,12 @@ bool CheckRecordTarget(const std::string& dir, int frames, bool replace, std::st
         error = dir + " is not a folder";
         return false;
     }
-    if (replace) {
-        return true;
-    }
     for (int frame = 1; frame <= frames; ++frame) {
-        const std::string path = RecordFramePath(dir, frame);
-        if (lstat(path.c_str(), &st) == 0) {
-            error = path + " exists: not replaced (--overwrite replaces it)";
+        PngWrite refusal = PngWrite::Failed;
+        if (!PngTargetAllowed(RecordFramePath(dir, frame), replace, refusal, error)) {
+            if (refusal == PngWrite::Exists) {
+                error += ": not replaced (--overwrite replaces it)";
+            }
             return false;
         }
     }

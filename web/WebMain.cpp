@@ -105,18 +105,31 @@ void AppendMeshes(std::string& out) {
     out += ']';
 }
 
-// The file as the reload reads it (ShaderSourceFile.h); empty when it cannot be.
-std::string ReadShaderFile() {
-    std::string text;
-    const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
-    if (file.stream != nullptr) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.stream)) > 0;) {
-            text.append(buffer, n);
+// Each cause of the shader file's errors as data: its place (line and
+// column from 1, 0 for none; endColumn one past the last byte named, 0 when
+// unknown), severity, plain words, block, and what is folded into it.
+void AppendDiagnostics(std::string& out, const std::vector<ShaderDiagnostic>& diagnostics) {
+    out += '[';
+    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+        const ShaderDiagnostic& d = diagnostics[i];
+        out += i == 0 ? "{\"line\":" : ",{\"line\":";
+        out += std::to_string(d.line) + ",\"column\":" + std::to_string(d.column);
+        out += ",\"endColumn\":" + std::to_string(d.endColumn) + ",\"severity\":";
+        AppendJsonString(out, d.severity);
+        out += ",\"message\":";
+        AppendJsonString(out, d.message);
+        out += ",\"block\":";
+        AppendJsonString(out, d.block);
+        out += ",\"folded\":" + std::to_string(d.folded.size() + d.moreFolded) + ",\"foldedLines\":[";
+        for (std::size_t k = 0; k < d.folded.size(); ++k) {
+            if (k > 0) {
+                out += ',';
+            }
+            AppendJsonString(out, DiagnosticHeadline(d.folded[k], shaderFileName));
         }
-        std::fclose(file.stream);
+        out += "]}";
     }
-    return text;
+    out += ']';
 }
 
 // The whole text, to a file beside it, then renamed over Kelmira.glsl.
@@ -232,15 +245,18 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += ",\"shaderLoadTime\":";
     AppendJsonNumber(out, status.lastLoadTime);
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
+    // The lines as the console printed them: the diagnostics module placed
+    // each, as on the desktop, so the file is not read again here.
     out += ",\"shaderErrors\":[";
-    const std::string fileText = status.errors.empty() ? std::string() : ReadShaderFile();
     for (std::size_t i = 0; i < status.errors.size(); ++i) {
         if (i > 0) {
             out += ',';
         }
-        AppendJsonString(out, AddErrorColumn(status.errors[i], shaderFileName, fileText));
+        AppendJsonString(out, status.errors[i]);
     }
-    out += "]}";
+    out += "],\"shaderDiagnostics\":";
+    AppendDiagnostics(out, status.diagnostics);
+    out += '}';
     return out.c_str();
 }
 

@@ -276,7 +276,7 @@ class Check:
         return out
 
     def measure_light(self, lab, pictures):
-        colours = part_colours(os.path.join(self.course, exercises.START, "app", "SceneParts.cpp"))
+        colours = part_colours(os.path.join(self.course, exercises.START, "scene", "SceneParts.cpp"))
         samples = []
         for view in self.exercise.views:
             if view.name not in pictures:
