@@ -18,6 +18,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 
 from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
 
@@ -25,6 +26,8 @@ from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
 # that takes a minute is in an endless loop.
 LAB_TIMEOUT = 60
 XVFB_TIMEOUT = 60
+# Runs of the Lab that an X display refused, before the check gives up.
+DISPLAY_ATTEMPTS = 5
 # The most of the Lab's standard output and error the check reads.
 MAX_OUTPUT = 4 << 20
 
@@ -125,7 +128,7 @@ class Display:
                             "(bash scripts/install-deps.sh run installs it).")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                        "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
         os.close(write_end)
@@ -173,11 +176,17 @@ class Lab:
     def run(self, args, what):
         out_path = os.path.join(self.folder, ".lab-out")
         err_path = os.path.join(self.folder, ".lab-err")
-        try:
-            status = run_group([self.program, *args], self.folder, self.display.env, LAB_TIMEOUT, out_path, err_path)
-        except OSError as e:
-            raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
-        run = Run(status, read_output(out_path), read_output(err_path))
+        for attempt in range(DISPLAY_ATTEMPTS):
+            try:
+                status = run_group([self.program, *args], self.folder, self.display.env, LAB_TIMEOUT, out_path,
+                                   err_path)
+            except OSError as e:
+                raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
+            run = Run(status, read_output(out_path), read_output(err_path))
+            # An X server that resets when its last client leaves refuses a client for a moment.
+            if status == 0 or "Failed to open display" not in run.err:
+                break
+            time.sleep(0.2 * (attempt + 1))
         fault = NotDone if self.student else CannotRun
         if status is None:
             raise fault("KelmiraLab did not finish %s within %s (the limit of one view)"
