@@ -2,7 +2,10 @@
 # Kelmira in the browser. Installs what it needs (Emscripten, and headless
 # Chromium for the page's tests), builds web/ into build-web/ with emcmake and
 # writes the page to out/web/: index.html, kelmira-page.js, kelmira-web.js and
-# .wasm, Kelmira.glsl and KelmiraWeb.glsl.
+# .wasm, kelmira-editor.js, Kelmira.glsl and KelmiraWeb.glsl. The editor
+# (web/editor/) is bundled with esbuild from the npm registry's packages at
+# the versions web/editor/package-lock.json pins; npm keeps them in its
+# cache, so a later build needs no network.
 #   bash scripts/web.sh           build, then serve out/web on 127.0.0.1
 #   bash scripts/web.sh build     build only
 #   PORT=9000 bash scripts/web.sh the port to serve on (default 8080)
@@ -17,6 +20,18 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
+# The editor's packages, installed again only when the lock file changed.
+editor="$root/build-web/editor"
+mkdir -p "$editor"
+if ! cmp -s web/editor/package-lock.json "$editor/installed-lock.json" || [ ! -d "$editor/node_modules" ]; then
+  cp web/editor/package.json web/editor/package-lock.json "$editor/"
+  (cd "$editor" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+  cp web/editor/package-lock.json "$editor/installed-lock.json"
+fi
+cp web/editor/editor.js "$editor/editor.js"
+"$editor/node_modules/.bin/esbuild" "$editor/editor.js" --bundle --minify --format=iife \
+  --target=chrome100,firefox100,safari15 --log-level=warning --outfile="$editor/kelmira-editor.js"
+
 # Each file is copied beside its place and renamed into it, so a server
 # reading out/web never sees half a file.
 out="$root/out/web"
@@ -29,6 +44,14 @@ put web/index.html index.html
 put web/kelmira-page.js kelmira-page.js
 put build-web/kelmira-web.js kelmira-web.js
 put build-web/kelmira-web.wasm kelmira-web.wasm
+put build-web/editor/kelmira-editor.js kelmira-editor.js
+# The course, linked from the page, as a folder of its own: copied whole
+# beside the old one, then swapped in.
+rm -rf "$out/.course.tmp" "$out/.course.old"
+cp -r docs/course "$out/.course.tmp"
+[ -d "$out/course" ] && mv "$out/course" "$out/.course.old"
+mv "$out/.course.tmp" "$out/course"
+rm -rf "$out/.course.old"
 # The shader files are the user's to edit in out/web too: one that differs
 # from the copy this script last wrote there is kept.
 shipped="$root/build-web/shipped"

@@ -66,12 +66,12 @@ class DevToolsError(RuntimeError):
 class Browser:
     """One headless Chromium with one page, driven over the DevTools pipe."""
 
-    def __init__(self, extra_args=(), webgl=True):
+    def __init__(self, extra_args=(), webgl=True, window=(1920, 1080), scale=1):
         self.profile = tempfile.mkdtemp(prefix="kelmira-chromium-")
         args = [chromium_binary(), "--headless", "--remote-debugging-pipe",
                 "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
-                "--window-size=1400,1100", "--hide-scrollbars", "--mute-audio",
-                "--force-device-scale-factor=1"]
+                "--window-size=%d,%d" % window, "--hide-scrollbars", "--mute-audio",
+                "--force-device-scale-factor=%g" % scale]
         if webgl:
             args.append("--enable-unsafe-swiftshader")
         else:
@@ -181,6 +181,15 @@ class Browser:
         self.open(url)
         self.wait_for("events.includes('started') || events.includes('no-webgl2')", "the program to start")
         return self.state()
+
+    def editor_ready(self):
+        self.wait_for("pageEditor.cm !== null", "the editor")
+
+    def editor_text(self):
+        return self.evaluate("pageEditor.text()")
+
+    def set_editor_text(self, text):
+        self.evaluate("pageEditor.setText(%s)" % json.dumps(text))
 
     def state(self):
         return json.loads(self.evaluate("Module.UTF8ToString(Module._kelmira_state())"))
