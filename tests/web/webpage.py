@@ -209,6 +209,49 @@ class Browser:
                          clip={"x": 0, "y": 0, "width": 800, "height": 600, "scale": 1})
         return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
 
+    def screenshot(self):
+        """The whole window as shown, RGB."""
+        shot = self.call("Page.captureScreenshot", format="png")
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+    def count_gpu_reads(self):
+        """From the next page on, every WebGL call that waits for the GPU to
+        answer is listed in the page's gpuReads, by name."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.gpuReads = [];
+            for (const name of ['getUniform', 'readPixels', 'getBufferSubData', 'clientWaitSync', 'finish',
+                                'getQueryParameter', 'getSyncParameter', 'getProgramParameter',
+                                'getShaderParameter', 'getShaderInfoLog', 'getProgramInfoLog']) {
+              const call = WebGL2RenderingContext.prototype[name];
+              WebGL2RenderingContext.prototype[name] = function (...args) {
+                window.gpuReads.push(name);
+                return call.apply(this, args);
+              };
+            }""")
+
+    def drag(self, kind, start, moves):
+        """A left-button drag (kind "mouse") or a one-finger touch ("touch")
+        from start through each point of moves, then released there."""
+        if kind == "mouse":
+            self.call("Input.dispatchMouseEvent", type="mouseMoved", x=start[0], y=start[1])
+            self.call("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left",
+                      buttons=1, clickCount=1)
+            for x, y in moves:
+                self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left", buttons=1)
+            end = moves[-1]
+            self.call("Input.dispatchMouseEvent", type="mouseReleased", x=end[0], y=end[1], button="left",
+                      buttons=0, clickCount=1)
+        else:
+            self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": start[0], "y": start[1]}])
+            for x, y in moves:
+                self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+            self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def press_named(self, key, code):
+        """A key without text (Tab, Enter) pressed and released."""
+        self._key("rawKeyDown", key, key, code, 0)
+        self._key("keyUp", key, key, code, 0)
+
     def press(self, name):
         """A key pressed and released as real input events: a letter (upper
         case with Shift), or Left, Right, Up, Down, Escape."""
@@ -238,11 +281,13 @@ class Browser:
 
 # ---- the desktop Lab's picture of the same state ----
 
-def lab_picture(keys, frames, directory):
-    """KelmiraLab's headless 800x600 picture of the state the keys leave, in a
-    new file under directory (the Lab replaces none)."""
+def lab_picture(keys, frames, directory, size=None):
+    """KelmiraLab's headless picture (800x600, or size "WxH") of the state
+    the keys leave, in a new file under directory (the Lab replaces none)."""
     path = os.path.join(tempfile.mkdtemp(dir=directory), "lab.png")
     args = [LAB_EXE, "--screenshot", path, "--frames", str(frames), "--no-overlay"]
+    if size:
+        args += ["--size", size]
     if keys:
         args += ["--keys", keys]
     result = subprocess.run(args, cwd=os.path.dirname(LAB_EXE), stdin=subprocess.DEVNULL,
