@@ -50,7 +50,7 @@ class CheckTest(unittest.TestCase):
                                             "docs/course/reference/01-front.png is missing\n"))
 
     def test_code_that_does_not_build_cannot_be_checked_and_the_build_says_why(self):
-        self.tree.replace("app/SceneParts.cpp", "void PlaceOnFigureBase(MatR4& m) {", "void PlaceOnFigureBase(MatR4& m) {{")
+        self.tree.replace("scene/SceneParts.cpp", "void PlaceOnFigureBase(MatR4& m) {", "void PlaceOnFigureBase(MatR4& m) {{")
         status, out, err = self.tree.check("03", "--build-dir", self.tree.path("build"))
         self.assertEqual(status, 2, out + err)
         self.assertIn("SceneParts.cpp", err)

@@ -15,13 +15,13 @@ SLIPS = {
     "01": ("assets/Kelmira.glsl", "vec3(-1.0, 0.5, 0.5)", "vec3(1.0, 0.5, 0.5)"),  # lit from the right
     "02": ("assets/Kelmira.glsl", "theColor = 0.5 * n + 0.5;",
            "theColor = 0.5 * normalize(vertNormal) + 0.5;"),  # the object's normal, not the eye's
-    "03": ("app/SceneParts.cpp", "m.PostRotate(-animPhase * twoPi, 0, 1, 0);",
+    "03": ("scene/SceneParts.cpp", "m.PostRotate(-animPhase * twoPi, 0, 1, 0);",
            "m.PostRotate(animPhase * twoPi, 0, 1, 0);"),  # round the same way as the sphere
     "04": ("answers/04-the-view-matrix-by-hand.txt", " 0.8776   0.0000  -0.4794",
            " 0.8776   0.0000   0.4794"),  # Ry(a) for Ry(-a)
     "05": ("answers/05-a-culled-triangle.txt", "corners: clockwise", "corners: counter-clockwise"),
     "06": ("assets/Kelmira.glsl", "normalize(cross(a, b))", "normalize(cross(b, a))"),  # pointing inwards
-    "07": ("app/FloorSurfaceGeometry.cpp", "{0.0f, 0.0f, 0.0f, -0.70710677f, 0.70710677f, 0.0f}",
+    "07": ("scene/FloorSurfaceGeometry.cpp", "{0.0f, 0.0f, 0.0f, -0.70710677f, 0.70710677f, 0.0f}",
            "{0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}"),  # the centre normal left as it was
 }
 

@@ -7,7 +7,7 @@ from PIL import Image
 
 from platform_e2e import SPHERE_ANY_SHADE, count
 
-# The objects' colours (app/SceneRender.cpp) and the shipped shader's light:
+# The objects' colours (scene/SceneRender.cpp) and the shipped shader's light:
 # each colour times ambient + (1 - ambient) * diffuse, diffuse in [0, 1].
 AMBIENT = 0.3
 SPHERE_COLOUR = (0.6, 0.4, 1.0)
