@@ -62,6 +62,7 @@ function printLine(text) {
 // CodeMirror once kelmira-editor.js has loaded; the text alone before.
 const pageEditor = {
   cm: null,
+  readyTime: -1,  // performance.now() when it was shown
   pending: '',
   diagnostics: [],
   text() { return this.cm ? this.cm.text() : this.pending; },
@@ -82,6 +83,17 @@ const file = {
   shared: false,  // opened from a share link: its edits are not stored
 };
 
+// The editor's script, fetched once the scene has its first frame (or has
+// none to draw), so that the first frame does not wait for it.
+function loadEditor() {
+  if (document.body.classList.contains('no-overlay') || $('editor-script')) return;
+  const script = document.createElement('script');
+  script.id = 'editor-script';
+  script.src = 'kelmira-editor.js';
+  script.addEventListener('load', mountEditor);
+  document.body.appendChild(script);
+}
+
 function mountEditor() {
   if (pageEditor.cm || !window.KelmiraEditor) return;
   pageEditor.cm = window.KelmiraEditor.create({
@@ -91,6 +103,7 @@ function mountEditor() {
     onApply: applyShader,
   });
   pageEditor.cm.setDiagnostics(pageEditor.diagnostics);
+  pageEditor.readyTime = performance.now();
 }
 
 function showFileNote() {
@@ -452,6 +465,7 @@ function watchFrames(now) {
 }
 
 function noScene() {
+  loadEditor();
   document.body.classList.add('no-scene');
   for (const b of document.querySelectorAll('#panels button, #panels input')) b.disabled = true;
 }
@@ -471,6 +485,8 @@ function onProgramEvent(what) {
     if (pageEditor.text() !== file.original) applyShader();
     refresh();
     if (!document.body.classList.contains('no-overlay')) requestAnimationFrame(watchFrames);
+  } else if (what === 'first-frame') {
+    loadEditor();
   } else if (what === 'no-webgl2') {
     noScene();
     showMessage('This page needs WebGL 2, and this browser did not give the page a WebGL 2 context, ' +
@@ -527,8 +543,6 @@ async function start() {
   }
   file.original = glsl;
   pageEditor.setText(await startingText());
-  mountEditor();
-  document.querySelector('script[src="kelmira-editor.js"]').addEventListener('load', mountEditor);
   showFileNote();
   const probe = document.createElement('canvas').getContext('webgl2');
   if (!probe) {
