@@ -353,6 +353,20 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             return 1;
         }
     }
+    // The inspector's documents are numbers from the scene: a frame drawn
+    // without its programs gives none, only what is missing.
+    const MissingPrograms missingFirst = FindMissingPrograms();
+    if (missingFirst.which != nullptr && (options.inspect || options.listDraws || !options.partMapPath.empty())) {
+        const std::string why = "the frame is not the scene: normal mode " + std::to_string(normalMode) +
+            " draws with " + missingFirst.which;
+        std::fputs("{\"error\": ", document);
+        WriteJsonString(document, why.c_str());
+        std::fputs("}\n", document);
+        std::fflush(document);
+        std::fprintf(stderr, "KelmiraLab: %s; nothing written\n", why.c_str());
+        PrintLabState();
+        return 1;
+    }
     const int drawCalls = static_cast<int>(LastDrawList().draws.size());
     if (options.draws > drawCalls) {
         std::fprintf(stderr, "KelmiraLab: --draws %d: the last frame made %d draw calls; nothing written\n",

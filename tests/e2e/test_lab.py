@@ -270,6 +270,24 @@ class InspectorTest(LabTest):
         self.assertNotIn("OpenGL ERROR", err)
         return json.loads(out), err
 
+    def test_without_built_shaders_the_documents_say_so_and_hold_no_numbers(self):
+        cases = [
+            ("--inspect", "400,300"),
+            ("--list-draws",),
+            ("--part-map", "map.png"),
+        ]
+        os.remove(self.path("Kelmira.glsl"))
+        for args in cases:
+            with self.subTest(args[0]):
+                args = [self.path(a) if a.endswith(".png") else a for a in args]
+                status, out, err = self.lab(*args)
+                self.assertEqual(status, 1, err)
+                self.assertEqual(json.loads(out), {
+                    "error": "the frame is not the scene: normal mode 0 draws with the plain shader program, "
+                             "which was not built"})
+                self.assertIn("; nothing written\n", err)
+                self.assertFalse(os.path.exists(self.path("map.png")))
+
     def test_list_draws_prints_the_frames_draw_calls(self):
         draws, _ = self.document("--list-draws", "--keys", "r", "--frames", "2", "--size", "640x480")
         per_part = {}
