@@ -26,13 +26,14 @@ def rect(browser, selector):
 
 
 class BrowserCase(unittest.TestCase):
-    def open(self, query="", **browser_args):
+    def open(self, query="", editor=True, **browser_args):
         self.server = webpage.PageServer()
         self.addCleanup(self.server.close)
         self.browser = webpage.Browser(**browser_args)
         self.addCleanup(self.browser.close)
         state = self.browser.open_started(self.server.url(query))
-        self.browser.editor_ready()
+        if editor:
+            self.browser.editor_ready()
         return state
 
     def apply(self, text):
@@ -91,7 +92,7 @@ class LayoutTest(BrowserCase):
 
     @unittest.skipUnless(test_page.lab_available(), "needs KelmiraLab and an X display")
     def test_on_a_hidpi_screen_the_canvas_draws_the_desktops_hidpi_pixels(self):
-        self.open("?overlay=0&frames=1&keys=w", scale=2)
+        self.open("?overlay=0&frames=1&keys=w", editor=False, scale=2)
         self.browser.wait_frames_drawn()
         self.assertEqual(self.browser.evaluate("[0, 0].map((_, i) => [document.getElementById('canvas').width, document.getElementById('canvas').height][i])"), [1600, 1200])
         self.assertEqual(rect(self.browser, "#canvas")["width"], 800)
