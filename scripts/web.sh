@@ -2,7 +2,8 @@
 # Kelmira in the browser. Installs what it needs (Emscripten, and headless
 # Chromium for the page's tests), builds web/ into build-web/ with emcmake and
 # writes the page to out/web/: index.html, kelmira-page.js, kelmira-web.js and
-# .wasm, kelmira-editor.js, Kelmira.glsl and KelmiraWeb.glsl. The editor
+# .wasm, kelmira-editor.js, kelmira-check.js, Kelmira.glsl, KelmiraWeb.glsl
+# and course/ (docs/course with the checks' table, checks.json). The editor
 # (web/editor/) is bundled with esbuild from the npm registry's packages at
 # the versions web/editor/package-lock.json pins; npm keeps them in its
 # cache, so a later build needs no network.
@@ -42,6 +43,7 @@ put() {
 }
 put web/index.html index.html
 put web/kelmira-page.js kelmira-page.js
+put web/kelmira-check.js kelmira-check.js
 put build-web/kelmira-web.js kelmira-web.js
 put build-web/kelmira-web.wasm kelmira-web.wasm
 put build-web/editor/kelmira-editor.js kelmira-editor.js
@@ -49,6 +51,24 @@ put build-web/editor/kelmira-editor.js kelmira-editor.js
 # beside the old one, then swapped in.
 rm -rf "$out/.course.tmp" "$out/.course.old"
 cp -r docs/course "$out/.course.tmp"
+# The page's checks read the exercises' views and the comparison's rules
+# from the course's own tables.
+# Debian's Python first: the comparison's module needs Pillow (python3-pil).
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
+import json, sys
+sys.path.insert(0, "scripts/course")
+import compare, exercises
+table = {
+    "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
+    "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
+                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size} for v in e.views]}
+                  for e in exercises.EXERCISES],
+}
+with open(sys.argv[1], "w") as f:
+    json.dump(table, f, indent=1)
+PY
 [ -d "$out/course" ] && mv "$out/course" "$out/.course.old"
 mv "$out/.course.tmp" "$out/course"
 rm -rf "$out/.course.old"

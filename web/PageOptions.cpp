@@ -64,6 +64,15 @@ bool ParseOne(std::string_view name, const std::string& value, PageOptions& opti
             return false;
         }
         options.barycentricWireframe = value == "edges";
+    } else if (name == "size") {
+        const std::size_t x = value.find('x');
+        if (x == std::string::npos ||
+            !ParseWholeNumber(value.substr(0, x), 1, maxLabPictureSide, options.width) ||
+            !ParseWholeNumber(value.substr(x + 1), 1, maxLabPictureSide, options.height)) {
+            error = "size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" +
+                value + "'";
+            return false;
+        }
     }
     return true;
 }
@@ -97,7 +106,7 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
         query.remove_prefix(1);
     }
     // The parameters the page knows: each at most once, as the Lab's options.
-    static const std::array<std::string_view, 4> known = {"keys", "frames", "overlay", "wireframe"};
+    static const std::array<std::string_view, 5> known = {"keys", "frames", "overlay", "wireframe", "size"};
     std::vector<std::string_view> given;
     while (!query.empty()) {
         const std::size_t amp = query.find('&');

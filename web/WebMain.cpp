@@ -282,6 +282,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += ",\"shaderLoadTime\":";
     AppendJsonNumber(out, status.lastLoadTime);
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
+    out += programPlain != 0 ? ",\"plainProgram\":true" : ",\"plainProgram\":false";
+    out += programNormals != 0 ? ",\"normalsProgram\":true" : ",\"normalsProgram\":false";
     if (page.errorsMadeFor != page.shaderChanges) {
         std::string& errors = page.shaderErrorsJson;
         errors = ",\"shaderErrors\":[";
@@ -332,6 +334,9 @@ int main(int argc, char** argv) {
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);
+    if (page.options.width > 0) {
+        kelmira_set_framebuffer(page.options.width, page.options.height);
+    }
     for (const LabKey& k : page.options.keys) {
         PressKey(k.key, k.mods);
     }

@@ -452,6 +452,51 @@ $('share').addEventListener('click', () => {
   share().catch((error) => { $('shader-status').textContent = 'no share link: ' + error.message; });
 });
 
+// The course's checks (kelmira-check.js), listed once the scene has its first frame.
+async function listExercises() {
+  const select = $('exercise');
+  if (select.options.length > 0) return;
+  const table = await KelmiraCheck.loadTable();
+  for (const e of table.exercises) {
+    const option = select.appendChild(document.createElement('option'));
+    option.value = e.number;
+    option.textContent = e.number + ' ' + e.title + (KelmiraCheck.cannotRun(e) ? ' (desktop)' : '');
+  }
+}
+
+let checking = false;
+async function checkExercise() {
+  if (checking || !started) return;
+  checking = true;
+  checkStatus = -1;
+  $('check').disabled = true;
+  $('check-result').hidden = false;
+  $('check-close').hidden = false;
+  $('check-lines').textContent = '';
+  $('check-pictures').textContent = '';
+  const say = (line) => { $('check-lines').textContent += line + '\n'; };
+  const show = (canvas, view) => {
+    canvas.setAttribute('aria-label', 'difference picture of view ' + view);
+    canvas.dataset.view = view;
+    $('check-pictures').appendChild(canvas);
+  };
+  try {
+    checkStatus = await KelmiraCheck.check($('exercise').value, pageEditor.text(), shareCode, say, show);
+  } catch (error) {
+    say('The check could not run: ' + error.message);
+    checkStatus = 2;
+  }
+  checking = false;
+  $('check').disabled = false;
+}
+let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run
+
+$('check').addEventListener('click', () => { checkExercise(); });
+$('check-close').addEventListener('click', () => {
+  $('check-result').hidden = true;
+  $('check-close').hidden = true;
+});
+
 // Frame time: the mean interval between the program's frames over about a second.
 let frameTimes = [];
 function watchFrames(now) {
@@ -470,6 +515,28 @@ function noScene() {
   for (const b of document.querySelectorAll('#panels button, #panels input')) b.disabled = true;
 }
 
+// A page that draws a set number of frames starts with the file it is
+// given (a share link's), as the Lab starts with the file in its folder, and
+// leaves out any edit kept in this browser: the same address gives the same
+// picture every time.
+const drawsFrames = params.has('frames');
+
+// The last frame's pixels, rows from the top, RGBA: read at once, before
+// the browser shows the frame and may clear it (the exercise checks).
+let framePicture = null;
+function keepPicture() {
+  const gl = Module.ctx;
+  const width = gl.drawingBufferWidth;
+  const height = gl.drawingBufferHeight;
+  const pixels = new Uint8Array(width * height * 4);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  const rows = new Uint8ClampedArray(pixels.length);
+  for (let y = 0; y < height; ++y) {
+    rows.set(pixels.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+  }
+  framePicture = {width, height, data: rows};
+}
+
 // What the program tells the page (WebMain.cpp TellPage).
 const events = [];
 function onProgramEvent(what) {
@@ -478,15 +545,18 @@ function onProgramEvent(what) {
     makeKeyControls();
     routeKeys();
     routeDrags();
-    matchPixelRatio();
+    if (!params.has('size')) matchPixelRatio();
     started = true;
     // An edit kept from before, or a shared file, replaces the shipped one
     // as a save would: when it does not build, the shipped shaders stay.
-    if (pageEditor.text() !== file.original) applyShader();
+    if (!drawsFrames && pageEditor.text() !== file.original) applyShader();
     refresh();
     if (!document.body.classList.contains('no-overlay')) requestAnimationFrame(watchFrames);
   } else if (what === 'first-frame') {
     loadEditor();
+    if (!drawsFrames) listExercises().catch((error) => printLine('No course exercises: ' + error.message));
+  } else if (what === 'frames-drawn' && params.has('size')) {
+    keepPicture();
   } else if (what === 'no-webgl2') {
     noScene();
     showMessage('This page needs WebGL 2, and this browser did not give the page a WebGL 2 context, ' +
@@ -521,7 +591,7 @@ async function startingText() {
       printLine('The share link cannot be read (' + error.message + '): the shipped Kelmira.glsl is shown.');
     }
   }
-  const kept = storedText();
+  const kept = drawsFrames ? null : storedText();
   return kept !== null ? kept : file.original;
 }
 
@@ -543,6 +613,7 @@ async function start() {
   }
   file.original = glsl;
   pageEditor.setText(await startingText());
+  const firstFile = drawsFrames ? pageEditor.text() : glsl;
   showFileNote();
   const probe = document.createElement('canvas').getContext('webgl2');
   if (!probe) {
@@ -555,7 +626,7 @@ async function start() {
     print: (text) => { console.log(text); printLine(text); },
     printErr: (text) => { console.warn(text); printLine(text); },
     preRun: [() => {
-      Module.FS.writeFile('Kelmira.glsl', glsl);
+      Module.FS.writeFile('Kelmira.glsl', firstFile);
       Module.FS.writeFile('KelmiraWeb.glsl', webGlsl);
     }],
     kelmiraEvent: onProgramEvent,
