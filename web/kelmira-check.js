@@ -144,7 +144,8 @@ const KelmiraCheck = (() => {
             const s = JSON.parse(w.Module.UTF8ToString(w.Module._kelmira_state()));
             const built = (s.normalMode === 1 || s.plainProgram) && (s.normalMode === 0 || s.normalsProgram);
             done(resolve, {picture: w.framePicture, built});
-          } else if (w && w.events && (w.events.includes('no-webgl2') || w.events.includes('bad-address'))) {
+          } else if (w && w.Module && w.Module.kelmiraEvents &&
+                     ['no-webgl2', 'bad-address', 'closed'].some((e) => w.Module.kelmiraEvents.includes(e))) {
             done(reject, new Error('the page could not draw the view'));
           } else if (Date.now() > deadline) {
             done(reject, new Error('the view was not drawn within two minutes'));

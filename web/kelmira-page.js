@@ -523,7 +523,7 @@ const drawsFrames = params.has('frames');
 
 // The last frame's pixels, rows from the top, RGBA: read at once, before
 // the browser shows the frame and may clear it (the exercise checks).
-let framePicture = null;
+// window.framePicture: the hidden frame's parent reads it there.
 function keepPicture() {
   const gl = Module.ctx;
   const width = gl.drawingBufferWidth;
@@ -534,7 +534,7 @@ function keepPicture() {
   for (let y = 0; y < height; ++y) {
     rows.set(pixels.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
   }
-  framePicture = {width, height, data: rows};
+  window.framePicture = {width, height, data: rows};
 }
 
 // What the program tells the page (WebMain.cpp TellPage).
