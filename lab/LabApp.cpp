@@ -9,6 +9,7 @@
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
+#include "LabShaderFile.h"
 #include "LabStats.h"
 #include "OffscreenTarget.h"
 #include "Overlay.h"
@@ -146,6 +147,9 @@ GLFWwindow* StartLab(const LabOptions& options) {
 
     PrintBannerAndKeyGuide();
     StartScene(window);
+    // Which file that was, or where there was none: the Lab may be started
+    // from any folder.
+    std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
     if (!overlay) {

@@ -2,6 +2,7 @@
 // errors, each mesh's size and rebuilds, and the frame times.
 #include "OverlayParts.h"
 
+#include "LabShaderFile.h"
 #include "LabStats.h"
 #include "SceneParts.h"
 #include "ShaderReload.h"
@@ -80,6 +81,9 @@ float WrappedHeight(const std::vector<std::string>& lines, float width) {
 void ShaderFileLines(double now, const OverlayRect& column) {
     const ShaderFileStatus& status = GetShaderFileStatus();
     ImGui::PushTextWrapPos(0.0f);
+    // The file's full path (the working directory stays the Lab's own).
+    static const std::string where = ShaderFileLine(LocateShaderFile("")).substr(sizeof "Kelmira Lab: " - 1);
+    ImGui::TextDisabled("%s", where.c_str());
     if (status.lastLoadTime >= 0) {
         ImGui::Text("Kelmira.glsl built at %.1f s (%.1f s ago)", status.lastLoadTime, now - status.lastLoadTime);
     } else {

@@ -247,6 +247,19 @@ class HeadlessTest(LabTest):
                 self.assertIn("KelmiraLab: %s (800x600) is written but is not the scene: normal mode %d draws with "
                               "%s\n" % (self.path(name), mode, missing), err)
 
+    def test_the_lab_names_the_shader_file_it_read_or_where_it_looked(self):
+        folder = os.path.realpath(self.workdir)
+        for present in (True, False):
+            with self.subTest(present=present):
+                if not present:
+                    os.remove(self.path("Kelmira.glsl"))
+                status, out, err = self.lab("--screenshot", self.path("p%d.png" % present), "--no-overlay")
+                line = ("Kelmira Lab: shader file %s/Kelmira.glsl\n" % folder if present else
+                        "Kelmira Lab: no Kelmira.glsl in %s, where the Lab reads it: the scene is drawn without "
+                        "its shaders\n" % folder)
+                self.assertIn(line, out)
+                self.assertEqual(status, 0 if present else 1, err)
+
     def test_help_prints_the_usage_and_succeeds(self):
         status, out, err = self.lab("--help")
         self.assertEqual((status, err), (0, ""))
