@@ -1,5 +1,6 @@
 // Kelmira: entry point. Each start-up stage is a function of StartUp.h, which
 // the tests and benchmarks call too.
+#include "ConsoleLines.h"
 #include "GlErrors.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
@@ -10,9 +11,7 @@
 #include <cstdio>
 
 int main() {
-    // Line-buffered even into a pipe, so the console and a log show the
-    // program's lines in the order they were written.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    LineBufferStandardOutput();
 
     glfwSetErrorCallback(ErrorCallback);
     glfwInit();  // a failure shows up as a failed window creation

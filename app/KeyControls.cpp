@@ -27,7 +27,11 @@ void SetElevation(double e) {
     UpdateViewMatrix();
 }
 
-void ScaleAnimStep(bool faster) { animStep *= faster ? std::sqrt(2.0) : std::sqrt(0.5); }
+void ScaleAnimStep(bool faster) {
+    if (faster ? animStep < maxAnimStep : animStep > minAnimStep) {
+        animStep *= faster ? std::sqrt(2.0) : std::sqrt(0.5);
+    }
+}
 
 void CycleNormalMode() { normalMode = (normalMode + 1) % 3; }
 

@@ -58,8 +58,18 @@ void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 void TurnAzimuth(double delta);
 // Up/Down: elevation clamped to +-elevationLimit (AppState.h); then the view.
 void SetElevation(double elevation);
-// F (faster, with Shift) and f: animStep times sqrt(2) or sqrt(1/2).
+// F (faster, with Shift) and f: animStep times sqrt(2) or sqrt(1/2), until
+// it reaches a bound, where the press changes nothing: so the step never
+// grows to inf (the phase would be NaN, the sphere gone for good) nor
+// shrinks to 0 (where no F brings it back), and the presses that took it
+// there take it back. Below the bounds every press multiplies as always.
 void ScaleAnimStep(bool faster);
+// F stops at a step of 2^52 (about 4.5e15, 117 presses from the start): a
+// step that large has no fraction left, so the sphere stands at phase 0
+// however much faster. f stops at 2^-52 (91 presses), where a turn takes
+// 2^52 frames.
+constexpr double maxAnimStep = 4503599627370496.0;
+constexpr double minAnimStep = 1.0 / 4503599627370496.0;
 // N: normal mode 0 -> 1 -> 2 -> 0.
 void CycleNormalMode();
 // R: out of single-step mode into running, else pause or resume.

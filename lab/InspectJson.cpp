@@ -1,31 +1,12 @@
 #include "InspectJson.h"
 
-#include <cmath>
-
-void WriteJsonString(std::FILE* out, const char* text) {
-    std::fputc('"', out);
-    for (const char* c = text; *c != '\0'; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\') {
-            std::fprintf(out, "\\%c", u);
-        } else if (u < 0x20) {
-            std::fprintf(out, "\\u%04x", u);
-        } else {
-            std::fputc(u, out);
-        }
-    }
-    std::fputc('"', out);
-}
+#include "JsonText.h"
 
 namespace {
 
-void Number(std::FILE* out, double v) {
-    if (std::isfinite(v)) {
-        std::fprintf(out, "%.17g", v);
-    } else {
-        std::fputs("null", out);
-    }
-}
+void Number(std::FILE* out, double v) { std::fputs(JsonNumber(v).c_str(), out); }
+
+void String(std::FILE* out, const char* text) { std::fputs(JsonString(text).c_str(), out); }
 
 void Numbers(std::FILE* out, const double* v, int count) {
     std::fputc('[', out);
@@ -43,7 +24,7 @@ const char* Bool(bool b) { return b ? "true" : "false"; }
 void PartName(std::FILE* out, int part) {
     const SceneTable<ScenePart> parts = SceneParts();
     if (part >= 0 && part < parts.count) {
-        WriteJsonString(out, parts[part].name);
+        String(out, parts[part].name);
     } else {
         std::fputs("null", out);
     }
@@ -126,7 +107,7 @@ void WritePartNamesJson(std::FILE* out) {
         if (i > 0) {
             std::fputs(", ", out);
         }
-        WriteJsonString(out, parts[i].name);
+        String(out, parts[i].name);
     }
     std::fputs("]}\n", out);
 }

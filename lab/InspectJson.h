@@ -1,8 +1,8 @@
 // The frame inspector's JSON documents, as the headless options print them:
 // each one whole document, ending in a line feed, and nothing else. Numbers
-// are written to the last digit a double needs (%.17g); one that is not
-// finite (a corner on the eye's plane has no normalised coordinates) is
-// null. No GL.
+// and strings are written by the project's JSON writer (JsonText.h): a
+// double to the last digit it needs (%.17g), one that is not finite (a
+// corner on the eye's plane has no normalised coordinates) as null. No GL.
 //
 //   --list-draws   [{"draw": 1, "part": "floor", "program": "plain",
 //                    "primitive": "GL_TRIANGLE_STRIP", "count": 10, "offset": 0,
@@ -35,6 +35,3 @@ void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY);
 
 // The names of SceneParts(), in the table's order.
 void WritePartNamesJson(std::FILE* out);
-
-// A JSON string: quotes and backslashes escaped, control characters as \u00XX.
-void WriteJsonString(std::FILE* out, const char* text);

@@ -1,8 +1,10 @@
 // KelmiraLab: the Kelmira scene for exploring. Everything Kelmira does, with
 // the same keys, plus an overlay of its state and numbers, mouse orbit,
 // screenshots, and pictures drawn from the command line.
+#include "ConsoleLines.h"
 #include "LabApp.h"
 #include "LabOptions.h"
+#include "OutputTargets.h"
 
 #include <GLFW/glfw3.h>
 
@@ -10,8 +12,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    // Line-buffered even into a pipe, as Kelmira's console is.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // Line by line even into a pipe, as Kelmira's console is.
+    LineBufferStandardOutput();
 
     LabOptions options;
     std::string error;
@@ -26,8 +28,15 @@ int main(int argc, char** argv) {
         break;
     }
 
-    if (!HeadlessTargetIsFree(options)) {
+    switch (CheckOutputTargets(options, error)) {
+    case OutputTargets::OneFile:
+        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", error.c_str(), LabUsage());
+        return 2;
+    case OutputTargets::Taken:
+        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
         return 1;
+    case OutputTargets::Free:
+        break;
     }
     // A JSON document is alone on standard output.
     std::FILE* document = stdout;
@@ -40,7 +49,7 @@ int main(int argc, char** argv) {
     }
     GLFWwindow* window = StartLab(options);
     if (window == nullptr) {
-        return -1;
+        return 1;
     }
     int status = 0;
     if (options.headless) {

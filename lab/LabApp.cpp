@@ -2,7 +2,6 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "GlErrors.h"
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
@@ -10,6 +9,7 @@
 #include "LabLayout.h"
 #include "LabOptions.h"
 #include "LabShaderFile.h"
+#include "JsonText.h"
 #include "LabStats.h"
 #include "OffscreenTarget.h"
 #include "Overlay.h"
@@ -22,7 +22,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,7 +38,7 @@ constexpr int minimumWindowHeight = 200;
 // The Lab's window, what its frames draw into, and where the scene goes.
 struct LabWindow {
     GLFWwindow* window = nullptr;      // the one window StartLab made; null before it and after StopLab
-    bool screenshotRequested = false;  // F12 asked for a picture of the next frame
+    int screenshotsPending = 0;        // F12 presses not yet served: a picture each, one a frame
     OffscreenTarget offscreen;         // once made, the frames draw here instead of the window
     bool panelColumn = false;  // the panels have a column beside the scene (the overlay is up, not --no-overlay)
     LabLayout layout{};        // as LayOutLab last set the viewport
@@ -123,11 +122,19 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
+// GLFW's descriptions end in no line feed: each gets a line of its own.
+void LabGlfwError(int /*error*/, const char* description) {
+    std::fprintf(stderr, "KelmiraLab: GLFW: %s\n", description);
+}
+
 }  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();  // a failure shows up as a failed window creation
+    glfwSetErrorCallback(LabGlfwError);
+    if (glfwInit() != GLFW_TRUE) {
+        std::fprintf(stderr, "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn\n");
+        return nullptr;
+    }
     // Hidden until it has the Lab's size (and for good for a headless picture).
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     GLFWwindow* window = CreateDemoWindow();
@@ -176,14 +183,18 @@ void LabFrame() {
     BeginFrameInspection();
     RenderFrame();
     EndFrameInspection();
-    if (lab.screenshotRequested) {
-        lab.screenshotRequested = false;
+    if (lab.screenshotsPending > 0) {
+        --lab.screenshotsPending;
         SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
     }
     DrawOverlay(CurrentDisplay(), now);
 }
 
-void RequestScreenshot() { lab.screenshotRequested = true; }
+void RequestScreenshot() {
+    if (lab.screenshotsPending < 9999) {  // as many as the numbered names hold
+        ++lab.screenshotsPending;
+    }
+}
 
 void RunLabLoop(GLFWwindow* window) { RunFrames(window, LabFrame); }
 
@@ -210,25 +221,6 @@ void LabSceneSize(int& width, int& height) {
 }
 
 double LabColumnX() { return lab.layout.columnX; }
-
-bool HeadlessTargetIsFree(const LabOptions& options) {
-    std::string error;
-    if (!options.recordDir.empty() && !CheckRecordTarget(options.recordDir, options.frames, options.overwrite, error)) {
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
-        return false;
-    }
-    if (!options.headless || options.overwrite) {
-        return true;
-    }
-    for (const std::string* path : {&options.screenshotPath, &options.partMapPath}) {
-        struct stat st {};
-        if (!path->empty() && lstat(path->c_str(), &st) == 0) {
-            std::fprintf(stderr, "KelmiraLab: %s exists: not replaced (--overwrite replaces it)\n", path->c_str());
-            return false;
-        }
-    }
-    return true;  // a path that cannot be looked at is the write's to report
-}
 
 std::FILE* SetStandardOutputAside() {
     std::fflush(stdout);
@@ -353,6 +345,10 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             InspectNextFrame(last);
         }
         LabFrame();
+        // What the window's swap does: hand the frame to the driver. Never
+        // flushed, llvmpipe keeps every frame's commands and buffers queued
+        // and the memory grows with --frames.
+        glFlush();
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }
@@ -363,9 +359,7 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     if (missingFirst.which != nullptr && (options.inspect || options.listDraws || !options.partMapPath.empty())) {
         const std::string why = "the frame is not the scene: normal mode " + std::to_string(normalMode) +
             " draws with " + missingFirst.which;
-        std::fputs("{\"error\": ", document);
-        WriteJsonString(document, why.c_str());
-        std::fputs("}\n", document);
+        std::fprintf(document, "{\"error\": %s}\n", JsonString(why).c_str());
         std::fflush(document);
         std::fprintf(stderr, "KelmiraLab: %s; nothing written\n", why.c_str());
         PrintLabState();

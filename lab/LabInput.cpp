@@ -106,14 +106,15 @@ void LabFramebufferSize(int& width, int& height) {
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     OverlayOnKey(window, key, scancode, action, mods);
     if (key == GLFW_KEY_F1 || key == GLFW_KEY_F2 || key == GLFW_KEY_F12) {
-        if (action == GLFW_PRESS) {
-            if (key == GLFW_KEY_F1) {
-                ToggleOverlay();
-            } else if (key == GLFW_KEY_F2) {
-                ToggleInspecting();
-            } else {
-                RequestScreenshot();
-            }
+        if (action == GLFW_PRESS && key == GLFW_KEY_F1) {
+            ToggleOverlay();
+        } else if (action == GLFW_PRESS && key == GLFW_KEY_F2) {
+            ToggleInspecting();
+        } else if (action != GLFW_RELEASE && key == GLFW_KEY_F12) {
+            // A repeat too: GLFW reports presses closer together than 20 ms
+            // as repeats, and each press is a picture. Held, F12 repeats its
+            // effect as every key of the scene does.
+            RequestScreenshot();
         }
         return;
     }

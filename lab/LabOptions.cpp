@@ -245,6 +245,7 @@ const char* LabUsage() {
            "                         DIR/frame-0001.png, frame-0002.png, ... (up to 9999), exit; DIR is\n"
            "                         made if missing, and no frame replaces a file there\n"
            "  --overwrite            replace FILE.png if it exists, and MAP.png and the frames in DIR too\n"
+           "                         (regular files only: never a device, FIFO, socket, folder or link)\n"
            "\n"
            "The frame inspector, on the last frame:\n"
            "  --draws K              the picture of the frame up to and including its K-th draw call\n"
@@ -262,7 +263,8 @@ const char* LabUsage() {
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
-           "without the shader program its normal mode draws with; 2 for a bad argument.\n";
+           "without the shader program its normal mode draws with, or when no window and GL could be\n"
+           "had (no display), for the window as for a picture; 2 for a bad argument.\n";
 }
 
 bool ParseWholeNumber(const std::string& text, int min, int max, int& value) {

@@ -216,6 +216,8 @@ OverlayRect OverlayPanelRect(OverlayPanel panel) { return overlay.windowRects[st
 
 OverlayScrollRegion OverlayShaderLinesRegion() { return overlay.shaderLines; }
 
+void ExpandShaderErrorFolds(bool expand) { overlay.expandShaderFolds = expand; }
+
 void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
     if (overlay.initialized) {
         ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);

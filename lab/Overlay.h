@@ -107,6 +107,8 @@ struct OverlayScrollRegion {
     float scrollMaxY;
 };
 OverlayScrollRegion OverlayShaderLinesRegion();
+// Opens every folded list of knock-on shader errors, as clicking each would.
+void ExpandShaderErrorFolds(bool expand);
 
 void OverlayOnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 void OverlayOnChar(GLFWwindow* window, unsigned int codepoint);

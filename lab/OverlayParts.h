@@ -51,6 +51,7 @@ struct OverlayState {
     OverlayRect windowRects[overlayPanelCount] = {};     // the panels as the last frame laid them out
     OverlayRect columnRect = {};                         // the panels' column as the last frame laid it out
     OverlayScrollRegion shaderLines = {};                // where the shader errors scrolled in the last frame
+    bool expandShaderFolds = false;                      // open every fold of the shader errors
     Pointer pointer;                                     // as the callbacks reported it
 };
 

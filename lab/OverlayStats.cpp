@@ -108,8 +108,28 @@ void ShaderFileLines(double now, const OverlayRect& column) {
         // No border: a child's border is drawn inside its width, past where its text wraps.
         ImGui::BeginChild("shaderErrors", ImVec2(0.0f, std::min(needed, most)), false);
         ImGui::PushTextWrapPos(0.0f);  // each window wraps at its own edge
-        for (const std::string& line : status.errors) {
-            ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+        std::size_t fold = 0;
+        for (std::size_t i = 0; i < status.errors.size(); ++i) {
+            const std::string& line = status.errors[i];
+            while (fold < status.folds.size() && status.folds[fold].errorIndex < i) {
+                ++fold;
+            }
+            if (fold == status.folds.size() || status.folds[fold].errorIndex != i) {
+                ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+                continue;
+            }
+            // A cause's knock-on errors, folded under its count until asked for.
+            if (overlay.expandShaderFolds) {
+                ImGui::SetNextItemOpen(true);
+            }
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::TreeNodeEx("fold", ImGuiTreeNodeFlags_SpanAvailWidth, "%s", line.c_str())) {
+                for (const std::string& folded : status.folds[fold].lines) {
+                    ImGui::TextUnformatted(folded.c_str(), folded.c_str() + folded.size());
+                }
+                ImGui::TreePop();
+            }
+            ImGui::PopID();
         }
         ImGui::PopTextWrapPos();
         const ImVec2 pos = ImGui::GetWindowPos();

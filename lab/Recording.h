@@ -14,8 +14,9 @@ constexpr int maxRecordFrames = 9999;
 std::string RecordFramePath(const std::string& dir, int frame);
 
 // Before the first frame: DIR is a folder, or does not exist yet and can be
-// made (its parent is a folder), and, unless `replace`, none of the frames'
-// names is taken. False with the reason in `error`.
+// made (its parent is a folder), and none of the frames' names is taken, or,
+// with `replace`, each that is taken is a regular file. False with the
+// reason in `error`.
 bool CheckRecordTarget(const std::string& dir, int frames, bool replace, std::string& error);
 
 // DIR as a folder, made when missing. False with the reason in `error`.

@@ -5,6 +5,7 @@
 #include "GlShaderMgr.h"
 #include "ShaderReload.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,51 +17,85 @@ namespace {
 // The normals program's blocks in use.
 NormalsProgramBlocks normalsBlocks = desktopNormalsBlocks;
 
-GLuint CompileBlock(const char* name) {
-    const char* const names[1] = {name};
-    return GlShaderMgr::CompileShader(1, names);
-}
+// One build's requests, so that a block is asked for as the rules say.
+struct Requests {
+    const BuildRules& rules;
+    std::vector<std::string> asked;
 
-GLuint LinkPlain() {
-    const GLuint shaders[2] = {
-        CompileBlock("vertexShader_PosColorOnly2"),
-        CompileBlock("fragmentShader_simple"),
-    };
-    if (shaders[0] == 0 || shaders[1] == 0) {
-        return 0;
-    }
-    return GlShaderMgr::LinkShaderProgram(2, shaders);
-}
-
-GLuint LinkNormals() {
-    const NormalsProgramBlocks& b = normalsBlocks;
-    if (b.blocksFile != nullptr && GlShaderMgr::FindShdrInfo(b.blocks[0]) == GlShaderMgr::NumShdrInfo()) {
-        GlShaderMgr::LoadShaderSource(b.blocksFile);  // a failure leaves the program 0
-    }
-    GLuint shaders[3] = {0, 0, 0};
-    int count = 0;
-    bool compiled = true;
-    for (const char* block : b.blocks) {
-        if (block == nullptr) {
-            break;
+    GLuint CompileBlock(const char* name) {
+        const std::string wanted(name);
+        if (std::find(rules.refused.begin(), rules.refused.end(), wanted) != rules.refused.end()) {
+            return 0;
         }
-        shaders[count] = CompileBlock(block);
-        compiled = compiled && shaders[count] != 0;
-        ++count;
+        if (rules.onceEach && std::find(asked.begin(), asked.end(), wanted) != asked.end()) {
+            const std::size_t at = GlShaderMgr::FindShdrInfo(wanted);
+            if (at == GlShaderMgr::NumShdrInfo()) {
+                return 0;
+            }
+            const ShdrInfo& block = GlShaderMgr::GetShdrInfo(at);
+            if (block.compiledShader == 0 && block.failedShader != 0) {
+                return 0;
+            }
+        }
+        asked.push_back(wanted);
+        const char* const names[1] = {name};
+        return GlShaderMgr::CompileShader(1, names);
     }
-    if (!compiled) {
-        return 0;
+
+    GLuint LinkPlain() {
+        const GLuint shaders[2] = {
+            CompileBlock("vertexShader_PosColorOnly2"),
+            CompileBlock("fragmentShader_simple"),
+        };
+        if (shaders[0] == 0 || shaders[1] == 0) {
+            return 0;
+        }
+        return GlShaderMgr::LinkShaderProgram(2, shaders);
     }
-    return GlShaderMgr::LinkShaderProgram(count, shaders);
-}
+
+    GLuint LinkNormals() {
+        const NormalsProgramBlocks& b = normalsBlocks;
+        if (b.blocksFile != nullptr && GlShaderMgr::FindShdrInfo(b.blocks[0]) == GlShaderMgr::NumShdrInfo()) {
+            GlShaderMgr::LoadShaderSource(b.blocksFile);  // a failure leaves the program 0
+        }
+        GLuint shaders[3] = {0, 0, 0};
+        int count = 0;
+        bool compiled = true;
+        for (const char* block : b.blocks) {
+            if (block == nullptr) {
+                break;
+            }
+            shaders[count] = CompileBlock(block);
+            compiled = compiled && shaders[count] != 0;
+            ++count;
+        }
+        if (!compiled) {
+            return 0;
+        }
+        return GlShaderMgr::LinkShaderProgram(count, shaders);
+    }
+};
 
 }  // namespace
 
 void UseNormalsProgramBlocks(const NormalsProgramBlocks& blocks) { normalsBlocks = blocks; }
 
-ShaderPrograms CompileAndLinkPrograms() {
-    const GLuint plain = LinkPlain();
-    const GLuint normals = LinkNormals();
+ShaderPrograms CompileAndLinkPrograms(const BuildRules& rules) {
+    Requests requests{rules, {}};
+    const GLuint plain = requests.LinkPlain();
+    const GLuint normals = requests.LinkNormals();
+    return {plain, normals};
+}
+
+std::vector<DiagnosticProgram> DiagnosticPrograms() {
+    DiagnosticProgram plain{{"vertexShader_PosColorOnly2", "fragmentShader_simple"},
+                            {"projectionMatrix", "modelviewMatrix"}};
+    DiagnosticProgram normals{{}, {"projectionMatrix", "modelviewMatrix", "drawEdges", "cullBackFaces"}};
+    for (const char* block : normalsBlocks.blocks) {
+        if (block != nullptr) {
+            normals.blocks.emplace_back(block);
+        }
+    }
     return {plain, normals};
 }
 
@@ -87,7 +122,9 @@ void BuildShaderPrograms() {
     std::vector<std::string> managerLines;
     GlShaderMgr::SetMessageLog(&managerLines);
     GlShaderMgr::LoadShaderSource("Kelmira.glsl");  // a failure leaves the programs 0
-    const ShaderPrograms built = CompileAndLinkPrograms();
+    BuildRules rules;
+    rules.refused = CheckBlocksAtStartUp();  // only text that would crash the driver
+    const ShaderPrograms built = CompileAndLinkPrograms(rules);
     GlShaderMgr::SetMessageLog(nullptr);
     InstallPrograms(built);
     ReportGlErrors();

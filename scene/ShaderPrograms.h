@@ -7,7 +7,12 @@
 // A program whose shaders do not all compile, or that does not link, is 0.
 #pragma once
 
+#include "ShaderDiagnostics.h"
+
 #include <GL/glew.h>
+
+#include <string>
+#include <vector>
 
 struct ShaderPrograms {
     GLuint plain;
@@ -32,9 +37,23 @@ extern const NormalsProgramBlocks desktopNormalsBlocks;
 // the strings must outlive their use).
 void UseNormalsProgramBlocks(const NormalsProgramBlocks& blocks);
 
+// How a build asks for blocks. A refused block is never handed to the
+// compiler (its text would crash or stall the driver). With onceEach, a
+// block that failed, or a name the file lacks, is asked for once per build,
+// not once per program that uses it.
+struct BuildRules {
+    std::vector<std::string> refused;
+    bool onceEach = false;
+};
+
 // Compiles and links both programs from the blocks in the shader registry;
-// every compile request is made, so each broken block reports itself.
-ShaderPrograms CompileAndLinkPrograms();
+// every compile request is made (but as the rules say), so each broken block
+// reports itself.
+ShaderPrograms CompileAndLinkPrograms(const BuildRules& rules = {});
+
+// The blocks of each program in link order and the uniforms it sets, for
+// the checks between stages (ShaderDiagnostics.h).
+std::vector<DiagnosticProgram> DiagnosticPrograms();
 
 // Makes the two the programs the frames draw with: the handles, their uniform
 // locations, and the normals shader's culling set to match GL's.

@@ -13,6 +13,13 @@
 #include <GLFW/glfw3.h>
 #include <sys/stat.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -85,9 +92,128 @@ struct LiveEdit {
     // ones; all deleted when a good rebuild replaces them.
     BuildObjects running;
     ShaderFileStatus status;
+    std::vector<ShaderDiagnostic> startUpChecks;  // the module's checks before the start-up build
+    std::vector<std::string> startUpReport;       // its lines, until start-up has printed its own
 };
 
-LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}}};
+LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}, {}, {}},
+              {}, {}};
+
+// True when a process holds the file open for writing: the kernel refuses
+// a read lease then. The lease is dropped at once; should a writer open the
+// file in between, its break signal is one ignored by default.
+bool OpenForWriting(std::FILE* file) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const int fd = fileno(file);
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0) {
+        return false;
+    }
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        return errno == EAGAIN;  // not the owner, or no leases here: the settle time alone
+    }
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+#else
+    (void)file;
+    return false;
+#endif
+}
+
+// ---- the diagnostics module's view of the registry ----
+
+DiagnosticBlock BlockForDiagnostics(const ShdrInfo& info) {
+    return DiagnosticBlock{info.blockName, info.shaderType, info.beginLine, info.endLine, info.sourceText};
+}
+
+std::vector<DiagnosticBlock> RegistryBlocks() {
+    std::vector<DiagnosticBlock> blocks;
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(i);
+        if (info.beginLine != 0) {  // a block of the file, not of the program's own texts
+            blocks.push_back(BlockForDiagnostics(info));
+        }
+    }
+    return blocks;
+}
+
+// The module's checks of each block before anything is compiled.
+std::vector<ShaderDiagnostic> CheckBlocks(bool countUndeclared, std::vector<std::string>& refused) {
+    std::vector<ShaderDiagnostic> found;
+    for (const DiagnosticBlock& block : RegistryBlocks()) {
+        bool refuse = false;
+        for (ShaderDiagnostic& d : CheckBlockText(block, countUndeclared, refuse)) {
+            found.push_back(std::move(d));
+        }
+        if (refuse) {
+            refused.push_back(block.name);
+        }
+    }
+    return found;
+}
+
+// Everything the module finds in the build just made, one per cause: its
+// checks before compiling, each failed block's log (read from GL, or as the
+// manager printed it) and the checks between stages.
+std::vector<ShaderDiagnostic> Explain(std::vector<ShaderDiagnostic> found, bool logsFromGl) {
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(i);
+        if (info.failedShader == 0 || info.beginLine == 0) {
+            continue;
+        }
+        const std::string log = logsFromGl ? ShaderInfoLog(info.failedShader) : info.failedLog;
+        for (ShaderDiagnostic& d : DiagnoseCompilerLog(log, BlockForDiagnostics(info))) {
+            found.push_back(std::move(d));
+        }
+    }
+    // Only blocks that compiled are judged against each other; a block whose
+    // own text is at fault (or left open) is judged by that alone.
+    std::vector<std::string> unchecked;
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(i);
+        if (info.compiledShader == 0 || info.endLine == 0) {
+            unchecked.push_back(info.blockName);
+        }
+    }
+    for (const ShaderDiagnostic& d : found) {
+        unchecked.push_back(d.block);
+    }
+    for (ShaderDiagnostic& d : CheckPrograms(RegistryBlocks(), DiagnosticPrograms(), unchecked)) {
+        found.push_back(std::move(d));
+    }
+    // Blocks in file order, each block's own order kept.
+    auto order = [](const ShaderDiagnostic& d) {
+        const std::size_t at = GlShaderMgr::FindShdrInfo(d.block);
+        return d.block.empty() || at == GlShaderMgr::NumShdrInfo() ? ~0ull : GlShaderMgr::GetShdrInfo(at).beginLine;
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&order](const ShaderDiagnostic& a, const ShaderDiagnostic& b) { return order(a) < order(b); });
+    return FoldByBlock(std::move(found));
+}
+
+bool AnyError(const std::vector<ShaderDiagnostic>& diagnostics) {
+    return std::any_of(diagnostics.begin(), diagnostics.end(),
+                       [](const ShaderDiagnostic& d) { return d.severity == "error"; });
+}
+
+// The console's lines of the diagnostics, and their folds for the status
+// (errorIndex counted from `offset`, where the lines will stand).
+std::vector<std::string> ReportLines(const std::vector<ShaderDiagnostic>& diagnostics, std::size_t offset,
+                                     std::vector<FoldedErrorLines>& folds) {
+    std::vector<std::string> lines;
+    for (const ShaderDiagnostic& d : diagnostics) {
+        for (std::string& line : FormatDiagnostic(d, shaderFileName)) {
+            lines.push_back(std::move(line));
+        }
+        if (!d.folded.empty()) {
+            FoldedErrorLines fold{offset + lines.size() - 1, {}};
+            for (const ShaderDiagnostic& f : d.folded) {
+                fold.lines.push_back(DiagnosticHeadline(f, shaderFileName));
+            }
+            folds.push_back(std::move(fold));
+        }
+    }
+    return lines;
+}
 
 // The build just made from the registry: its compiled and failed shaders,
 // its programs and those that failed to link.
@@ -126,6 +252,17 @@ std::vector<std::string> ForStatus(std::vector<std::string> lines) {
     return lines;
 }
 
+// The status's lines and folds; folds past the kept lines go with them.
+void SetStatusLines(std::vector<std::string> lines, std::vector<FoldedErrorLines> folds,
+                    std::vector<ShaderDiagnostic> diagnostics) {
+    live.status.errors = ForStatus(std::move(lines));
+    folds.erase(std::remove_if(folds.begin(), folds.end(),
+                               [](const FoldedErrorLines& f) { return f.errorIndex + 1 >= maxStatusLines; }),
+                folds.end());
+    live.status.folds = std::move(folds);
+    live.status.diagnostics = std::move(diagnostics);
+}
+
 // Where each block the file left open begins: the manager names only the
 // line where it noticed.
 std::vector<std::string> OpenBlockNotes() {
@@ -140,22 +277,12 @@ std::vector<std::string> OpenBlockNotes() {
     return notes;
 }
 
-// Everything the failed attempt made, with the compiler's and linker's lines
-// on the way: a block that failed names its last failed shader (its log lines
-// restated as file lines, once however often it was compiled), a block that
-// compiled has its shader in the cache, and a program that linked while the
-// other did not is in `built`.
+// Everything the failed attempt made, with the linker's lines on the way (a
+// block that compiled has its shader in the cache, and a program that
+// linked while the other did not is in `built`); the compilers' logs are
+// explained before.
 std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
     std::vector<std::string> lines;
-    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
-        const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
-        if (block.failedShader != 0) {
-            for (std::string& line : MapCompilerLog(ShaderInfoLog(block.failedShader), shaderFileName, block.beginLine,
-                                                    block.blockName, block.sourceText)) {
-                lines.push_back(std::move(line));
-            }
-        }
-    }
     const BuildObjects attempt = ObjectsOfBuild(built);
     for (GLuint program : attempt.programs) {
         GLint linked = GL_TRUE;
@@ -195,10 +322,14 @@ bool NotRead(const std::string& headline, const std::vector<std::string>& reason
     PrintLines(reason);
     std::fflush(stdout);
     live.status.hasErrors = true;
-    live.status.errors = ForStatus(Joined({headline}, reason));
+    SetStatusLines(Joined({headline}, reason), {}, {});
     return false;
 }
 
+}  // namespace
+
+namespace {
+bool Reload(bool polled, double now);
 }  // namespace
 
 void WatchShaderFile() {
@@ -207,13 +338,32 @@ void WatchShaderFile() {
     live.startUpTime = glfwGetTime();
 }
 
+void PrintStartUpReport() {
+    PrintLines(live.startUpReport);
+    std::fflush(stdout);
+    live.startUpReport.clear();
+}
+
+std::vector<std::string> CheckBlocksAtStartUp() {
+    std::vector<std::string> refused;
+    live.startUpChecks = CheckBlocks(false, refused);
+    return refused;
+}
+
 void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
     const ShaderPrograms programs{programPlain, programNormals};
     live.running = ObjectsOfBuild(programs);
     const bool built = programs.plain != 0 && programs.normals != 0;
+    // After everything start-up printed: no GL call, nothing for a good file.
+    std::vector<ShaderDiagnostic> diagnostics = Explain(std::move(live.startUpChecks), false);
+    live.startUpChecks.clear();
+    const std::vector<std::string> notes = OpenBlockNotes();
+    std::vector<FoldedErrorLines> folds;
+    const std::vector<std::string> report = ReportLines(diagnostics, managerLines.size() + notes.size(), folds);
+    live.startUpReport = report;
     live.status.lastLoadTime = built ? live.startUpTime : -1;
-    live.status.hasErrors = !built;
-    live.status.errors = ForStatus(Joined(managerLines, OpenBlockNotes()));
+    live.status.hasErrors = !built || AnyError(diagnostics);
+    SetStatusLines(Joined(Joined(managerLines, notes), report), std::move(folds), std::move(diagnostics));
 }
 
 void PollShaderFile(double now) {
@@ -229,15 +379,26 @@ void PollShaderFile(double now) {
         return;
     }
     if (now - live.pendingSince >= shaderFileSettleTime) {
-        ReloadShaderFile();
+        Reload(true, now);
     }
 }
 
-bool ReloadShaderFile() {
-    live.changePending = false;
-    live.watched = StampOfShaderFile();
+bool ReloadShaderFile() { return Reload(false, 0); }
+
+namespace {
+
+// polled: from a poll at `now`, which waits for a writer that still has the
+// file open and for a file that changed while it was read.
+bool Reload(bool polled, double now) {
+    const FileStamp before = StampOfShaderFile();
     // Opened once, and checked once opened: what is read is what was checked.
     const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
+    if (polled && file.stream != nullptr && OpenForWriting(file.stream)) {
+        std::fclose(file.stream);
+        return false;  // still pending: looked at again by the next poll
+    }
+    live.changePending = false;
+    live.watched = before;
     if (file.result == ShaderFileOpening::missing) {
         return NotRead("Kelmira.glsl is missing: the running shaders are kept.", {});
     }
@@ -254,12 +415,30 @@ bool ReloadShaderFile() {
     GlShaderMgr::ClearShdrInfo();
     GlShaderMgr::LoadShaderStream(file.stream, shaderFileName);
     std::fclose(file.stream);
-    const ShaderPrograms built = CompileAndLinkPrograms();
+    const FileStamp after = StampOfShaderFile();
+    if (polled && !(after == before)) {
+        // Changed while it was read: read again once it settles.
+        GlShaderMgr::SetQuiet(false);
+        GlShaderMgr::SetMessageLog(nullptr);
+        GlShaderMgr::ClearShdrInfo();
+        live.pending = after;
+        live.pendingSince = now;
+        live.changePending = true;
+        return false;
+    }
+    if (!managerLines.empty()) {
+        std::fflush(stderr);
+    }
+    BuildRules rules;
+    rules.onceEach = true;
+    std::vector<ShaderDiagnostic> checked = CheckBlocks(true, rules.refused);
+    const ShaderPrograms built = CompileAndLinkPrograms(rules);
     GlShaderMgr::SetQuiet(false);
     GlShaderMgr::SetMessageLog(nullptr);
     const std::vector<std::string> notes = OpenBlockNotes();
+    std::vector<ShaderDiagnostic> diagnostics = Explain(std::move(checked), true);
 
-    if (built.plain != 0 && built.normals != 0) {
+    if (built.plain != 0 && built.normals != 0 && !AnyError(diagnostics)) {
         const BuildObjects replaced = live.running;
         live.running = ObjectsOfBuild(built);
         DeleteObjects(replaced);
@@ -271,24 +450,38 @@ bool ReloadShaderFile() {
         std::fflush(stdout);
         live.status.lastLoadTime = glfwGetTime();
         live.status.hasErrors = false;
-        live.status.errors = ForStatus(Joined(managerLines, notes));
+        std::vector<FoldedErrorLines> folds;
+        const std::vector<std::string> report =
+            ReportLines(diagnostics, managerLines.size() + notes.size(), folds);  // warnings only
+        PrintLines(report);
+        std::fflush(stdout);
+        SetStatusLines(Joined(Joined(managerLines, notes), report), std::move(folds), std::move(diagnostics));
         return true;
     }
 
-    const std::vector<std::string> compilerLines = ReportAndDeleteAttempt(built);
+    // The link log only says what the module has not: a build it finds fault
+    // with is not linked in vain, and a link that failed still shows.
+    std::vector<std::string> linkLines = ReportAndDeleteAttempt(built);
+    if (AnyError(diagnostics)) {
+        linkLines.clear();  // what the linker found follows from what the module explains
+    }
     // No record may name a shader that is gone; the next rebuild reads the file anew.
     GlShaderMgr::ClearShdrInfo();
     ReportGlErrors();
-    const std::vector<std::string> report = Joined(notes, compilerLines);
+    std::vector<FoldedErrorLines> folds;
+    const std::vector<std::string> explained = ReportLines(diagnostics, managerLines.size() + notes.size(), folds);
+    const std::vector<std::string> report = Joined(Joined(notes, explained), linkLines);
     PrintLine("Kelmira.glsl has errors: the running shaders are kept.");
     PrintLines(report);
     std::fflush(stdout);
     live.status.hasErrors = true;
-    live.status.errors = ForStatus(Joined(managerLines, report));
+    SetStatusLines(Joined(managerLines, report), std::move(folds), std::move(diagnostics));
     if (live.status.errors.empty()) {
         live.status.errors.push_back("Kelmira.glsl has errors: the running shaders are kept.");
     }
     return false;
 }
+
+}  // namespace
 
 const ShaderFileStatus& GetShaderFileStatus() { return live.status; }

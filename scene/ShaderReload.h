@@ -4,9 +4,21 @@
 // A change is a new size, modification time or file identity (device and
 // inode, so a save by rename counts), or the file going or coming. Every
 // poll looks (one stat(), about 1.5 us), and a change is taken once the file
-// has looked the same for shaderFileSettleTime, so a file written in pieces is not
-// read half-written. With the file unchanged a poll makes no GL call,
-// prints nothing and allocates nothing.
+// has looked the same for shaderFileSettleTime and no process holds it open
+// for writing (on Linux: a read lease is refused while one does), so a
+// writer that pauses between pieces is waited for; a file that changes
+// while it is read is read again once it settles. With the file unchanged a
+// poll makes no GL call, prints nothing and allocates nothing.
+//
+// Before anything is compiled the diagnostics module (ShaderDiagnostics.h)
+// reads every block: text that would crash or stall the driver is refused,
+// and its checks between the stages of each program count as errors, so a
+// build whose stages do not fit together is not installed. A failed block
+// is compiled once per reload. Each cause is reported once: its first line
+// "Kelmira.glsl:LINE:COLUMN: error: PLAIN WORDS [compiler's text] (block
+// NAME)", the source line with a caret, and "= and N more on lines A-B" for
+// what follows from it. At start-up the same report follows the start-up's
+// own texts, for a file with problems only.
 //
 // A file is judged as start-up judges it: the blocks the shader manager
 // read are compiled and linked even when it reported a problem (a
@@ -16,8 +28,7 @@
 // file lines, with no raw compiler log:
 //   "Kelmira.glsl reloaded: both shader programs rebuilt."
 //   "Kelmira.glsl has errors: the running shaders are kept."
-//       then each compiler log line as "Kelmira.glsl:LINE:COLUMN: error:
-//       MESSAGE (block NAME)" (ShaderLogLines.h), each block once, and the
+//       then the report of each cause as above, each block once, and the
 //       link log's lines as GL wrote them
 //   "Kelmira.glsl is missing: the running shaders are kept."
 //   "Kelmira.glsl cannot be read: the running shaders are kept."
@@ -28,6 +39,8 @@
 // every shader and program of the build it replaces, and a failed one
 // deletes everything it created and leaves the running programs as they were.
 #pragma once
+
+#include "ShaderDiagnostics.h"
 
 #include <cstddef>
 #include <string>
@@ -42,10 +55,19 @@ constexpr double shaderFileSettleTime = 0.03;
 // The file as start-up reads it: called just before start-up reads the file.
 void WatchShaderFile();
 
+// Called by the start-up build after reading the file, before compiling:
+// the module's own checks of each block; the names of the blocks that must
+// not reach the driver (text that would crash it) come back.
+std::vector<std::string> CheckBlocksAtStartUp();
+
 // Called by the start-up build right after it (no GL call): its programs and
 // shaders become the build that a good rebuild replaces, and managerLines
 // (what the shader manager wrote on stderr meanwhile) go into the status.
 void NoteStartUpBuild(const std::vector<std::string>& managerLines);
+
+// Prints the diagnostics module's report of the start-up build (nothing for
+// a good file), once; called when start-up has printed all of its own.
+void PrintStartUpReport();
 
 // From the frame loop after each event wait; now = glfwGetTime().
 void PollShaderFile(double now);
@@ -60,10 +82,19 @@ bool ReloadShaderFile();
 // while a file with thousands of errors would keep every line and draw it.
 constexpr std::size_t maxStatusLines = 200;
 
+// The errors folded under one line of ShaderFileStatus::errors (its "= and
+// N more" line), for a panel that expands them.
+struct FoldedErrorLines {
+    std::size_t errorIndex;
+    std::vector<std::string> lines;  // each as "Kelmira.glsl:L:C: error: ..."
+};
+
 struct ShaderFileStatus {
     double lastLoadTime;              // glfwGetTime() of the last successful build, -1 if none
     bool hasErrors;                   // the last attempt failed (running shaders kept)
     std::vector<std::string> errors;  // each as the console printed it: "Kelmira.glsl:L:C: error: ..."
+    std::vector<ShaderDiagnostic> diagnostics;  // what the errors explain, one per cause (ShaderDiagnostics.h)
+    std::vector<FoldedErrorLines> folds;
 };
 
 // errors holds what says what is wrong with the file: the shader manager's

@@ -11,6 +11,7 @@ const GLenum GlShaderMgr::glShaderTypes[3] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHAD
 std::vector<GLuint> GlShaderMgr::linkedPrograms;
 std::vector<GLuint> GlShaderMgr::failedShaders;
 std::vector<GLuint> GlShaderMgr::failedPrograms;
+std::string GlShaderMgr::lastCompileLog;
 
 namespace {
 
@@ -65,7 +66,9 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
     const GLuint shader = glCreateShader(glShaderTypes[target.shaderType]);
     glShaderSource(shader, static_cast<GLsizei>(n), sources.data(), lengths.data());
     glCompileShader(shader);
+    lastCompileLog.clear();
     if (!CheckCompileStatus(shader)) {
+        target.failedLog.swap(lastCompileLog);
         if (!quiet) {
             std::string trailer;
             for (std::size_t i = 0; i < n; ++i) {
@@ -96,7 +99,8 @@ bool GlShaderMgr::CheckCompileStatus(GLuint shader) {
     if (quiet) {
         return false;
     }
-    std::printf("ERROR::Shader compilation failed!\n%s\n", ShaderInfoLog(shader).c_str());
+    lastCompileLog = ShaderInfoLog(shader);
+    std::printf("ERROR::Shader compilation failed!\n%s\n", lastCompileLog.c_str());
     std::fflush(stdout);
     return false;
 }

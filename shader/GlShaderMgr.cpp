@@ -107,7 +107,7 @@ bool GlShaderMgr::AllocateShdrInfo(std::string& typeName, const std::string& blo
         return false;
     }
     slot = NameSlot{hash, shdrInfoList.size() + 1};
-    shdrInfoList.push_back(ShdrInfo{type, blockName, std::string(), 0});
+    shdrInfoList.push_back(ShdrInfo{type, blockName, std::string(), 0, 0, 0, 0, std::string()});
     return true;
 }
 

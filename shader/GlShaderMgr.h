@@ -48,6 +48,9 @@ struct ShdrInfo {
     // The shader of this block's last failed compile. Not a cache (the next
     // request compiles again): kept so a reload can read its log and delete it.
     GLuint failedShader = 0;
+    // That compile's log when it was printed (not while quiet), so what it
+    // says can be explained afterwards without asking GL again.
+    std::string failedLog;
 };
 
 class GlShaderMgr {
@@ -103,6 +106,7 @@ private:
     static std::vector<GLuint> failedPrograms;
     static std::vector<std::string>* messageLog;
     static bool quiet;
+    static std::string lastCompileLog;  // the log CheckCompileStatus last printed
     // The name index: open addressing over a power-of-two table at most half
     // full, so a look-up touches one or two slots, not a chain of nodes.
     struct NameSlot {

@@ -535,15 +535,20 @@ std::vector<std::string> Candidates(const std::vector<std::string_view>& lines, 
     return candidates;
 }
 
-// "no matching function for call to `f(int)'; candidates are:" less its
-// last clause.
+}  // namespace
+
 std::string_view WithoutCandidatesAre(std::string_view message) {
+    if (!EndsWith(message, kCandidatesAre)) {
+        return message;
+    }
     message = TrimBlanks(message.substr(0, message.size() - kCandidatesAre.size()));
     if (!message.empty() && message.back() == ';') {
         message.remove_suffix(1);
     }
     return TrimBlanks(message);
 }
+
+namespace {
 
 std::string CandidatesNote(const std::vector<std::string>& candidates) {
     std::string note = std::to_string(candidates.size()) + (candidates.size() == 1 ? " candidate: " : " candidates: ");
@@ -579,26 +584,41 @@ std::vector<std::string_view> SplitLogLines(std::string_view log) {
     return lines;
 }
 
-std::vector<std::string> MapCompilerLog(std::string_view log, std::string_view fileName, unsigned long long beginLine,
-                                        std::string_view blockName, std::string_view blockSource) {
+std::vector<LocatedLogLine> LocateCompilerLog(std::string_view log, unsigned long long beginLine,
+                                              std::string_view blockSource) {
     const MesaSource mesa = ReadAsMesa(blockSource);
     const std::vector<std::string_view> lines = SplitLogLines(log);
-    std::vector<std::string> mapped;
+    std::vector<LocatedLogLine> located;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        CompilerLogLine parsed;
-        if (!ParseCompilerLogLine(lines[i], parsed)) {
-            mapped.emplace_back(lines[i]);
+        LocatedLogLine one{false, std::string(lines[i]), {}, 0, 0, {}};
+        if (ParseCompilerLogLine(lines[i], one.parsed)) {
+            one.known = true;
+            const FilePosition at = Locate(mesa, one.parsed, beginLine);
+            one.line = at.line;
+            one.column = at.column;
+            one.candidates = Candidates(lines, i, one.parsed);
+            i += one.candidates.size();
+        }
+        located.push_back(std::move(one));
+    }
+    return located;
+}
+
+std::vector<std::string> MapCompilerLog(std::string_view log, std::string_view fileName, unsigned long long beginLine,
+                                        std::string_view blockName, std::string_view blockSource) {
+    std::vector<std::string> mapped;
+    for (const LocatedLogLine& one : LocateCompilerLog(log, beginLine, blockSource)) {
+        if (!one.known) {
+            mapped.push_back(one.raw);
             continue;
         }
-        const FilePosition at = Locate(mesa, parsed, beginLine);
-        const std::vector<std::string> candidates = Candidates(lines, i, parsed);
-        if (candidates.empty()) {
-            mapped.push_back(Restate(fileName, at, parsed.severity, parsed.message, blockName));
-            continue;
+        const FilePosition at{one.line, one.column};
+        const std::string_view message =
+            one.candidates.empty() ? std::string_view(one.parsed.message) : WithoutCandidatesAre(one.parsed.message);
+        mapped.push_back(Restate(fileName, at, one.parsed.severity, message, blockName));
+        if (!one.candidates.empty()) {
+            mapped.push_back(Restate(fileName, at, "note", CandidatesNote(one.candidates), blockName));
         }
-        mapped.push_back(Restate(fileName, at, parsed.severity, WithoutCandidatesAre(parsed.message), blockName));
-        mapped.push_back(Restate(fileName, at, "note", CandidatesNote(candidates), blockName));
-        i += candidates.size();
     }
     return mapped;
 }

@@ -50,6 +50,25 @@ bool ParseCompilerLogLine(std::string_view text, CompilerLogLine& out);
 // (line feed, and a carriage return before it); a NUL ends the log.
 std::vector<std::string_view> SplitLogLines(std::string_view log);
 
+// One line of a log placed in the file: a line of a known format with its
+// file line and column (0 when there is none), its candidate list folded
+// into it; any other line as it was.
+struct LocatedLogLine {
+    bool known;
+    std::string raw;  // the line as the log has it
+    CompilerLogLine parsed;
+    unsigned long long line;
+    unsigned long long column;
+    std::vector<std::string> candidates;  // Mesa's overloads after "candidates are:"
+};
+
+std::vector<LocatedLogLine> LocateCompilerLog(std::string_view log, unsigned long long beginLine,
+                                              std::string_view blockSource);
+
+// "no matching function for call to `f(int)'; candidates are:" less its
+// last clause; other messages unchanged.
+std::string_view WithoutCandidatesAre(std::string_view message);
+
 // SplitLogLines, each line restated, candidate lists folded.
 std::vector<std::string> MapCompilerLog(std::string_view log, std::string_view fileName, unsigned long long beginLine,
                                         std::string_view blockName, std::string_view blockSource);

@@ -2,6 +2,8 @@
 // in memory, which a mapping writes and the unmapping uploads whole.
 #include "WebGlShared.h"
 
+#include "MeshTextures.h"
+
 #include <emscripten.h>
 
 extern "C" {
@@ -10,13 +12,9 @@ void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage
     const GLuint buffer = BoundBuffer(target);
     if (buffer != 0 && size >= 0) {
         BufferCopy& copy = webGl.buffers[buffer];
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        if (bytes != nullptr) {
-            copy.bytes.assign(bytes, bytes + size);
-        } else {
-            copy.bytes.assign(static_cast<std::size_t>(size), 0);
+        if (ReplaceBufferBytes(copy.bytes, data, static_cast<std::size_t>(size))) {
+            ++copy.generation;  // the textures and edges made from it are made again
         }
-        ++copy.generation;
     }
     emscripten_glBufferData(target, size, data, usage);
 }

@@ -10,9 +10,6 @@ const char* const glslEsPrecisions =
 
 namespace {
 
-bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // A desktop version line: "#version", a number, and "core", "compatibility"
 // or nothing after it. "#version 300 es" is not one.
@@ -34,37 +31,7 @@ bool IsDesktopVersionLine(std::string_view line) {
     return profile.empty() || profile == "core" || profile == "compatibility";
 }
 
-// Line `number` (from 1) of text, without its line end; false past the end.
-bool LineOf(std::string_view text, unsigned long long number, std::string_view& line) {
-    for (unsigned long long n = 1; n < number; ++n) {
-        const std::size_t lf = text.find('\n');
-        if (lf == std::string_view::npos) {
-            return false;
-        }
-        text.remove_prefix(lf + 1);
-    }
-    line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return true;
-}
 
-// Column (from 1) of the first whole-word occurrence of word in line, or 0.
-std::size_t WordColumn(std::string_view line, std::string_view word) {
-    if (word.empty()) {
-        return 0;
-    }
-    for (std::size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
-        const bool startsWord = at == 0 || !IsWordChar(line[at - 1]) || !IsWordChar(word.front());
-        const std::size_t end = at + word.size();
-        const bool endsWord = end == line.size() || !IsWordChar(line[end]) || !IsWordChar(word.back());
-        if (startsWord && endsWord) {
-            return at + 1;
-        }
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -109,41 +76,4 @@ std::string ToGlslEs(std::string_view source, std::string_view prologue, std::st
         ++number;
     }
     return std::string(source);
-}
-
-std::string AddErrorColumn(std::string_view errorLine, std::string_view fileName, std::string_view fileText) {
-    const std::string unchanged(errorLine);
-    if (errorLine.substr(0, fileName.size()) != fileName || errorLine.size() <= fileName.size() ||
-        errorLine[fileName.size()] != ':') {
-        return unchanged;
-    }
-    std::string_view rest = errorLine.substr(fileName.size() + 1);
-    std::size_t digits = 0;
-    unsigned long long line = 0;
-    while (digits < rest.size() && digits < 12 && rest[digits] >= '0' && rest[digits] <= '9') {
-        line = line * 10 + static_cast<unsigned>(rest[digits] - '0');
-        ++digits;
-    }
-    // "LINE: " then the severity: a line with a column already has ':' next.
-    if (digits == 0 || rest.substr(digits, 2) != ": ") {
-        return unchanged;
-    }
-    const std::size_t open = rest.find('\'', digits);
-    const std::size_t close = open == std::string_view::npos ? open : rest.find('\'', open + 1);
-    if (close == std::string_view::npos) {
-        return unchanged;
-    }
-    std::string_view text;
-    if (!LineOf(fileText, line, text)) {
-        return unchanged;
-    }
-    const std::size_t column = WordColumn(text, rest.substr(open + 1, close - open - 1));
-    if (column == 0) {
-        return unchanged;
-    }
-    std::string mapped(errorLine.substr(0, fileName.size() + 1 + digits));
-    mapped += ':';
-    mapped += std::to_string(column);
-    mapped += rest.substr(digits);
-    return mapped;
 }

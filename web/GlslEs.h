@@ -1,5 +1,6 @@
-// Desktop GLSL made WebGL2's GLSL ES 3.00, and ANGLE's error lines given the
-// column an editor jumps to. No GL here.
+// Desktop GLSL made WebGL2's GLSL ES 3.00, line for line, so the
+// diagnostics module (ShaderDiagnostics.h) places ANGLE's messages as it
+// places Mesa's. No GL here.
 //
 // Lines: every line of the source keeps its number. The version line
 // ("#version 330 core", or any desktop version) becomes "#version 300 es"
@@ -20,10 +21,3 @@ extern const char* const glslEsPrecisions;
 // them counted) follows the precision statements; epilogue is appended after
 // the last line.
 std::string ToGlslEs(std::string_view source, std::string_view prologue = {}, std::string_view epilogue = {});
-
-// ANGLE names the offending token but no column ("Kelmira.glsl:53: error:
-// 'theColour' : undeclared identifier (block X)", as the reload maps it).
-// When line LINE of fileText holds that token as a whole word, the column of
-// its first occurrence (from 1) is put after LINE; any other line comes back
-// unchanged.
-std::string AddErrorColumn(std::string_view errorLine, std::string_view fileName, std::string_view fileText);

@@ -3,7 +3,6 @@
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,30 +18,6 @@ std::string WithoutBlanksAround(const char* text) {
 }
 
 }  // namespace
-
-void AppendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void AppendJsonNumber(std::string& out, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    out += text;
-}
 
 std::string ControlLabelText(const char* label) {
     const char* const id = std::strstr(label, "##");

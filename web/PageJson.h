@@ -1,16 +1,11 @@
-// JSON text the page's script reads from the program. No GL here.
-//
-// Strings are the program's bytes (UTF-8) with '"', '\' and the control
-// characters escaped; numbers are written with 17 significant digits, so a
-// double read back by JavaScript is the same double.
+// JSON text the page's script reads from the program, written with the
+// project's one JSON writer (JsonText.h). No GL here.
 #pragma once
 
+#include "JsonText.h"
 #include "KeyControls.h"
 
 #include <string>
-
-void AppendJsonString(std::string& out, const std::string& text);
-void AppendJsonNumber(std::string& out, double value);
 
 // What a Lab control label shows: the text before "##" (the rest is the
 // control's identity, not shown); all of it when it has no "##".

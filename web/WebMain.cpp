@@ -49,12 +49,6 @@ struct PageState {
     OrbitDrag orbit;             // a drag or touch on the canvas
     std::string json;            // the last kelmira_state(), alive until the next
     std::string keysJson;        // kelmira_keys(), made once
-    // The shader errors' JSON, made once per change of the file: the page
-    // asks for the state every frame, and a large file read and searched
-    // each time would take the frame's time.
-    int shaderChanges = 0;       // kelmira_apply_shader calls so far
-    int errorsMadeFor = -1;      // shaderChanges when shaderErrorsJson was made
-    std::string shaderErrorsJson;
 };
 
 PageState page;
@@ -115,18 +109,31 @@ void AppendMeshes(std::string& out) {
     out += ']';
 }
 
-// The file as the reload reads it (ShaderSourceFile.h); empty when it cannot be.
-std::string ReadShaderFile() {
-    std::string text;
-    const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
-    if (file.stream != nullptr) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.stream)) > 0;) {
-            text.append(buffer, n);
+// Each cause of the shader file's errors as data: its place (line and
+// column from 1, 0 for none; endColumn one past the last byte named, 0 when
+// unknown), severity, plain words, block, and what is folded into it.
+void AppendDiagnostics(std::string& out, const std::vector<ShaderDiagnostic>& diagnostics) {
+    out += '[';
+    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+        const ShaderDiagnostic& d = diagnostics[i];
+        out += i == 0 ? "{\"line\":" : ",{\"line\":";
+        out += std::to_string(d.line) + ",\"column\":" + std::to_string(d.column);
+        out += ",\"endColumn\":" + std::to_string(d.endColumn) + ",\"severity\":";
+        AppendJsonString(out, d.severity);
+        out += ",\"message\":";
+        AppendJsonString(out, d.message);
+        out += ",\"block\":";
+        AppendJsonString(out, d.block);
+        out += ",\"folded\":" + std::to_string(d.folded.size() + d.moreFolded) + ",\"foldedLines\":[";
+        for (std::size_t k = 0; k < d.folded.size(); ++k) {
+            if (k > 0) {
+                out += ',';
+            }
+            AppendJsonString(out, DiagnosticHeadline(d.folded[k], shaderFileName));
         }
-        std::fclose(file.stream);
+        out += "]}";
     }
-    return text;
+    out += ']';
 }
 
 // The whole text, to a file beside it, then renamed over Kelmira.glsl.
@@ -225,7 +232,6 @@ EMSCRIPTEN_KEEPALIVE void kelmira_set_framebuffer(int width, int height) {
 // Kelmira.glsl replaced by text and both programs rebuilt, as the desktop
 // reload does on a save; 1 when the programs were replaced.
 EMSCRIPTEN_KEEPALIVE int kelmira_apply_shader(const char* text) {
-    ++page.shaderChanges;
     if (!WriteShaderFile(text)) {
         std::printf("Kelmira.glsl cannot be written: the running shaders are kept.\n");
         return 0;
@@ -284,20 +290,17 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
     out += programPlain != 0 ? ",\"plainProgram\":true" : ",\"plainProgram\":false";
     out += programNormals != 0 ? ",\"normalsProgram\":true" : ",\"normalsProgram\":false";
-    if (page.errorsMadeFor != page.shaderChanges) {
-        std::string& errors = page.shaderErrorsJson;
-        errors = ",\"shaderErrors\":[";
-        const std::string fileText = status.errors.empty() ? std::string() : ReadShaderFile();
-        for (std::size_t i = 0; i < status.errors.size(); ++i) {
-            if (i > 0) {
-                errors += ',';
-            }
-            AppendJsonString(errors, AddErrorColumn(status.errors[i], shaderFileName, fileText));
+    // The lines as the console printed them: the diagnostics module placed
+    // each, as on the desktop, so the file is not read again here.
+    out += ",\"shaderErrors\":[";
+    for (std::size_t i = 0; i < status.errors.size(); ++i) {
+        if (i > 0) {
+            out += ',';
         }
-        errors += ']';
-        page.errorsMadeFor = page.shaderChanges;
+        AppendJsonString(out, status.errors[i]);
     }
-    out += page.shaderErrorsJson;
+    out += "],\"shaderDiagnostics\":";
+    AppendDiagnostics(out, status.diagnostics);
     out += '}';
     return out.c_str();
 }

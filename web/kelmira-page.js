@@ -349,7 +349,7 @@ function diagnosticOf(line) {
 
 let errorsShown = null;
 function showShaderStatus(s) {
-  const key = JSON.stringify(s.diagnostics || s.shaderErrors);
+  const key = JSON.stringify([s.shaderDiagnostics, s.shaderErrors]);
   if (key !== errorsShown) {
     errorsShown = key;
     const list = $('shader-errors');
@@ -372,7 +372,14 @@ function showShaderStatus(s) {
       }
       list.appendChild(item);
     }
-    pageEditor.setDiagnostics(s.diagnostics || diagnostics);
+    // The program's own diagnostics where it gives them (each at its place,
+    // with the knock-on errors folded under it), else the error lines' places.
+    const given = (s.shaderDiagnostics || []).map((d) => ({
+      line: d.line, column: d.column, endColumn: d.endColumn,
+      severity: ['error', 'warning'].includes(d.severity) ? d.severity : 'info',
+      message: d.message + (d.folded > 0 ? ' (and ' + d.folded + ' errors it causes)' : ''),
+    }));
+    pageEditor.setDiagnostics(given.length > 0 ? given : diagnostics);
   }
   if (s.shaderHasErrors) {
     $('shader-status').textContent = s.shaderErrors.length > 0

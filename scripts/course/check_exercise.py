@@ -56,6 +56,7 @@ class Check:
         self.out = out
         self.display = None
         self.folder = None
+        self.differences = None  # the folder of the difference pictures, once one is written
 
     def say(self, text=""):
         self.out.write(text + "\n")
@@ -183,14 +184,19 @@ class Check:
                 self.say("    and the goal shows %s" % in_goal)
 
     def difference_folder(self):
-        folder = os.path.abspath(self.options.out or os.path.join(self.tree, "out", "course"))
-        try:
-            os.makedirs(folder, exist_ok=True)
-            if os.access(folder, os.W_OK):
-                return folder
-        except OSError:
-            pass
-        return tempfile.mkdtemp(prefix="kelmira-course-")
+        """--out, else out/course/; when that cannot be written, one
+        temporary folder for the whole check, made at its first picture."""
+        if self.differences is None:
+            folder = os.path.abspath(self.options.out or os.path.join(self.tree, "out", "course"))
+            try:
+                os.makedirs(folder, exist_ok=True)
+                if os.access(folder, os.W_OK):
+                    self.differences = folder
+            except OSError:
+                pass
+            if self.differences is None:
+                self.differences = tempfile.mkdtemp(prefix="kelmira-course-")
+        return self.differences
 
     def write_difference(self, picture, reference, result, view):
         """The difference picture, under the first free name: never over a file."""
@@ -451,6 +457,9 @@ def main(argv, tree):
     except Usage as error:
         sys.stderr.write("check-exercise.sh: %s\n" % error)
         sys.stderr.write("usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR]\n")
+        return 2
+    if options.out is not None and os.path.lexists(options.out) and not os.path.isdir(options.out):
+        sys.stderr.write("check-exercise.sh: --out %s is not a folder\n" % options.out)
         return 2
     exercise = exercises.find(options.exercise)
     if exercise is None:

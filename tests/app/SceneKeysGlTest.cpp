@@ -257,6 +257,54 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{"FThenShiftFIsNotExactly001", {0, GLFW_MOD_SHIFT}, 0.010000000000000002}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Held far beyond any use, F and f stop at their bounds: the step stays
+// finite and above 0, the frames keep the phase in [0, 1), and the way back
+// is as short as the way there was. Before the bounds each press multiplies
+// exactly as it always has.
+TEST_F(SceneTest, FAndFStopAtTheirBoundsAndTheWayBackStaysShort) {
+    struct Case {
+        const char* name;
+        int mods;
+        int backMods;
+        double factor;
+    };
+    const Case cases[] = {
+        {"faster", GLFW_MOD_SHIFT, 0, std::sqrt(2.0)},
+        {"slower", 0, GLFW_MOD_SHIFT, std::sqrt(0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double start = animStep;
+        double unbounded = start;
+        for (int k = 0; k < 80; ++k) {
+            Press(GLFW_KEY_F, c.mods, GLFW_REPEAT);
+            unbounded *= c.factor;
+        }
+        EXPECT_EQ(animStep, unbounded) << "80 presses are the same steps as ever";
+        for (int k = 0; k < 3000; ++k) {
+            Press(GLFW_KEY_F, c.mods, GLFW_REPEAT);
+        }
+        ASSERT_TRUE(std::isfinite(animStep));
+        EXPECT_GT(animStep, 0.0);
+        EXPECT_TRUE(c.mods != 0 ? animStep >= maxAnimStep && animStep < maxAnimStep * std::sqrt(2.0)
+                                : animStep <= minAnimStep && animStep > minAnimStep * std::sqrt(0.5))
+            << animStep;
+        for (int frame = 0; frame < 3; ++frame) {
+            RenderFrame();
+            EXPECT_TRUE(animPhase >= 0.0 && animPhase < 1.0) << animPhase;
+        }
+        int back = 0;
+        while ((c.mods != 0 ? animStep > start : animStep < start) && back < 1000) {
+            Press(GLFW_KEY_F, c.backMods);
+            ++back;
+        }
+        // 118 presses reach the bound from 0.01 (91 the lower one); as many,
+        // give or take one for rounding, come back.
+        EXPECT_LE(back, 119) << "presses to come back";
+        EXPECT_NEAR(animStep, start, start * 0.42);
+    }
+}
+
 TEST_F(SceneTest, MAlwaysRebuildsFloorAndSurfaceAtTheClampedResolution) {
     struct Case {
         int from, mods, to;

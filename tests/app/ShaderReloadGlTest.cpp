@@ -280,35 +280,42 @@ TEST_F(ShaderReloadTest, TheFrameLoopTakesASave) {
     EXPECT_TRUE(after == before) << "the frames draw with the saved shaders";
 }
 
-// A writer that puts the file down in 10 pieces 20 ms apart, with the loop
-// polling every 5 ms meanwhile: one rebuild, of the whole file. The times are
-// the polls' own, so how fast the machine runs plays no part.
+// A writer that puts the file down in 10 pieces, with the loop polling every
+// 5 ms meanwhile: one rebuild, of the whole file, whether the pauses are
+// shorter than the settle time or longer (the writer still holds the file
+// open for writing, so the file is not taken as saved). The times are the
+// polls' own, so how fast the machine runs plays no part.
 TEST_F(ShaderReloadTest, FileWrittenInPiecesIsBuiltOnceWhole) {
-    static_assert(shaderFileSettleTime > 0.02, "the pauses between the pieces must not pass for a finished save");
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
     const std::string edited = Replaced(shipped, "vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)");
-    const double base = glfwGetTime() + 1000;
-    std::string out;
-    testing::internal::CaptureStderr();
-    {
-        std::ofstream writer("Kelmira.glsl", std::ios::binary | std::ios::trunc);
-        for (int piece = 0; piece < 10; ++piece) {
-            const std::size_t from = edited.size() * static_cast<std::size_t>(piece) / 10;
-            const std::size_t to = edited.size() * static_cast<std::size_t>(piece + 1) / 10;
-            writer.write(edited.data() + from, static_cast<std::streamsize>(to - from));
-            writer.flush();
-            for (int poll = 0; poll < 4; ++poll) {
-                out += StdoutOf([&] { PollShaderFile(base + 0.02 * piece + 0.005 * poll); });
+    double base = glfwGetTime() + 1000;
+    for (const double pause : {0.6 * settle, 4 * settle}) {
+        std::string out;
+        testing::internal::CaptureStderr();
+        {
+            std::ofstream writer("Kelmira.glsl", std::ios::binary | std::ios::trunc);
+            double t = 0;
+            for (int piece = 0; piece < 10; ++piece) {
+                const std::size_t from = edited.size() * static_cast<std::size_t>(piece) / 10;
+                const std::size_t to = edited.size() * static_cast<std::size_t>(piece + 1) / 10;
+                writer.write(edited.data() + from, static_cast<std::streamsize>(to - from));
+                writer.flush();
+                for (double until = t + pause; t < until; t += 0.005) {
+                    out += StdoutOf([&] { PollShaderFile(base + t); });
+                }
             }
         }
+        for (int poll = 0; poll < 40; ++poll) {
+            out += StdoutOf([&] { PollShaderFile(base + 10 + 0.005 * poll); });
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << pause;
+        EXPECT_EQ(out, reloaded) << pause;
+        EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+        EXPECT_TRUE(GetShaderFileStatus().errors.empty());
+        WriteFile("Kelmira.glsl", shipped);
+        StdoutOf([] { ReloadShaderFile(); });
+        base += 100;
     }
-    for (int poll = 0; poll < 40; ++poll) {
-        out += StdoutOf([&] { PollShaderFile(base + 0.2 + 0.005 * poll); });
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(out, reloaded);
-    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
-    EXPECT_TRUE(GetShaderFileStatus().errors.empty());
 }
 
 // Broken by rename, removed, put back: each change gives its one report.
@@ -479,9 +486,8 @@ const BrokenCase brokenCases[] = {
          return "GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n"
                 "     Error on line 1 of Kelmira.glsl.\n" +
              NoShaderNamed("vertexShader_PosColorOnly2") + NoShaderNamed("fragmentShader_simple") +
-             NoShaderNamed("vertexShader_PosColorNormalInfo") + NoShaderNamed("geomShaderNormals") +
-             NoShaderNamed("fragmentShader_simple");
-     },
+             NoShaderNamed("vertexShader_PosColorNormalInfo") + NoShaderNamed("geomShaderNormals");
+     },  // each name once: a reload asks for a block once, not once per program
      nullptr, nullptr, nullptr},
     {"FileMissing", Stand::nothing, Shipped, NoStderr, nullptr, nullptr, nullptr},
     {"FileIsADirectory", Stand::directory, Shipped, NoStderr, nullptr, nullptr,
@@ -660,25 +666,54 @@ TEST_F(ShaderReloadTest, FailedLinkReportsTheLinkLogAsGlWroteIt) {
     EXPECT_EQ(GetShaderFileStatus().errors, linkLines);
 }
 
-// Thousands of errors: the console has them all, the status keeps a
-// screenful and says how many more there were.
-TEST_F(ShaderReloadTest, ManyErrorsKeepABoundedStatus) {
+// Thousands of uses of undeclared names would keep the driver building its
+// log for seconds: the block is refused before it is compiled, with the
+// count, in one report; under the limit it is compiled, and the log's
+// errors after the first are folded into a count.
+TEST_F(ShaderReloadTest, ManyUndeclaredNamesAreCountedInOneReport) {
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
-    std::string mistakes;
-    for (int i = 0; i < 3000; ++i) {
-        mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
+    struct Case {
+        int uses;
+        bool compiled;
+    };
+    for (const Case c : {Case{int(maxUndeclaredUses) + 2000, false}, Case{300, true}}) {
+        std::string mistakes;
+        for (int i = 0; i < c.uses; ++i) {
+            mistakes += "    float f" + std::to_string(i) + " = undeclared" + std::to_string(i) + ";\n";
+        }
+        WriteFile("Kelmira.glsl", Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
+                                           mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
+        std::vector<GLenum> created;
+        std::string out;
+        {
+            static std::vector<GLenum>* types;
+            types = &created;
+            ScopedGlHook<__glewCreateShader> spy{[](GLenum type) {
+                types->push_back(type);
+                return ScopedGlHook<__glewCreateShader>::Real()(type);
+            }};
+            out = StdoutOf([] { ReloadShaderFile(); });
+        }
+        EXPECT_EQ(std::count(created.begin(), created.end(), static_cast<GLenum>(GL_FRAGMENT_SHADER)),
+                  c.compiled ? 1 : 0)
+            << c.uses << ": the failed block is compiled once at most, not once per program";
+        const std::vector<std::string> lines = Lines(out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_LE(lines.size(), 5u) << out;
+        const unsigned long long line = LineOf(shipped, "    fragColor = vec4(theColor") ;
+        EXPECT_EQ(lines[1].rfind("Kelmira.glsl:" + std::to_string(line) + ":", 0), 0u) << lines[1];
+        const ShaderFileStatus& status = GetShaderFileStatus();
+        ASSERT_EQ(status.diagnostics.size(), 1u);
+        if (c.compiled) {
+            EXPECT_EQ(status.diagnostics[0].folded.size() + status.diagnostics[0].moreFolded + 1,
+                      static_cast<std::size_t>(c.uses)) << out;
+            EXPECT_NE(lines.back().find("and " + std::to_string(c.uses - 1) + " more"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(lines[1].find(std::to_string(c.uses) + " uses of names that are not declared"),
+                      std::string::npos)
+                << lines[1];
+        }
     }
-    WriteFile("Kelmira.glsl",
-              Replaced(shipped, "    fragColor = vec4(theColor, 1.0);\n",
-                       mistakes + "    fragColor = vec4(theColor, 1.0);\n"));
-    const std::vector<std::string> out = Lines(StdoutOf([] { ReloadShaderFile(); }));
-    ASSERT_GT(out.size(), maxStatusLines + 1);
-    const std::vector<std::string> report(out.begin() + 1, out.end());
-    const ShaderFileStatus& status = GetShaderFileStatus();
-    ASSERT_EQ(status.errors.size(), maxStatusLines);
-    EXPECT_EQ(std::vector<std::string>(status.errors.begin(), status.errors.end() - 1),
-              std::vector<std::string>(report.begin(), report.begin() + (maxStatusLines - 1)));
-    EXPECT_EQ(status.errors.back(), "... and " + std::to_string(report.size() - (maxStatusLines - 1)) + " more lines");
 }
 
 // ---- a file judged as start-up judges it ----
@@ -865,4 +900,219 @@ TEST_F(StartUpIn, GoodReloadAfterAFailedBlockLeavesOnlyTheNewBuild) {
     EXPECT_FALSE(GetShaderFileStatus().hasErrors);
 }
 
+// ---- the mistakes a student makes, each explained at its place ----
+
+// Line and column (from 1) of the first `what` after the first `after`, in text.
+std::string PlaceOf(const std::string& text, const std::string& after, const std::string& what) {
+    const std::size_t from = text.find(after);
+    const std::size_t at = from == std::string::npos ? from : text.find(what, from);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at == std::string::npos) {
+        return "?";
+    }
+    const std::size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
+    return std::to_string(LineOf(text, text.substr(lineStart, at - lineStart + what.size()))) + ":" +
+        std::to_string(at - lineStart + 1);
+}
+
+// Line and column just past the first `what` after the first `after`.
+std::string EndOf(const std::string& text, const std::string& after, const std::string& what) {
+    const std::string at = PlaceOf(text, after, what);
+    const std::size_t colon = at.find(':');
+    return colon == std::string::npos ? at
+                                      : at.substr(0, colon + 1) + std::to_string(std::stoul(at.substr(colon + 1)) + what.size());
+}
+
+std::string ReplacedAll(std::string text, std::size_t from, std::size_t to, const std::string& a,
+                        const std::string& b) {
+    for (std::size_t at = text.find(a, from); at != std::string::npos && at < to; at = text.find(a, at + b.size())) {
+        text.replace(at, a.size(), b);
+        to += b.size() - a.size();
+    }
+    return text;
+}
+
+struct Mistake {
+    const char* name;
+    std::string (*edit)(const std::string& shipped);
+    // Where it is reported, in the edited file: "LINE:COLUMN", or "LINE" alone.
+    std::string (*place)(const std::string& file);
+    const char* words;  // the start of the plain words after "error: "
+};
+
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.name; }
+
+const char* const plainVertex = "vertexShader_PosColorOnly2\n";
+const char* const fragment = "fragmentShader_simple\n";
+
+const Mistake mistakes[] = {
+    {"MissingSemicolon",
+     [](const std::string& s) { return Replaced(s, "* vertNormal);\n    float", "* vertNormal)\n    float"); },
+     [](const std::string& f) { return EndOf(f, plainVertex, "* vertNormal)"); },
+     "expected ';' after ')'"},
+    {"UndeclaredName", [](const std::string& s) { return Replaced(s, "dot(n, lightDir)", "dot(n, lightDr)"); },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "lightDr"); },
+     "'lightDr' is not declared; did you mean 'lightDir'?"},
+    {"Vec3IntoVec4", [](const std::string& s) { return Replaced(s, "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;"); },
+     [](const std::string& f) { return PlaceOf(f, fragment, "fragColor = theColor"); },
+     "a vec3 cannot be assigned to a vec4"},
+    {"WrongSwizzle", [](const std::string& s) { return Replaced(s, "vec4(theColor, 1.0)", "vec4(theColor.xyw, 1.0)"); },
+     [](const std::string& f) { return PlaceOf(f, fragment, "xyw"); },
+     "'xyw' is not a component selection of 'theColor', a vec3"},
+    {"MisspeltBuiltIn",
+     [](const std::string& s) { return Replaced(s, "normalize(normalMatrix", "normalise(normalMatrix"); },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "normalise"); },
+     "there is no function 'normalise'; did you mean 'normalize'?"},
+    {"MissingBraceAtTheEndOfABlock",
+     [](const std::string& s) { return Replaced(s, "vec4(theColor, 1.0);\n}\n", "vec4(theColor, 1.0);\n"); },
+     [](const std::string& f) { return EndOf(f, fragment, "vec4(theColor, 1.0);"); },
+     "expected '}' before the end of the block"},
+    {"DeletedEndOfBlock", [](const std::string& s) { return Replaced(s, "}\n#endglsl\n", "}\n"); },
+     [](const std::string& f) { return std::to_string(LineOf(f, "}\n\n\nThe fragment shader") + 1); },
+     "block vertexShader_PosColorOnly2 (line 17) has no #endglsl"},
+    {"RenamedBlock",
+     [](const std::string& s) { return Replaced(s, "fragmentshader fragmentShader_simple", "fragmentshader fragmentShader_Simple"); },
+     [](const std::string& f) { return std::to_string(LineOf(f, "fragmentShader_Simple")); },
+     "a program asks for block 'fragmentShader_simple', which the file lacks; did you mean 'fragmentShader_Simple'"},
+    {"VaryingNameMismatch",
+     [](const std::string& s) {
+         return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "theColor", "theColour");
+     },
+     [](const std::string& f) { return PlaceOf(f, fragment, "theColor"); },
+     "the fragment shader reads 'theColor', which the vertex shader does not write (it writes 'theColour', line 26)"},
+    {"ErrorOnATabIndentedLine",
+     [](const std::string& s) {
+         return Replaced(s, "    float diffuse = max(dot(n, lightDir)", "\tfloat diffuse = max(dot(n, lightDr)");
+     },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "lightDr"); }, "'lightDr' is not declared"},
+    {"WrongTypeBetweenStages",
+     [](const std::string& s) {
+         return Replaced(Replaced(s, "in vec3 theColor;\nout vec4", "in vec4 theColor;\nout vec4"),
+                         "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;");
+     },
+     [](const std::string& f) { return PlaceOf(f, fragment, "theColor"); },
+     "the fragment shader reads 'theColor' as a vec4, but the vertex shader writes it as a vec3"},
+    {"OutputNeverWritten",
+     [](const std::string& s) {
+         return Replaced(s, "    theColor = vertColor * (ambient + (1.0 - ambient) * diffuse);\n", "");
+     },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "theColor"); },
+     "the vertex shader declares the output 'theColor' but never writes it"},
+    {"ExpressionTooLongForTheDriver",  // 20,000 terms overflow Mesa's stack: never handed to it
+     [](const std::string& s) {
+         std::string terms = "0.3";
+         for (int i = 1; i < 20000; ++i) {
+             terms += "+0.0";
+         }
+         return Replaced(s, "const float normalLength = 0.3;", "const float normalLength = " + terms + ";");
+     },
+     [](const std::string& f) { return std::to_string(LineOf(f, "const float normalLength")); },
+     "this statement has 20000 operators"},
+    {"UniformMisspelt",
+     [](const std::string& s) {
+         return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "projectionMatrix", "projectionMatrx");
+     },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "projectionMatrx"); },
+     "the program sets the uniform 'projectionMatrix', but this block declares 'projectionMatrx'"},
+};
+
+class StudentMistake : public ShaderReloadTest, public testing::WithParamInterface<Mistake> {};
+
+// The exact place, a first line that names the cause, at most four lines for
+// the one mistake, and the running shaders kept (no black scene "rebuilt").
+TEST_P(StudentMistake, IsReportedOnceAtItsPlaceInPlainWords) {
+    const Mistake& m = GetParam();
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const GLuint plain = programPlain;
+    const GLuint normals = programNormals;
+    const std::string file = m.edit(shipped);
+    WriteFile("Kelmira.glsl", file);
+    testing::internal::CaptureStderr();
+    bool replaced = true;
+    const std::vector<std::string> out = Lines(StdoutOf([&] { replaced = ReloadShaderFile(); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(programPlain, plain);
+    EXPECT_EQ(programNormals, normals);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "Kelmira.glsl has errors: the running shaders are kept.");
+    const std::string place = m.place(file);
+    // Open-block notes stand before the report.
+    std::size_t first = 1;
+    while (first < out.size() && out[first].find(": note: block ") != std::string::npos) {
+        ++first;
+    }
+    ASSERT_LT(first, out.size());
+    const std::string& headline = out[first];
+    const std::string start = "Kelmira.glsl:" + place + (place.find(':') == std::string::npos ? "" : ": error: ");
+    EXPECT_EQ(headline.rfind(start, 0), 0u) << headline;
+    EXPECT_NE(headline.find(m.words), std::string::npos) << headline;
+    EXPECT_LE(out.size() - first, 4u) << "one mistake, one short report";
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    EXPECT_TRUE(status.hasErrors);
+    ASSERT_FALSE(status.diagnostics.empty());
+    EXPECT_EQ(status.diagnostics[0].message.rfind(m.words, 0), 0u) << status.diagnostics[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StudentMistake, testing::ValuesIn(mistakes),
+                         [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
+
 }  // namespace
+
+// Start-up keeps its own texts and builds what it builds; the module's
+// report follows them, for a file with a problem only, and text that would
+// crash the driver is never handed to it.
+struct StartUpCase {
+    const char* name;
+    std::string (*edit)(const std::string& shipped);
+    bool plainBuilt;
+    bool normalsBuilt;
+    const char* report;  // in the first of the last lines of stdout; "" for none
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
+
+std::string LongExpression(const std::string& s) {
+    std::string terms = "0.3";
+    for (int i = 1; i < 20000; ++i) {
+        terms += "+0.0";
+    }
+    return Replaced(s, "const float normalLength = 0.3;", "const float normalLength = " + terms + ";");
+}
+
+const StartUpCase startUpCases[] = {
+    {"Shipped", Shipped, true, true, ""},
+    {"VaryingRenamed",
+     [](const std::string& s) {
+         return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "theColor", "theColour");
+     },
+     true, true, "the fragment shader reads 'theColor', which the vertex shader does not write"},
+    {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators"},
+};
+
+class StartUpReport : public StartUpIn, public testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUpReport, ComesAfterTheStartUpsOwnTexts) {
+    const StartUpCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.edit(ReadFile(KELMIRA_ASSETS_DIR "/Kelmira.glsl"))));
+    EXPECT_EQ(programPlain != 0, c.plainBuilt);
+    EXPECT_EQ(programNormals != 0, c.normalsBuilt);
+    const std::string& out = SetupOutput();
+    const std::vector<std::string> lines = Lines(out);
+    if (std::string(c.report).empty()) {
+        EXPECT_EQ(out.find("Kelmira.glsl:"), std::string::npos) << out;
+        EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+        return;
+    }
+    EXPECT_TRUE(GetShaderFileStatus().hasErrors);
+    std::size_t first = lines.size();
+    for (std::size_t i = 0; i < lines.size() && first == lines.size(); ++i) {
+        first = lines[i].rfind("Kelmira.glsl:", 0) == 0 ? i : first;
+    }
+    ASSERT_LT(first, lines.size()) << out;
+    EXPECT_NE(lines[first].find(c.report), std::string::npos) << lines[first];
+    EXPECT_LE(lines.size() - first, 4u) << "the report comes last, and short: " << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpReport, testing::ValuesIn(startUpCases),
+                         [](const testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });

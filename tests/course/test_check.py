@@ -152,6 +152,27 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(out_dir)), ["03-frame-1-diff.png", "03-frame-30-diff-2.png",
                                                        "03-frame-30-diff.png", "03-frame-60-diff.png"])
 
+    def test_difference_pictures_go_to_one_folder_and_an_out_that_is_a_file_is_refused(self):
+        a_file = self.tree.path("a-file")
+        with open(a_file, "wb") as f:
+            f.write(b"mine")
+        status, out, err = self.tree.check("01", "--lab", LAB, "--out", a_file)
+        self.assertEqual((status, out, err), (2, "", "check-exercise.sh: --out %s is not a folder\n" % a_file))
+        with open(a_file, "rb") as f:
+            self.assertEqual(f.read(), b"mine")
+        # out/course is a file: both views' pictures go to one temporary folder.
+        temp = tempfile.mkdtemp(prefix="kelmira-course-tmp-")
+        self.addCleanup(shutil.rmtree, temp, True)
+        os.makedirs(self.tree.path("out"))
+        shutil.copy(a_file, self.tree.path("out", "course"))
+        status, out, err = self.tree.check("01", "--lab", LAB, env={"TMPDIR": temp})
+        self.assertEqual((status, err), (1, ""))
+        folders = [n for n in os.listdir(temp) if n.startswith("kelmira-course-")]
+        self.assertEqual(len(folders), 1, folders)
+        self.assertEqual(sorted(os.listdir(os.path.join(temp, folders[0]))),
+                         ["01-front-diff.png", "01-turned-diff.png"])
+
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,7 @@ import json
 import os
 import resource
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -159,6 +160,22 @@ class HeadlessTest(LabTest):
         self.picture("a.png", "--overwrite", "--no-overlay", "--frames", "3", "--keys", "w")
         self.assertFalse(self.same_file("a.png", "b.png"), "w changes the picture")
 
+    def test_memory_stays_flat_in_the_number_of_frames(self):
+        """With the panels, as many frames as a run may want hold no more
+        memory than a few: llvmpipe kept every frame that was never flushed
+        (0.7 GB more at 5,000 frames than at 500)."""
+        def peak_kib(frames):
+            child = subprocess.Popen([LAB, "--screenshot", self.path("m.png"), "--overwrite", "--frames", str(frames)],
+                                     cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            self.assertEqual(child.returncode, 0, "%d frames" % frames)
+            return usage.ru_maxrss
+        few, many = peak_kib(300), peak_kib(3000)
+        print("peak memory: %d MiB at 300 frames, %d MiB at 3000" % (few // 1024, many // 1024))
+        self.assertLess(many - few, 32 * 1024)
+
     def test_bad_arguments_are_refused_with_status_2(self):
         cases = [
             (["--bogus"], "unknown argument '--bogus'"),
@@ -169,6 +186,10 @@ class HeadlessTest(LabTest):
             (["--screenshot", "x.png", "--frames", "0"], "--frames needs a whole number from 1 to 100000, not '0'"),
             (["--screenshot", "x.png", "--size", "800x"], "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800x'"),
             (["--screenshot", "x.png", "--frames", "2", "--frames", "2"], "--frames is given twice"),
+            (["--screenshot", "x.png", "--part-map", "./x.png", "--overwrite"],
+             "--screenshot and --part-map name the same file"),
+            (["--record", ".", "--frames", "2", "--screenshot", "frame-0002.png", "--overwrite"],
+             "--screenshot names frame 2 of --record"),
         ]
         no_display = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for args, reason in cases:
@@ -193,6 +214,46 @@ class HeadlessTest(LabTest):
         with Image.open(self.path("x.png")) as image:
             self.assertEqual(image.size, (800, 600))
         self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
+
+    def test_without_a_display_it_says_so_a_line_a_message_and_exits_with_1(self):
+        no_display = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args in ([], ["--screenshot", self.path("x.png")], ["--list-draws"], ["--record", self.path("rec")]):
+            with self.subTest(args=args):
+                status, out, err = self.lab(*args, env=no_display)
+                self.assertEqual((status, out), (1, ""))
+                lines = err.split("\n")
+                self.assertEqual(lines[-1], "", "the last message ends its line")
+                self.assertTrue(all(line.startswith("KelmiraLab: ") for line in lines[:-1]), err)
+                self.assertIn("DISPLAY", err)  # GLFW's own description, on a line of its own
+                self.assertEqual(lines[-2], "KelmiraLab: GLFW could not start (no display?): no window, no GL, "
+                                 "nothing drawn")
+        self.assertEqual(os.listdir(self.workdir), ["Kelmira.glsl"])
+
+    def test_overwrite_replaces_a_regular_file_only(self):
+        """Whoever runs it: a device node (made here, with the numbers of
+        /dev/null, when root may make one), a FIFO or a folder at an output's
+        name is refused before anything starts, and stays as it was."""
+        def device(path):
+            os.mknod(path, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+        kinds = [("a character device", device, stat.S_ISCHR), ("a FIFO", os.mkfifo, stat.S_ISFIFO),
+                 ("a folder", os.mkdir, stat.S_ISDIR)]
+        outputs = [("--screenshot", "out.png"), ("--part-map", "out.png"), ("--record", "rec/frame-0001.png")]
+        os.mkdir(self.path("rec"))
+        for kind, make, is_kind in kinds:
+            for option, name in outputs:
+                with self.subTest(kind=kind, option=option):
+                    try:
+                        make(self.path(name))
+                    except PermissionError:
+                        self.skipTest("making a device node needs root (CAP_MKNOD)")
+                    target = self.path("rec") if option == "--record" else self.path(name)
+                    status, out, err = self.lab(option, target, "--overwrite")
+                    self.assertEqual((status, out), (1, ""))
+                    self.assertEqual(err, "KelmiraLab: %s is %s, not a regular file: not replaced (--overwrite "
+                                     "replaces regular files only)\n" % (self.path(name), kind))
+                    self.assertTrue(is_kind(os.lstat(self.path(name)).st_mode))
+                    (os.rmdir if kind == "a folder" else os.unlink)(self.path(name))
+        self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "rec"])
 
     def test_a_write_that_fails_leaves_the_file_as_it_was_and_nothing_else(self):
         # Files may grow to 4 KiB (ulimit -f): the picture is larger. Mesa's
@@ -494,10 +555,15 @@ class WindowTest(unittest.TestCase):
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (800, 600))
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
+        # Three presses 12 ms apart (xdotool's spacing), closer together than frames: a picture each.
+        self.xdotool("key", "F12", "F12", "F12")
+        for number in (4, 5, 6):
+            self.wait_for_stdout("Kelmira Lab: picture written to %s (800x600)\n"
+                                 % self.path("kelmira-lab-%04d.png" % number))
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
         self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
-                         ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
+                         ["kelmira-lab-%04d.png" % k for k in range(1, 7)])
 
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_hidden, "the overlay hidden")

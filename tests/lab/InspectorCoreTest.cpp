@@ -280,10 +280,4 @@ TEST(InspectJson, ThePartsInTheTablesOrder) {
               "{\"parts\": [\"floor\", \"surface\", \"first cylinder\", \"second cylinder\", \"sphere\"]}\n");
 }
 
-void WriteName(std::FILE* out, const void* text) { WriteJsonString(out, static_cast<const char*>(text)); }
-
-TEST(InspectJson, StringsAreEscaped) {
-    EXPECT_EQ(Written(WriteName, "a \"quoted\" \\ name\n\x01"), "\"a \\\"quoted\\\" \\\\ name\\u000a\\u0001\"");
-}
-
 }  // namespace

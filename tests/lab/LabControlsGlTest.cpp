@@ -205,7 +205,9 @@ TEST(LabOverlay, ShaderErrorsWrapAndScrollInsideTheirPanel) {
     testing::internal::GetCapturedStdout();
     const ShaderFileStatus& status = GetShaderFileStatus();
     ASSERT_TRUE(status.hasErrors);
-    ASSERT_GE(status.errors.size(), 30u);
+    ASSERT_EQ(status.folds.size(), 1u) << "one cause, its knock-on errors folded";
+    ASSERT_GE(status.folds[0].lines.size(), 30u);
+    ExpandShaderErrorFolds(true);  // as a click on the fold does
     for (int k = 0; k < 3; ++k) {
         LabFrame();
     }

@@ -1,6 +1,6 @@
 // The Lab's picture files, without GL: a PNG written from GL's bottom-up rows
-// reads back top row first; a picture never replaces a file unless asked, a
-// screenshot's numbered name never does; and a write that fails half-way (a
+// reads back top row first; a picture never replaces a file unless asked,
+// and then only a regular file; a screenshot's numbered name never does; and a write that fails half-way (a
 // file size limit, as `ulimit -f` sets) leaves the target as it was and no
 // temporary file behind.
 #include "PngFile.h"
@@ -9,7 +9,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,8 +187,8 @@ TEST(PngFile, ReplacesOnlyWhenAskedAndAFailedWriteLeavesTheTargetAsItWas) {
          After::Nothing},
         {"existing kept, too large anyway", Target::File, false, 1000, PngWrite::Exists, " exists", After::Earlier},
         {"a directory kept", Target::Directory, false, 0, PngWrite::Exists, " exists", After::Directory},
-        {"a directory cannot be replaced", Target::Directory, true, 0, PngWrite::Failed, ": Is a directory",
-         After::Directory},
+        {"a directory cannot be replaced", Target::Directory, true, 0, PngWrite::Failed,
+         " is a folder, not a regular file: not replaced (--overwrite replaces regular files only)", After::Directory},
     };
     const std::vector<unsigned char> noise = Noise();
     for (const OverwriteCase& c : cases) {
@@ -221,6 +224,87 @@ TEST(PngFile, ReplacesOnlyWhenAskedAndAFailedWriteLeavesTheTargetAsItWas) {
             break;
         }
     }
+}
+
+mode_t TypeAt(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+bool MakeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return bound;
+}
+
+std::string NotReplaced(const std::string& path, const char* kind) {
+    return path + " is " + kind + ", not a regular file: not replaced (--overwrite replaces regular files only)";
+}
+
+// Replacing is for a regular file: anything else at the name stays as it is,
+// and the picture is not written anywhere else either.
+TEST(PngFile, OnlyARegularFileIsReplaced) {
+    struct Case {
+        const char* kind;
+        mode_t type;
+        std::function<bool(const std::string& dir, const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", S_IFIFO, [](const std::string&, const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"a socket", S_IFSOCK, [](const std::string&, const std::string& p) { return MakeSocket(p); }},
+        {"a folder", S_IFDIR, [](const std::string&, const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+        {"a symbolic link", S_IFLNK,
+         [](const std::string& d, const std::string& p) {
+             Touch(d + "/target", "earlier");
+             return symlink("target", p.c_str()) == 0;
+         }},
+        {"a symbolic link", S_IFLNK,
+         [](const std::string&, const std::string& p) { return symlink("nowhere", p.c_str()) == 0; }},
+    };
+    const std::vector<unsigned char> noise = Noise();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string dir = TempDir();
+        const std::string path = dir + "/picture.png";
+        ASSERT_TRUE(c.make(dir, path)) << std::strerror(errno);
+        const std::set<std::string> before = Names(dir);
+        std::string error;
+        EXPECT_EQ(WritePngFileBottomUp(path, noiseSide, noiseSide, noise.data(), true, error), PngWrite::Failed);
+        EXPECT_EQ(error, NotReplaced(path, c.kind));
+        EXPECT_EQ(TypeAt(path), c.type);
+        EXPECT_EQ(Names(dir), before) << "a temporary file is left";
+        if (before.count("target") != 0) {
+            EXPECT_EQ(Content(dir + "/target"), "earlier");
+        }
+    }
+}
+
+// A device node of our own (the numbers of /dev/null), in the test's folder:
+// making one needs root, as the fault does.
+TEST(PngFile, ADeviceNodeIsNeverReplaced) {
+    const std::string dir = TempDir();
+    const std::string path = dir + "/null";
+    if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "making a device node needs root (CAP_MKNOD): " << std::strerror(errno);
+    }
+    const std::vector<unsigned char> noise = Noise();
+    std::string error;
+    EXPECT_EQ(WritePngFileBottomUp(path, noiseSide, noiseSide, noise.data(), true, error), PngWrite::Failed);
+    EXPECT_EQ(error, NotReplaced(path, "a character device"));
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"null"});
 }
 
 TEST(ScreenshotName, TakesTheFirstFreeNumberAndLeavesEveryOtherFileAlone) {

@@ -3,46 +3,36 @@
 //   {"parts": [{"name": "floor", "mesh": "floor", "color": [1, 0.400000006, 0.400000006],
 //               "group": "ground", "passes": ["plain", "normals"]}, ...]}
 // Colours are the floats as drawn, to the last digit. No GL, no window.
+#include "JsonText.h"
 #include "SceneParts.h"
 
 #include <cstdio>
-
-namespace {
-
-void PrintString(const char* text) {
-    std::putchar('"');
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '"' || *c == '\\') {
-            std::putchar('\\');
-        }
-        std::putchar(*c);
-    }
-    std::putchar('"');
-}
-
-}  // namespace
+#include <string>
 
 int main() {
-    std::printf("{\"parts\": [");
+    std::string out = "{\"parts\": [";
     const char* separator = "\n";
     for (const ScenePart& part : SceneParts()) {
-        std::printf("%s  {\"name\": ", separator);
-        PrintString(part.name);
-        std::printf(", \"mesh\": ");
-        PrintString(part.mesh->name);
-        std::printf(", \"color\": [%.9g, %.9g, %.9g], \"group\": \"%s\", \"passes\": [", part.color.r, part.color.g,
-                    part.color.b, part.group == SceneGroup::Ground ? "ground" : "figure");
+        out += separator;
+        out += "  {\"name\": " + JsonString(part.name);
+        out += ", \"mesh\": " + JsonString(part.mesh->name);
+        out += ", \"color\": [" + JsonFloat(part.color.r) + ", " + JsonFloat(part.color.g) + ", " +
+               JsonFloat(part.color.b) + "]";
+        out += part.group == SceneGroup::Ground ? ", \"group\": \"ground\"" : ", \"group\": \"figure\"";
+        out += ", \"passes\": [";
         const char* passSeparator = "";
         if ((part.passes & plainPass) != 0) {
-            std::printf("\"plain\"");
+            out += "\"plain\"";
             passSeparator = ", ";
         }
         if ((part.passes & normalsPass) != 0) {
-            std::printf("%s\"normals\"", passSeparator);
+            out += passSeparator;
+            out += "\"normals\"";
         }
-        std::printf("]}");
+        out += "]}";
         separator = ",\n";
     }
-    std::printf("\n]}\n");
+    out += "\n]}\n";
+    std::fputs(out.c_str(), stdout);
     return 0;
 }

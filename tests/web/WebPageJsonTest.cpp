@@ -1,5 +1,4 @@
-// The JSON the page's script reads: the key table its key controls are made
-// from, and the strings and numbers of its state.
+// The JSON the page's script reads its key controls from: the key table.
 #include "KeyControls.h"
 #include "PageJson.h"
 
@@ -51,22 +50,6 @@ TEST(KeyTableJson, TheProgramsTableHasAnObjectForEachRow) {
                   std::string::npos)
             << row.name;
     }
-}
-
-TEST(PageJsonText, StringsEscapeQuotesBackslashesAndControlCharacters) {
-    std::string out;
-    AppendJsonString(out, std::string("a\"b\\c\n\t\x01\x7f\xc3\xa9", 11));
-    EXPECT_EQ(out, "\"a\\\"b\\\\c\\u000a\\u0009\\u0001\x7f\xc3\xa9\"");
-}
-
-TEST(PageJsonText, NumbersKeepEveryDigitOfTheDouble) {
-    std::string out;
-    AppendJsonNumber(out, 0.1);
-    out += ' ';
-    AppendJsonNumber(out, -1);
-    out += ' ';
-    AppendJsonNumber(out, 0.0078125);
-    EXPECT_EQ(out, "0.10000000000000001 -1 0.0078125");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The page's GL-free text work: desktop GLSL made GLSL ES line for line, the
-// column put into ANGLE's error lines, and the address's parameters.
+// The page's GL-free text work: desktop GLSL made GLSL ES line for line, and
+// the address's parameters.
 #include "GlslEs.h"
 #include "PageOptions.h"
 
@@ -43,45 +43,6 @@ TEST(ToGlslEs, PutsPrologueBeforeTheLineDirectiveAndEpilogueAtTheEnd) {
                   "void main() { m(); }\n");
 }
 
-struct ColumnCase {
-    const char* name;
-    const char* line;
-    const char* expected;
-};
-
-const char* const fileText =
-    "line one\n"
-    "    fragColor = vec4(theColour, 1.0);\r\n"
-    "vec3 theColourful = theColour;\n";
-
-class AddErrorColumnTest : public testing::TestWithParam<ColumnCase> {};
-
-TEST_P(AddErrorColumnTest, FindsTheNamedTokenOnItsLine) {
-    EXPECT_EQ(AddErrorColumn(GetParam().line, "Kelmira.glsl", fileText), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, AddErrorColumnTest,
-    testing::Values(ColumnCase{"found", "Kelmira.glsl:2: error: 'theColour' : undeclared identifier (block b)",
-                               "Kelmira.glsl:2:22: error: 'theColour' : undeclared identifier (block b)"},
-                    // A longer name that starts with the token does not count.
-                    ColumnCase{"whole_word", "Kelmira.glsl:3: error: 'theColour' : x (block b)",
-                               "Kelmira.glsl:3:21: error: 'theColour' : x (block b)"},
-                    ColumnCase{"punctuation", "Kelmira.glsl:2: error: '=' : x (block b)",
-                               "Kelmira.glsl:2:15: error: '=' : x (block b)"},
-                    ColumnCase{"not_on_line", "Kelmira.glsl:1: error: 'constructor' : x (block b)",
-                               "Kelmira.glsl:1: error: 'constructor' : x (block b)"},
-                    ColumnCase{"empty_token", "Kelmira.glsl:2: error: '' : compilation terminated (block b)",
-                               "Kelmira.glsl:2: error: '' : compilation terminated (block b)"},
-                    ColumnCase{"past_the_end", "Kelmira.glsl:9: error: 'theColour' : x (block b)",
-                               "Kelmira.glsl:9: error: 'theColour' : x (block b)"},
-                    ColumnCase{"has_column", "Kelmira.glsl:2:5: error: 'theColour' : x (block b)",
-                               "Kelmira.glsl:2:5: error: 'theColour' : x (block b)"},
-                    ColumnCase{"other_file", "Other.glsl:2: error: 'theColour' : x",
-                               "Other.glsl:2: error: 'theColour' : x"},
-                    ColumnCase{"headline", "Kelmira.glsl has errors: the running shaders are kept.",
-                               "Kelmira.glsl has errors: the running shaders are kept."}),
-    [](const testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
 
 TEST(ParsePageQuery, TakesKeysFramesOverlayWireframeAndSize) {
     PageOptions options;

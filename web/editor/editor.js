@@ -73,12 +73,14 @@ function create(options) {
     setText(text) {
       view.dispatch({changes: {from: 0, to: view.state.doc.length, insert: text}});
     },
-    // list: [{line, column, severity ("error", "warning", "info"), message}]
+    // list: [{line, column, endColumn (past the end; optional), severity
+    // ("error", "warning", "info"), message}]
     setDiagnostics(list) {
       const doc = view.state.doc;
       const diagnostics = list.map((d) => {
         const from = place(doc, d.line, d.column || 1);
-        return {from, to: extent(doc, from), severity: d.severity || 'error', message: d.message};
+        const to = d.endColumn > d.column ? place(doc, d.line, d.endColumn) : extent(doc, from);
+        return {from, to: Math.max(to, from), severity: d.severity || 'error', message: d.message};
       });
       view.dispatch(setDiagnostics(view.state, diagnostics));
     },

@@ -1,0 +1,854 @@
+#include "ShaderDiagnostics.h"
+
+#include "GlslScan.h"
+#include "ShaderLogLines.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* StageName(int type) {
+    switch (type) {
+    case 0:
+        return "vertex shader";
+    case 1:
+        return "fragment shader";
+    case 2:
+        return "geometry shader";
+    default:
+        return "code block";
+    }
+}
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// A block's reading and where its lines are in the file.
+struct Block {
+    const DiagnosticBlock& b;
+    GlslReading r;
+
+    explicit Block(const DiagnosticBlock& block) : b(block), r(ReadGlsl(block.source)) {}
+
+    unsigned long long FileLine(unsigned bodyLine) const { return b.beginLine + bodyLine; }
+    unsigned BodyLine(unsigned long long fileLine) const {
+        return fileLine > b.beginLine ? static_cast<unsigned>(fileLine - b.beginLine) : 0;
+    }
+    std::string_view Text(unsigned bodyLine) const {
+        return bodyLine >= 1 && bodyLine <= r.lines.size() ? r.lines[bodyLine - 1] : std::string_view();
+    }
+
+    ShaderDiagnostic At(unsigned bodyLine, unsigned column, std::size_t length, std::string message,
+                        std::string severity = "error") const {
+        ShaderDiagnostic d;
+        d.severity = std::move(severity);
+        d.line = bodyLine == 0 ? 0 : FileLine(bodyLine);
+        d.column = column;
+        d.endColumn = column != 0 && length != 0 ? column + length : 0;
+        d.message = std::move(message);
+        d.block = b.name;
+        d.sourceLine = std::string(Text(bodyLine));
+        return d;
+    }
+
+    // The tokens of a body line, by index into r.tokens.
+    std::vector<std::size_t> TokensOn(unsigned bodyLine) const {
+        std::vector<std::size_t> on;
+        const auto first = std::lower_bound(r.tokens.begin(), r.tokens.end(), bodyLine,
+                                            [](const GlslToken& t, unsigned line) { return t.line < line; });
+        for (auto it = first; it != r.tokens.end() && it->line == bodyLine; ++it) {
+            on.push_back(static_cast<std::size_t>(it - r.tokens.begin()));
+        }
+        return on;
+    }
+
+    const GlslVariable* Variable(std::string_view name) const {
+        for (const GlslVariable& v : r.variables) {
+            if (v.name == name && v.storage != "block") {
+                return &v;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string_view> DeclaredNames() const {
+        std::vector<std::string_view> names;
+        for (const GlslVariable& v : r.variables) {
+            if (v.storage != "block") {
+                names.push_back(v.name);
+            }
+        }
+        for (const std::string& f : r.functions) {
+            names.push_back(f);
+        }
+        return names;
+    }
+};
+
+bool IsPunct(const GlslToken& t, std::string_view p) { return t.kind == GlslTokenKind::punct && t.text == p; }
+
+// Arguments of the call whose '(' is at token open: 0 for "()".
+int ArgumentCount(const GlslReading& r, std::size_t open) {
+    int depth = 0;
+    int commas = 0;
+    bool any = false;
+    for (std::size_t k = open; k < r.tokens.size(); ++k) {
+        const GlslToken& t = r.tokens[k];
+        if (IsPunct(t, "(") || IsPunct(t, "[") || IsPunct(t, "{")) {
+            ++depth;
+        } else if (IsPunct(t, ")") || IsPunct(t, "]") || IsPunct(t, "}")) {
+            if (--depth == 0) {
+                return any ? commas + 1 : 0;
+            }
+        } else if (depth == 1 && IsPunct(t, ",")) {
+            ++commas;
+        }
+        if (k > open && depth >= 1) {
+            any = true;
+        }
+    }
+    return -1;
+}
+
+std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& candidates) {
+    const std::string closest = ClosestName(name, candidates);
+    return closest.empty() ? std::string() : "; did you mean " + Quoted(closest) + "?";
+}
+
+// ---- compiler messages ----
+
+// The name a message quotes: `X' (Mesa) or 'X' (ANGLE and others), the first.
+std::string QuotedIn(std::string_view message) {
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        if (message[i] == '`' || message[i] == '\'') {
+            const std::size_t close = message.find('\'', i + 1);
+            if (close != std::string_view::npos) {
+                return std::string(message.substr(i + 1, close - i - 1));
+            }
+            return {};
+        }
+    }
+    return {};
+}
+
+// ANGLE's type words made GLSL's: "highp 3-component vector of float" is vec3.
+std::string GlslTypeName(std::string_view words) {
+    std::string text(words);
+    for (const char* q : {"const ", "in ", "out ", "uniform ", "highp ", "mediump ", "lowp ", "smooth ", "flat "}) {
+        for (std::size_t at; (at = text.find(q)) == 0;) {
+            text.erase(0, std::string(q).size());
+        }
+    }
+    const std::size_t vector = text.find("-component vector of ");
+    if (vector != std::string::npos && vector > 0) {
+        const std::string n = text.substr(vector - 1, 1);
+        const std::string of = text.substr(vector + 21);
+        const std::string prefix = of == "int" ? "ivec" : of == "uint" ? "uvec" : of == "bool" ? "bvec" : "vec";
+        return prefix + n;
+    }
+    const std::size_t matrix = text.find(" matrix of float");
+    if (matrix == 3 && (text[1] == 'X' || text[1] == 'x')) {
+        return text[0] == text[2] ? "mat" + text.substr(0, 1) : "mat" + text.substr(0, 1) + "x" + text.substr(2, 1);
+    }
+    return text;
+}
+
+// What a message says, in the module's words; its place is found after.
+enum class Said { undeclared, unknownFunction, call, syntax, swizzle, assign, knockOn, other };
+
+struct Reading {
+    Said said = Said::other;
+    std::string name;  // the token it names
+    std::string from;  // assign: the types
+    std::string to;
+    bool endOfFile = false;
+};
+
+Reading ReadMessage(std::string_view m) {
+    Reading r;
+    r.name = QuotedIn(m);
+    auto has = [m](std::string_view part) { return m.find(part) != std::string_view::npos; };
+    if (has("undeclared")) {
+        r.said = Said::undeclared;
+    } else if (StartsWith(m, "no function with name") || has("no matching overloaded function")) {
+        r.said = Said::unknownFunction;
+    } else if (StartsWith(m, "no matching function for call to")) {
+        r.said = Said::call;
+        r.name = r.name.substr(0, r.name.find('('));
+    } else if (has("syntax error")) {
+        r.said = Said::syntax;
+        r.endOfFile = has("unexpected end of file") || (r.name.empty() && has("''"));
+        const std::string unexpected = "unexpected ";
+        const std::size_t at = m.find(unexpected);
+        if (r.name.empty() && at != std::string_view::npos) {
+            const std::string_view rest = m.substr(at + unexpected.size());
+            r.name = std::string(rest.substr(0, rest.find(',')));
+        }
+    } else if (has("swizzle") || has("field selection")) {
+        r.said = Said::swizzle;
+    } else if (StartsWith(m, "value of type ") && has(" cannot be assigned to variable of type ")) {
+        r.said = Said::assign;
+        const std::size_t of = m.find(" cannot be assigned");
+        r.from = std::string(m.substr(14, of - 14));
+        r.to = std::string(m.substr(m.rfind(' ') + 1));
+    } else if (has("cannot convert from ")) {
+        r.said = Said::assign;
+        const std::size_t from = m.find("cannot convert from '");
+        const std::size_t fromEnd = m.find('\'', from + 21);
+        const std::size_t to = m.find("to '", fromEnd);
+        const std::size_t toEnd = to == std::string_view::npos ? to : m.find('\'', to + 4);
+        if (fromEnd != std::string_view::npos && toEnd != std::string_view::npos) {
+            r.from = GlslTypeName(m.substr(from + 21, fromEnd - from - 21));
+            r.to = GlslTypeName(m.substr(to + 4, toEnd - to - 4));
+        }
+    } else if (has("operands to arithmetic operators must be numeric") || m == "type mismatch" ||
+               has("from a non-numeric data type") || has("used uninitialized") || has("dimension mismatch")) {
+        r.said = Said::knockOn;
+    }
+    return r;
+}
+
+// A name token on the line: the one at the compiler's column when it names
+// that, else the one occurrence; 0 when there is none or several.
+std::size_t FindName(const Block& b, const std::vector<std::size_t>& on, std::string_view name, unsigned column,
+                     bool afterDot) {
+    std::size_t found = 0;
+    int count = 0;
+    for (std::size_t k : on) {
+        const GlslToken& t = b.r.tokens[k];
+        const bool dotted = k > 0 && IsPunct(b.r.tokens[k - 1], ".");
+        if (t.text != name || dotted != afterDot) {
+            continue;
+        }
+        if (t.column == column) {
+            return k + 1;
+        }
+        if (count++ == 0) {
+            found = k + 1;
+        }
+    }
+    return found;
+}
+
+// The place of a message that names a name: its first occurrence (the
+// compiler stops at the first use; later ones are folded).
+std::size_t FirstName(const Block& b, const std::vector<std::size_t>& on, std::string_view name, bool afterDot) {
+    for (std::size_t k : on) {
+        const bool dotted = k > 0 && IsPunct(b.r.tokens[k - 1], ".");
+        if (b.r.tokens[k].text == name && dotted == afterDot) {
+            return k + 1;
+        }
+    }
+    return 0;
+}
+
+ShaderDiagnostic Placed(const Block& b, unsigned bodyLine, std::size_t token, std::string message) {
+    if (token == 0) {
+        return b.At(bodyLine, 0, 0, std::move(message));
+    }
+    const GlslToken& t = b.r.tokens[token - 1];
+    return b.At(t.line, t.column, t.text.size(), std::move(message));
+}
+
+std::vector<std::string_view> NamesAndBuiltIns(const Block& b) {
+    std::vector<std::string_view> names = b.DeclaredNames();
+    for (std::string_view n : GlslBuiltInNames(b.r.es)) {
+        names.push_back(n);
+    }
+    return names;
+}
+
+std::vector<std::string_view> FunctionNames(const Block& b) {
+    std::vector<std::string_view> names(b.r.functions.begin(), b.r.functions.end());
+    for (std::string_view n : GlslBuiltInNames(b.r.es)) {
+        if (IsGlslBuiltInFunction(n, b.r.es)) {
+            names.push_back(n);
+        }
+    }
+    return names;
+}
+
+bool KnownFunction(const Block& b, std::string_view name) {
+    return IsGlslBuiltInFunction(name, b.r.es) || IsGlslType(name) ||
+        std::find(b.r.functions.begin(), b.r.functions.end(), name) != b.r.functions.end() ||
+        std::find(b.r.structs.begin(), b.r.structs.end(), name) != b.r.structs.end();
+}
+
+// A call of a known function with the wrong number of arguments on the line:
+// the one occurrence, its argument count, and how many it takes.
+std::size_t WrongCall(const Block& b, const std::vector<std::size_t>& on, std::string_view name, int& given,
+                      int& fewest, int& most) {
+    if (!GlslBuiltInArity(name, fewest, most)) {
+        return 0;
+    }
+    std::size_t found = 0;
+    for (std::size_t k : on) {
+        if (b.r.tokens[k].text != name || k + 1 >= b.r.tokens.size() || !IsPunct(b.r.tokens[k + 1], "(")) {
+            continue;
+        }
+        const int n = ArgumentCount(b.r, k + 1);
+        if (n >= 0 && (n < fewest || n > most)) {
+            if (found != 0) {
+                return 0;  // two: line only
+            }
+            found = k + 1;
+            given = n;
+        }
+    }
+    return found;
+}
+
+std::string Arguments(int n) { return n == 1 ? "1 argument" : std::to_string(n) + " arguments"; }
+
+// The first token of the statement holding token k.
+std::size_t StatementStart(const Block& b, std::size_t k) {
+    while (k > 0) {
+        const GlslToken& t = b.r.tokens[k - 1];
+        if (IsPunct(t, ";") || IsPunct(t, "{") || IsPunct(t, "}") || t.kind == GlslTokenKind::directive) {
+            break;
+        }
+        --k;
+    }
+    return k;
+}
+
+ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
+    const std::string& m = log.parsed.message;
+    const std::string own = " [" + std::string(log.candidates.empty() ? std::string_view(m) : WithoutCandidatesAre(m)) + "]";
+    const unsigned line = b.BodyLine(log.line);
+    // Mesa's column as a body column: the log's file column is that column of the line.
+    const unsigned column = static_cast<unsigned>(log.column);
+    const std::vector<std::size_t> on = b.TokensOn(line);
+    const Reading said = ReadMessage(m);
+    ShaderDiagnostic d;
+    switch (said.said) {
+    case Said::undeclared:
+        d = Placed(b, line, FirstName(b, on, said.name, false),
+                   Quoted(said.name) + " is not declared" + DidYouMean(said.name, NamesAndBuiltIns(b)) + own);
+        break;
+    case Said::unknownFunction:
+    case Said::call: {
+        if (!KnownFunction(b, said.name)) {
+            d = Placed(b, line, FirstName(b, on, said.name, false),
+                       "there is no function " + Quoted(said.name) + DidYouMean(said.name, FunctionNames(b)) + own);
+            break;
+        }
+        int given = 0;
+        int fewest = 0;
+        int most = 0;
+        const std::size_t wrong = WrongCall(b, on, said.name, given, fewest, most);
+        if (wrong != 0) {
+            const std::string takes = fewest == most ? Arguments(fewest) : std::to_string(fewest) + " to " + Arguments(most);
+            d = Placed(b, line, wrong,
+                       Quoted(said.name) + " takes " + takes + ", not " + std::to_string(given) + own);
+        } else {
+            d = Placed(b, line, FindName(b, on, said.name, column, false),
+                       "no version of " + Quoted(said.name) + " takes these arguments" + own);
+        }
+        break;
+    }
+    case Said::syntax: {
+        if (said.endOfFile) {
+            d = b.At(line, 0, 0, "the block ends in the middle of a statement" + own);
+            break;
+        }
+        // The unexpected token: at Mesa's column, or the one of that text.
+        std::size_t token = 0;
+        for (std::size_t k : on) {
+            if (b.r.tokens[k].column == column && column != 0) {
+                token = k + 1;
+            }
+        }
+        if (token == 0 && !said.name.empty()) {
+            token = FindName(b, on, said.name, 0, false);
+        }
+        if (token == 0 && !on.empty() && column == 0 && said.name.empty()) {
+            token = 0;
+        }
+        if (token > 1) {
+            const GlslToken& previous = b.r.tokens[token - 2];
+            const GlslToken& unexpected = b.r.tokens[token - 1];
+            const bool ended = IsPunct(previous, ";") || IsPunct(previous, "{") || IsPunct(previous, "}") ||
+                IsPunct(previous, ",") || previous.kind == GlslTokenKind::directive;
+            if (previous.line < unexpected.line && !ended) {
+                ShaderDiagnostic missing =
+                    b.At(previous.line, static_cast<unsigned>(previous.column + previous.text.size()), 0,
+                         "expected ';' after " + Quoted(previous.text) + own);
+                return missing;
+            }
+            d = Placed(b, line, token, "unexpected " + Quoted(unexpected.text) + own);
+            break;
+        }
+        d = b.At(line, 0, 0, "syntax error" + own);
+        break;
+    }
+    case Said::swizzle: {
+        std::size_t token = FindName(b, on, said.name, column, true);
+        for (std::size_t k : on) {  // a compiler may name one letter of it
+            if (token == 0 && k > 0 && IsPunct(b.r.tokens[k - 1], ".") && !said.name.empty() &&
+                b.r.tokens[k].text.find(said.name) != std::string_view::npos) {
+                token = k + 1;
+            }
+        }
+        const std::string swizzle = token != 0 ? std::string(b.r.tokens[token - 1].text) : said.name;
+        std::string message = Quoted(swizzle) + " is not a component selection of this value";
+        if (token > 2 && b.r.tokens[token - 3].kind == GlslTokenKind::name) {
+            const GlslVariable* v = b.Variable(b.r.tokens[token - 3].text);
+            if (v != nullptr && v->type.size() == 4 && StartsWith(v->type, "vec")) {
+                const std::string components[] = {"x", "x, y", "x, y, z", "x, y, z, w"};
+                const int n = v->type[3] - '0';
+                if (n >= 2 && n <= 4) {
+                    message = Quoted(swizzle) + " is not a component selection of " + Quoted(v->name) + ", a " +
+                        v->type + " (components " + components[n - 1] + ")";
+                }
+            }
+        }
+        d = Placed(b, line, token, message + own);
+        break;
+    }
+    case Said::assign: {
+        // The assignment's start: the first statement on the line with an '='.
+        std::size_t token = 0;
+        for (std::size_t k : on) {
+            if (IsPunct(b.r.tokens[k], "=")) {
+                token = StatementStart(b, k) + 1;
+                break;
+            }
+        }
+        const std::string words = said.from.empty() ? "the value has another type than the variable"
+                                                    : "a " + said.from + " cannot be assigned to a " + said.to;
+        d = Placed(b, line, token, words + own);
+        break;
+    }
+    default: {
+        // Kept where the compiler puts it, or at the one token it names.
+        std::size_t token = 0;
+        for (std::size_t k : on) {
+            if (column != 0 && b.r.tokens[k].column == column) {
+                token = k + 1;
+            }
+        }
+        if (token == 0 && column == 0 && !said.name.empty()) {
+            token = FindName(b, on, said.name, 0, false);
+        }
+        d = token != 0 ? Placed(b, line, token, m) : b.At(line, column, 0, m);
+        if (!log.candidates.empty()) {
+            d.message = std::string(WithoutCandidatesAre(m));
+        }
+        break;
+    }
+    }
+    if (StartsWith(log.parsed.severity, "warning")) {
+        d.severity = "warning";
+    }
+    d.knockOn = said.said == Said::knockOn;
+    return d;
+}
+
+// The line where a block left open should have ended: after the last line
+// before `swallowed` that ends a statement or a function.
+unsigned EndOfCode(const Block& b, unsigned swallowed) {
+    for (unsigned line = swallowed; line-- > 1;) {
+        std::string_view text = b.Text(line);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.remove_suffix(1);
+        }
+        if (!text.empty() && (text.back() == '}' || text.back() == ';')) {
+            return line + 1;
+        }
+    }
+    return swallowed;
+}
+
+// Uses in function bodies of names that nothing declares.
+std::size_t UndeclaredUses(const Block& b, std::size_t& first) {
+    const GlslReading& r = b.r;
+    std::vector<std::string_view> known = b.DeclaredNames();
+    for (const std::string& s : r.structs) {
+        known.push_back(s);
+    }
+    for (const std::string& s : r.macros) {
+        known.push_back(s);
+    }
+    std::sort(known.begin(), known.end());
+    std::size_t count = 0;
+    int depth = 0;
+    for (std::size_t k = 0; k < r.tokens.size(); ++k) {
+        const GlslToken& t = r.tokens[k];
+        if (IsPunct(t, "{")) {
+            ++depth;
+        } else if (IsPunct(t, "}")) {
+            depth = std::max(0, depth - 1);
+        }
+        if (depth == 0 || t.kind != GlslTokenKind::name || IsGlslKeywordOrType(t.text) ||
+            IsGlslBuiltIn(t.text, r.es) || StartsWith(t.text, "gl_") || (k > 0 && IsPunct(r.tokens[k - 1], ".")) ||
+            std::binary_search(known.begin(), known.end(), t.text)) {
+            continue;
+        }
+        if (count++ == 0) {
+            first = k;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool countUndeclared, bool& refused) {
+    refused = false;
+    const Block b(block);
+    std::vector<ShaderDiagnostic> out;
+    if (b.r.longestChain > maxExpressionChain) {
+        refused = true;
+        out.push_back(b.At(b.r.longestLine, 0, 0,
+                           "this statement has " + std::to_string(b.r.longestChain) + " operators, more than the " +
+                               std::to_string(maxExpressionChain) +
+                               " a shader is compiled with; split it into shorter statements (not compiled)"));
+    }
+    if (b.r.deepestNesting > maxExpressionNesting) {
+        refused = true;
+        out.push_back(b.At(b.r.deepestLine, 0, 0,
+                           "brackets nest " + std::to_string(b.r.deepestNesting) + " deep here, more than the " +
+                               std::to_string(maxExpressionNesting) + " a shader is compiled with (not compiled)"));
+    }
+    std::size_t first = 0;
+    const std::size_t undeclared = refused || !countUndeclared ? 0 : UndeclaredUses(b, first);
+    if (undeclared > maxUndeclaredUses) {
+        refused = true;
+        const GlslToken& t = b.r.tokens[first];
+        out.push_back(b.At(t.line, t.column, t.text.size(),
+                           std::to_string(undeclared) + " uses of names that are not declared, the first " +
+                               Quoted(t.text) + "; more than " + std::to_string(maxUndeclaredUses) +
+                               ", so the block is not compiled"));
+    }
+    // A block left open runs on into the text after it: where its code
+    // ends, text follows.
+    if (block.endLine == 0) {
+        const unsigned lines = static_cast<unsigned>(b.r.lines.size());
+        const unsigned at = EndOfCode(b, lines + 1);
+        bool textAfter = false;
+        for (unsigned line = at; line <= lines; ++line) {
+            textAfter = textAfter || b.Text(line).find_first_not_of(" \t\r") != std::string_view::npos;
+        }
+        if (textAfter) {
+            out.push_back(b.At(at, 0, 0,
+                               "block " + block.name + " (line " + std::to_string(block.beginLine) +
+                                   ") has no #endglsl: it should end here; the text after this is read as GLSL"));
+        }
+    }
+    if (b.r.strayCloseLine != 0) {
+        out.push_back(b.At(b.r.strayCloseLine, b.r.strayCloseColumn, 1, "this '}' closes nothing"));
+    } else if (b.r.unclosedLine != 0) {
+        // The fix goes after the last line of code.
+        unsigned last = static_cast<unsigned>(b.r.lines.size());
+        while (last > 0 && b.Text(last).find_first_not_of(" \t\r") == std::string_view::npos) {
+            --last;
+        }
+        const std::string_view text = b.Text(last);
+        const std::size_t end = text.find_last_not_of(" \t\r");
+        out.push_back(b.At(last, static_cast<unsigned>(end == std::string_view::npos ? 1 : end + 2), 0,
+                           "expected '}' before the end of the block, to close the '{' of line " +
+                               std::to_string(b.FileLine(b.r.unclosedLine))));
+    }
+    return out;
+}
+
+std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const DiagnosticBlock& block) {
+    const Block b(block);
+    std::vector<ShaderDiagnostic> out;
+    std::size_t skipped = 0;
+    std::size_t read = 0;
+    for (const LocatedLogLine& one : LocateCompilerLog(log, block.beginLine, block.source)) {
+        if (read >= maxLogLinesRead) {
+            ++skipped;
+            continue;
+        }
+        ++read;
+        if (!one.known) {
+            ShaderDiagnostic d;
+            d.severity = "error";
+            d.message = one.raw;
+            d.block = block.name;
+            out.push_back(std::move(d));
+            continue;
+        }
+        out.push_back(Diagnose(b, one));
+    }
+    if (skipped != 0 && !out.empty()) {
+        out.back().moreFolded += skipped;
+    }
+    return out;
+}
+
+std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
+                                            const std::vector<DiagnosticProgram>& programs,
+                                            const std::vector<std::string>& unchecked) {
+    auto isUnchecked = [&unchecked](const std::string& name) {
+        return std::find(unchecked.begin(), unchecked.end(), name) != unchecked.end();
+    };
+    std::vector<ShaderDiagnostic> out;
+    std::vector<Block> read;
+    read.reserve(blocks.size());
+    for (const DiagnosticBlock& block : blocks) {
+        read.emplace_back(block);
+    }
+    auto find = [&read](const std::string& name) -> const Block* {
+        for (const Block& b : read) {
+            if (b.b.name == name) {
+                return &b;
+            }
+        }
+        return nullptr;
+    };
+    auto seen = [&out](const ShaderDiagnostic& d) {
+        for (const ShaderDiagnostic& e : out) {
+            if (e.line == d.line && e.column == d.column && e.message == d.message) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto add = [&](ShaderDiagnostic d) {
+        if (!seen(d)) {
+            out.push_back(std::move(d));
+        }
+    };
+
+    // Outputs never written, each block once.
+    for (const Block& b : read) {
+        for (const GlslVariable& v : b.r.variables) {
+            if (v.storage != "out" || b.b.type > 2 || isUnchecked(b.b.name)) {
+                continue;
+            }
+            std::size_t uses = 0;
+            for (std::size_t k = 0; k < b.r.tokens.size(); ++k) {
+                const GlslToken& t = b.r.tokens[k];
+                if (t.kind == GlslTokenKind::name && t.text == v.name &&
+                    !(t.line == v.line && t.column == v.column) && !(k > 0 && IsPunct(b.r.tokens[k - 1], "."))) {
+                    ++uses;
+                }
+            }
+            if (uses == 0) {
+                add(b.At(v.line, v.column, v.name.size(),
+                         "the " + std::string(StageName(b.b.type)) + " declares the output " + Quoted(v.name) +
+                             " but never writes it"));
+            }
+        }
+    }
+
+    std::vector<std::string_view> blockNames;
+    for (const DiagnosticBlock& block : blocks) {
+        blockNames.push_back(block.name);
+    }
+    for (const DiagnosticProgram& program : programs) {
+        std::vector<const Block*> stages;
+        bool complete = true;
+        for (const std::string& name : program.blocks) {
+            const Block* b = find(name);
+            if (b == nullptr) {
+                complete = false;
+                const std::string closest = ClosestName(name, blockNames);
+                const Block* near = closest.empty() ? nullptr : find(closest);
+                ShaderDiagnostic d;
+                d.severity = "error";
+                d.line = near == nullptr ? 0 : near->b.beginLine;
+                d.message = "a program asks for block " + Quoted(name) + ", which the file lacks";
+                if (near != nullptr) {
+                    d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
+                }
+                // A block left open ends the file's reading: what it hides follows from it.
+                for (const Block& open : read) {
+                    if (open.b.endLine == 0 && near == nullptr) {
+                        d.block = open.b.name;
+                        d.knockOn = true;
+                    }
+                }
+                add(d);
+                continue;
+            }
+            stages.push_back(b);
+        }
+        if (!complete || std::any_of(program.blocks.begin(), program.blocks.end(), isUnchecked)) {
+            continue;
+        }
+        // Each stage's inputs from the stage before it.
+        for (std::size_t s = 1; s < stages.size(); ++s) {
+            const Block& later = *stages[s];
+            const Block& earlier = *stages[s - 1];
+            for (const GlslVariable& in : later.r.variables) {
+                const bool block = in.storage == "block" && in.type == "in";
+                if (in.storage != "in" && !block) {
+                    continue;
+                }
+                if (in.storage == "in" && !in.interfaceBlock.empty()) {
+                    continue;  // an instance or member: its block is checked
+                }
+                const std::string what = block ? "block " + Quoted(in.name) : Quoted(in.name);
+                const GlslVariable* out = nullptr;
+                std::vector<std::string_view> outs;
+                std::vector<const GlslVariable*> outVariables;
+                for (const GlslVariable& o : earlier.r.variables) {
+                    const bool outBlock = o.storage == "block" && o.type == "out";
+                    if (block ? outBlock : (o.storage == "out" && o.interfaceBlock.empty())) {
+                        outs.push_back(o.name);
+                        outVariables.push_back(&o);
+                        if (o.name == in.name) {
+                            out = &o;
+                        }
+                    }
+                }
+                const std::string reads =
+                    "the " + std::string(StageName(later.b.type)) + " reads " + what;
+                if (out == nullptr) {
+                    std::string message = reads + ", which the " + StageName(earlier.b.type) + " does not write";
+                    const std::string closest = ClosestName(in.name, outs);
+                    for (const GlslVariable* o : outVariables) {
+                        if (o->name == closest) {
+                            message += " (it writes " + Quoted(closest) + ", line " +
+                                std::to_string(earlier.FileLine(o->line)) + ")";
+                        }
+                    }
+                    add(later.At(in.line, in.column, in.name.size(), message));
+                } else if (!block && out->type != in.type) {
+                    add(later.At(in.line, in.column, in.name.size(),
+                                 reads + " as a " + in.type + ", but the " + StageName(earlier.b.type) +
+                                     " writes it as a " + out->type + " (line " +
+                                     std::to_string(earlier.FileLine(out->line)) + ")"));
+                }
+            }
+        }
+        // The uniforms the program sets, spelt otherwise in its blocks.
+        for (const std::string& uniform : program.uniforms) {
+            std::vector<std::string_view> declared;
+            std::vector<std::pair<const Block*, const GlslVariable*>> where;
+            bool found = false;
+            for (const Block* b : stages) {
+                for (const GlslVariable& v : b->r.variables) {
+                    if (v.storage == "uniform") {
+                        found = found || v.name == uniform;
+                        declared.push_back(v.name);
+                        where.emplace_back(b, &v);
+                    }
+                }
+            }
+            if (found) {
+                continue;
+            }
+            const std::string closest = ClosestName(uniform, declared);
+            for (const auto& [b, v] : where) {
+                if (v->name == closest && std::find(program.uniforms.begin(), program.uniforms.end(), closest) ==
+                        program.uniforms.end()) {
+                    add(b->At(v->line, v->column, v->name.size(),
+                              "the program sets the uniform " + Quoted(uniform) + ", but this block declares " +
+                                  Quoted(closest) + "; did you mean " + Quoted(uniform) + "?"));
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnostics) {
+    std::vector<ShaderDiagnostic> out;
+    for (ShaderDiagnostic& d : diagnostics) {
+        ShaderDiagnostic* head = nullptr;
+        if (!d.block.empty()) {
+            for (ShaderDiagnostic& e : out) {
+                if (e.block == d.block) {
+                    head = &e;
+                    break;
+                }
+            }
+        }
+        if (head == nullptr) {
+            out.push_back(std::move(d));
+            continue;
+        }
+        // An error after a warning, or a cause after its knock-on, heads the block instead.
+        if ((head->severity != "error" && d.severity == "error") || (head->knockOn && !d.knockOn)) {
+            std::swap(*head, d);
+            std::swap(head->folded, d.folded);
+            std::swap(head->moreFolded, d.moreFolded);
+        }
+        head->moreFolded += d.moreFolded;
+        for (ShaderDiagnostic& f : d.folded) {
+            head->folded.push_back(std::move(f));
+        }
+        d.folded.clear();
+        d.moreFolded = 0;
+        head->folded.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::string DiagnosticHeadline(const ShaderDiagnostic& d, std::string_view fileName) {
+    std::string text(fileName);
+    if (d.line != 0) {
+        text += ':' + std::to_string(d.line);
+        if (d.column != 0) {
+            text += ':' + std::to_string(d.column);
+        }
+    }
+    text += ": " + d.severity + ": " + d.message;
+    if (!d.block.empty()) {
+        text += " (block " + d.block + ")";
+    }
+    return text;
+}
+
+std::string FoldedSummary(const ShaderDiagnostic& d) {
+    const std::size_t count = d.folded.size() + d.moreFolded;
+    if (count == 0) {
+        return {};
+    }
+    unsigned long long first = 0;
+    unsigned long long last = 0;
+    for (const ShaderDiagnostic& f : d.folded) {
+        if (f.line != 0) {
+            first = first == 0 ? f.line : std::min(first, f.line);
+            last = std::max(last, f.line);
+        }
+    }
+    std::string text = "and " + std::to_string(count) + " more";
+    if (first != 0 && d.moreFolded == 0) {
+        text += first == last ? " on line " + std::to_string(first)
+                              : " on lines " + std::to_string(first) + "-" + std::to_string(last);
+    }
+    return text;
+}
+
+std::vector<std::string> FormatDiagnostic(const ShaderDiagnostic& d, std::string_view fileName) {
+    std::vector<std::string> lines{DiagnosticHeadline(d, fileName)};
+    if (d.line != 0 && !d.sourceLine.empty()) {
+        // A long line is shown around its column.
+        constexpr std::size_t shown = 100;
+        std::string_view text = d.sourceLine;
+        std::size_t from = 0;
+        if (d.column > shown / 2 && text.size() > shown) {
+            from = std::min<std::size_t>(static_cast<std::size_t>(d.column) - shown / 2, text.size() - shown);
+        }
+        const bool cut = text.size() - from > shown;
+        text = text.substr(from, shown);
+        std::string number = std::to_string(d.line);
+        const std::string gutter(number.size() + 1, ' ');
+        lines.push_back(" " + number + " | " + (from != 0 ? "..." : "") + std::string(text) + (cut ? "..." : ""));
+        if (d.column != 0 && d.column > from && d.column - from <= text.size() + 1) {
+            std::string caret = " " + gutter.substr(1) + " | " + (from != 0 ? "   " : "");
+            const std::size_t at = static_cast<std::size_t>(d.column - 1 - from);
+            for (std::size_t i = 0; i < at; ++i) {
+                caret += text[i] == '\t' ? '\t' : ' ';
+            }
+            const std::size_t width = d.endColumn > d.column ? static_cast<std::size_t>(d.endColumn - d.column) : 1;
+            caret += '^';
+            caret += std::string(std::min<std::size_t>(width, shown) - 1, '~');
+            lines.push_back(caret);
+        }
+    }
+    const std::string folded = FoldedSummary(d);
+    if (!folded.empty()) {
+        lines.push_back(" " + std::string(std::to_string(d.line).size(), ' ') + " = " + folded);
+    }
+    return lines;
+}
