@@ -604,8 +604,8 @@ TEST(InspectorMode, LeavesTheGlStateAsTheFrameLeftIt) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// F2 opens the inspector panel in the column, over the panels below it and
-// never over the scene; its buttons step the chosen draw.
+// F2 opens the inspector panel in the column, over no other panel and never
+// over the scene; its buttons step the chosen draw.
 TEST(InspectorMode, ThePanelChoosesTheDraw) {
     GLFWwindow* window = StartLabWith({});
     ASSERT_NE(window, nullptr);
@@ -616,7 +616,7 @@ TEST(InspectorMode, ThePanelChoosesTheDraw) {
     LabFrame();  // laid out open
     const OverlayRect panel = OverlayPanelRect(OverlayPanel::Inspector);
     EXPECT_GE(panel.x0, 800.0f);
-    EXPECT_GT(panel.y1 - panel.y0, 400.0f) << "opened";
+    EXPECT_GT(panel.y1 - panel.y0, 200.0f) << "opened";
     for (int c = 0; c < inspectorControlCount; ++c) {
         const OverlayRect r = InspectorControlRect(static_cast<InspectorControl>(c));
         EXPECT_TRUE(r.x0 >= panel.x0 && r.x1 <= panel.x1 && r.y0 >= panel.y0 && r.y1 <= panel.y1 && r.x1 > r.x0)
