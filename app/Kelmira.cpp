@@ -1,22 +1,23 @@
 // Kelmira: entry point. The program skeleton (Program.h) with the plain
 // frame and the key table's callback; its stages are StartUp.h's, which the
 // tests and benchmarks call too.
+#include "ConsoleLines.h"
 #include "KeyControls.h"
 #include "Program.h"
 #include "SceneRender.h"
-
-#include <cstdio>
+#include "ShaderReload.h"
 
 namespace {
 
-const ProgramParts kelmira = {"Kelmira Demo", nullptr, nullptr, nullptr, nullptr, RenderFrame, KeyCallback};
+void AfterScene(GLFWwindow* /*window*/) { PrintStartUpReport(false); }  // after every text of start-up's own
+
+const ProgramParts kelmira = {"Kelmira Demo", nullptr, nullptr, nullptr, nullptr, nullptr,
+                              AfterScene,     RenderFrame, KeyCallback};
 
 }  // namespace
 
 int main() {
-    // Line-buffered even into a pipe, so the console and a log show the
-    // program's lines in the order they were written.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    SetConsoleLineByLine();
 
     GLFWwindow* window = StartProgram(kelmira);
     if (window == nullptr) {

@@ -27,8 +27,10 @@ bool ParseKeyName(const std::string& name, KeyPress& key, MoreKeyNames more = nu
 bool ParseKeyList(const std::string& text, std::vector<KeyPress>& keys, std::string& error,
                   MoreKeyNames more = nullptr);
 
-// The most frames a scripted run draws (the Lab's --frames, the page's &frames=).
+// The most frames a scripted run draws (the Lab's --frames, the page's
+// &frames=), and the largest side of its picture (--size, &size=).
 constexpr int maxScriptedFrames = 100000;
+constexpr int maxPictureSide = 8192;
 
 // Digits only, no sign, within [min, max].
 bool ParseWholeNumber(const std::string& text, int min, int max, int& value);

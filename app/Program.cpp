@@ -10,8 +10,12 @@
 #include <cstring>
 
 GLFWwindow* StartProgram(const ProgramParts& parts) {
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();  // a failure shows up as a failed window creation
+    glfwSetErrorCallback(parts.glfwError != nullptr ? parts.glfwError : ErrorCallback);
+    // Unless told otherwise, a failure shows up as a failed window creation.
+    if (glfwInit() != GLFW_TRUE && parts.glfwInitFailure != nullptr) {
+        std::fprintf(stderr, "%s\n", parts.glfwInitFailure);
+        return nullptr;
+    }
     if (parts.windowHints != nullptr) {
         parts.windowHints();
     }

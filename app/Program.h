@@ -3,7 +3,9 @@
 // with parts of their own, one set of hooks; the page's frame loop is the
 // browser's, which calls its frame as RunFrames does.
 //
-// Start-up, in this order: GLFW's error callback, GLFW, the 800x600 window
+// Start-up, in this order: GLFW's error callback (parts.glfwError, else
+// ErrorCallback), GLFW (where it fails and parts.glfwInitFailure is given,
+// that line on standard error and no window), the 800x600 window
 // (parts.windowHints first; CreateDemoWindow unless parts.makeWindow) with its context, GLEW, parts.beforeBanner, the
 // banner and key guide, StartScene (callbacks, fixed GL state, the scene, the
 // framebuffer's size), parts.afterScene. A window or GLEW that fails prints
@@ -18,10 +20,12 @@ struct GLFWwindow;
 
 struct ProgramParts {
     const char* title;               // the window's title; "Kelmira Demo" is the one it is made with
+    void (*glfwError)(int error, const char* description);  // nullptr: ErrorCallback
+    const char* glfwInitFailure;     // nullptr: a GLFW that did not start shows as a failed window
     void (*windowHints)();           // before the window is made; nullptr: none
     GLFWwindow* (*makeWindow)();     // the window and its context; nullptr: CreateDemoWindow
     void (*beforeBanner)();          // after GLEW (the page's GL stand-ins); nullptr: nothing
-    void (*afterScene)(GLFWwindow*); // after StartScene (the Lab's callbacks and panels); nullptr: nothing
+    void (*afterScene)(GLFWwindow*); // after StartScene (the start-up report, the Lab's callbacks and panels)
     void (*frame)();                 // one frame: RenderFrame, or the program's own around it
     void (*onKey)(GLFWwindow*, int key, int scancode, int action, int mods);  // the window's key callback
 };

@@ -1,6 +1,7 @@
 // KelmiraLab: the Kelmira scene for exploring. Everything Kelmira does, with
 // the same keys, plus an overlay of its state and numbers, mouse orbit,
 // screenshots, and pictures drawn from the command line.
+#include "ConsoleLines.h"
 #include "LabApp.h"
 #include "LabOptions.h"
 #include "OutputTargets.h"
@@ -11,8 +12,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    // Line-buffered even into a pipe, as Kelmira's console is.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // Line by line even into a pipe, as Kelmira's console is.
+    SetConsoleLineByLine();
 
     LabOptions options;
     std::string error;
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     }
     GLFWwindow* window = StartLab(options);
     if (window == nullptr) {
-        return -1;
+        return 1;
     }
     int status = 0;
     if (options.headless) {

@@ -2,13 +2,14 @@
 
 #include "AppState.h"
 #include "Camera.h"
-#include "GlErrors.h"
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
+#include "LabShaderFile.h"
+#include "JsonText.h"
 #include "LabStats.h"
 #include "OffscreenTarget.h"
 #include "Overlay.h"
@@ -17,6 +18,7 @@
 #include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "Screenshot.h"
 #include "StartUp.h"
 #include "StateReport.h"
@@ -39,7 +41,7 @@ constexpr int minimumWindowHeight = 200;
 // The Lab's window, what its frames draw into, and where the scene goes.
 struct LabWindow {
     GLFWwindow* window = nullptr;      // the one window StartLab made; null before it and after StopLab
-    bool screenshotRequested = false;  // F12 asked for a picture of the next frame
+    int screenshotsPending = 0;        // F12 presses not yet served: a picture each, one a frame
     OffscreenTarget offscreen;         // once made, the frames draw here instead of the window
     bool panelColumn = false;  // the panels have a column beside the scene (the overlay is up, not --no-overlay)
     LabLayout layout{};        // as LayOutLab last set the viewport
@@ -116,6 +118,11 @@ MissingPrograms FindMissingPrograms() {
     return {normals ? "the normals shader program, which was not built" : nullptr, "it"};
 }
 
+// GLFW's descriptions end in no line feed: each gets a line of its own.
+void LabGlfwError(int /*error*/, const char* description) {
+    std::fprintf(stderr, "KelmiraLab: GLFW: %s\n", description);
+}
+
 }  // namespace
 
 namespace {
@@ -130,6 +137,10 @@ void HiddenWindow() { glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); }
 void StartLabParts(GLFWwindow* window) {
     const LabOptions& options = *starting;
     lab.window = window;
+    // Which file that was, or where there was none: the Lab may be started
+    // from any folder.
+    std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
+    PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
     if (!overlay) {
@@ -142,7 +153,15 @@ void StartLabParts(GLFWwindow* window) {
 
 }  // namespace
 
-const ProgramParts labParts = {"Kelmira Lab", HiddenWindow, nullptr, nullptr, StartLabParts, LabFrame, LabKeyCallback};
+const ProgramParts labParts = {"Kelmira Lab",
+                               LabGlfwError,
+                               "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn",
+                               HiddenWindow,
+                               nullptr,
+                               nullptr,
+                               StartLabParts,
+                               LabFrame,
+                               LabKeyCallback};
 
 GLFWwindow* StartLab(const LabOptions& options) {
     starting = &options;
@@ -166,14 +185,18 @@ void LabFrame() {
     BeginFrameInspection();
     RenderFrame();
     EndFrameInspection();
-    if (lab.screenshotRequested) {
-        lab.screenshotRequested = false;
+    if (lab.screenshotsPending > 0) {
+        --lab.screenshotsPending;
         SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
     }
     DrawOverlay(CurrentDisplay(), now);
 }
 
-void RequestScreenshot() { lab.screenshotRequested = true; }
+void RequestScreenshot() {
+    if (lab.screenshotsPending < 9999) {  // as many as the numbered names hold
+        ++lab.screenshotsPending;
+    }
+}
 
 void RunLabLoop(GLFWwindow* window) { RunProgram(window, labParts); }
 
@@ -328,6 +351,18 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }
+    }
+    // The inspector's documents are numbers from the scene: a frame drawn
+    // without its programs gives none, only what is missing.
+    const MissingPrograms missingFirst = FindMissingPrograms();
+    if (missingFirst.which != nullptr && (options.inspect || options.listDraws || !options.partMapPath.empty())) {
+        const std::string why = "the frame is not the scene: normal mode " + std::to_string(normalMode) +
+            " draws with " + missingFirst.which;
+        std::fprintf(document, "{\"error\": %s}\n", JsonString(why).c_str());
+        std::fflush(document);
+        std::fprintf(stderr, "KelmiraLab: %s; nothing written\n", why.c_str());
+        PrintLabState();
+        return 1;
     }
     const int drawCalls = static_cast<int>(LastDrawList().draws.size());
     if (options.draws > drawCalls) {

@@ -19,14 +19,18 @@ struct GLFWwindow;
 struct LabOptions;
 
 // From the GLFW error callback to the overlay. The window is titled
-// "Kelmira Lab", and stays hidden for a headless picture. Null when the
-// window or GLEW failed (said on the console as Kelmira says it).
+// "Kelmira Lab", and stays hidden for a headless picture. Null when GLFW
+// could not start (no display), or the window or GLEW failed (said on the
+// console as Kelmira says it); each of GLFW's errors is a line of its own on
+// standard error.
 GLFWwindow* StartLab(const LabOptions& options);
 
 // One frame: the scene, the picture F12 asked for (the scene alone), the overlay.
 void LabFrame();
 
-// The next LabFrame writes kelmira-lab-NNNN.png (F12).
+// A picture of the scene as kelmira-lab-NNNN.png (F12): one for each call,
+// each by a LabFrame of its own, so presses closer together than a frame
+// each get theirs.
 void RequestScreenshot();
 
 // Frames until the window is asked to close, polling the shader file after

@@ -121,7 +121,7 @@ void LabFramebufferSize(int& width, int& height) {
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     OverlayOnKey(window, key, scancode, action, mods);
     if (const LabKeyRow* row = FindLabKey(key)) {
-        if (action == GLFW_PRESS) {
+        if (action == GLFW_PRESS || (action == GLFW_REPEAT && row->repeats)) {
             RunLabKey(row->action);
         }
         return;

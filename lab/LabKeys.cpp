@@ -7,10 +7,12 @@ namespace {
 
 // clang-format off
 const LabKeyRow labKeyRows[] = {
-    // key          name   action                          control label   what it does
-    {GLFW_KEY_F1,   "F1",  LabKeyAction::ToggleOverlay,    "panels",       "hides the panels and shows them again"},
-    {GLFW_KEY_F2,   "F2",  LabKeyAction::ToggleInspecting, "inspect",      "inspects the frame"},
-    {GLFW_KEY_F12,  "F12", LabKeyAction::Screenshot,       "screenshot",   "saves a screenshot of the scene"},
+    // key          name   action                          repeats  control label  what it does
+    {GLFW_KEY_F1,   "F1",  LabKeyAction::ToggleOverlay,    false,   "panels",      "hides the panels and shows them again"},
+    {GLFW_KEY_F2,   "F2",  LabKeyAction::ToggleInspecting, false,   "inspect",     "inspects the frame"},
+    // GLFW reports presses closer together than 20 ms as repeats, and each
+    // press is a picture; held, F12 repeats as every key of the scene does.
+    {GLFW_KEY_F12,  "F12", LabKeyAction::Screenshot,       true,    "screenshot",  "saves a screenshot of the scene"},
 };
 // clang-format on
 

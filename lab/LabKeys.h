@@ -1,11 +1,13 @@
 // The Lab's own keys, in a table of their own beside the program's
-// (KeyControls.h): they act at a press, whatever has the keyboard, and never
-// reach the program. --keys takes their names, and the usage text and the
-// panels list them from this table. No GL, no window.
+// (KeyControls.h): they act at a press (and at GLFW's repeats where the row
+// says so), whatever has the keyboard, and never reach the program. --keys
+// takes their names, and the usage text and the panels list them from this
+// table. No GL, no window.
 //
-//   {GLFW_KEY_F1, "F1", LabKeyAction::ToggleOverlay, "panels", "hides the panels and shows them again"}
-//    |            |     |                            |         what it does, for the usage text
-//    |            |     |                            its control's label in the panels
+//   {GLFW_KEY_F1, "F1", LabKeyAction::ToggleOverlay, false, "panels", "hides the panels and shows them again"}
+//    |            |     |                            |      |         what it does, for the usage text
+//    |            |     |                            |      its control's label in the panels
+//    |            |     |                            acts at each repeat too
 //    |            |     what it does (LabInput.cpp acts on it)
 //    |            its name in --keys
 //    the GLFW key code
@@ -23,6 +25,7 @@ struct LabKeyRow {
     int key;  // GLFW_KEY_*
     const char* name;
     LabKeyAction action;
+    bool repeats;
     const char* controlLabel;
     const char* does;
 };

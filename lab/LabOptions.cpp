@@ -224,7 +224,8 @@ std::string UsageWithLabKeys() {
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
-           "without the shader program its normal mode draws with; 2 for a bad argument.\n";
+           "without the shader program its normal mode draws with, or when no window and GL could be\n"
+           "had (no display), for the window as for a picture; 2 for a bad argument.\n";
     text.replace(text.find("@LABKEYS@"), 9, keys);
     return text;
 }

@@ -54,7 +54,7 @@ enum class LabCommand {
 };
 
 constexpr int maxLabFrames = maxScriptedFrames;
-constexpr int maxLabPictureSide = 8192;
+constexpr int maxLabPictureSide = maxPictureSide;
 constexpr int maxLabDraws = 1000000;
 
 // argv[0] is the program name. On Error, `error` says which argument is wrong.

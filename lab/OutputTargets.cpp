@@ -1,5 +1,6 @@
 #include "OutputTargets.h"
 
+#include "LabFiles.h"
 #include "PngFile.h"
 #include "Recording.h"
 
@@ -12,8 +13,7 @@ int RecordedFrameAt(const LabOptions& options, const std::string& path) {
     if (options.recordDir.empty()) {
         return 0;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = NameOfPath(path);
     int frame = 0;
     char end = 0;
     if (name.size() != 14 || std::sscanf(name.c_str(), "frame-%4d.png%c", &frame, &end) != 1 || frame < 1 ||

@@ -2,10 +2,7 @@
 
 #include <stb_image_write.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "LabFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,52 +21,21 @@ struct FdSink {
 // stb hands the encoded file over in pieces.
 void WriteToFd(void* context, void* data, int size) {
     FdSink& sink = *static_cast<FdSink*>(context);
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0 && sink.error == 0) {
-        const ssize_t n = write(sink.fd, bytes, static_cast<std::size_t>(size));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            sink.error = n < 0 ? errno : EIO;
-            return;
-        }
-        bytes += n;
-        size -= static_cast<int>(n);
+    if (sink.error == 0 && size > 0) {
+        sink.error = WriteToFile(sink.fd, data, static_cast<std::size_t>(size));
     }
 }
 
 // A write past a file size limit (ulimit -f) fails with EFBIG while this
-// lives, instead of ending the program with SIGXFSZ, so the temporary file
-// can still be removed.
+// lives, instead of ending the program, so the temporary file can still be
+// removed.
 class FileSizeSignalIgnored {
 public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &previous);
-    }
-    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous, nullptr); }
+    FileSizeSignalIgnored() { IgnoreFileSizeSignal(); }
+    ~FileSizeSignalIgnored() { RestoreFileSizeSignal(); }
     FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    struct sigaction previous {};
 };
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The folder's text without "./" steps and doubled or trailing slashes.
 std::string PlainFolderText(const std::string& folder) {
@@ -89,36 +55,28 @@ std::string PlainFolderText(const std::string& folder) {
     return plain.empty() ? (folder[0] == '/' ? "/" : ".") : plain;
 }
 
-const char* KindOf(mode_t mode) {
-    return S_ISDIR(mode)    ? "a folder"
-        : S_ISCHR(mode)     ? "a character device"
-        : S_ISBLK(mode)     ? "a block device"
-        : S_ISFIFO(mode)    ? "a FIFO"
-        : S_ISSOCK(mode)    ? "a socket"
-        : S_ISLNK(mode)     ? "a symbolic link"
-                            : "not a regular file";
-}
-
 bool Exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+    PathKind kind = PathKind::missing;
+    return LookAtPath(path, kind) == 0 && kind != PathKind::missing;
 }
 
 std::string NumberedName(const std::string& dir, int number) {
     char name[32];
     std::snprintf(name, sizeof name, "kelmira-lab-%04d.png", number);
-    return dir + "/" + name;
+    return JoinPath(dir, name);
 }
 
 // A new file of our own in dir (O_EXCL), named after this process.
 int CreateTempFile(const std::string& dir, std::string& tempPath) {
     for (int n = 0; n < maxTempAttempts; ++n) {
         char name[64];
-        std::snprintf(name, sizeof name, ".kelmira-lab-%ld-%d.png.tmp", static_cast<long>(getpid()), n);
-        tempPath = dir + "/" + name;
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        std::snprintf(name, sizeof name, ".kelmira-lab-%ld-%d.png.tmp", ProcessNumber(), n);
+        tempPath = JoinPath(dir, name);
+        int fd = -1;
+        const int error = CreateNewFile(tempPath, fd);
+        if (error != EEXIST) {
+            errno = error;
+            return error == 0 ? fd : -1;
         }
     }
     errno = EEXIST;
@@ -146,18 +104,17 @@ bool WriteTempPng(const std::string& dir, int width, int height, int channels, c
             error = "PNG encoding failed";
         } else if (sink.error != 0) {
             error = std::string("write failed: ") + std::strerror(sink.error);
-        } else if (fsync(fd) != 0 && errno != EINVAL) {  // EINVAL: a file system that cannot sync
-            error = std::string("write failed: ") + std::strerror(errno);
         } else {
             written = true;
         }
     }
-    if (close(fd) != 0 && written) {
-        error = std::string("write failed: ") + std::strerror(errno);
+    const int closed = SyncAndClose(fd);
+    if (closed != 0 && written) {
+        error = std::string("write failed: ") + std::strerror(closed);
         written = false;
     }
     if (!written) {
-        unlink(tempPath.c_str());
+        RemoveFile(tempPath);
     }
     return written;
 }
@@ -165,24 +122,7 @@ bool WriteTempPng(const std::string& dir, int width, int height, int channels, c
 // Gives the finished temporary file the target's name; without `replace`
 // never over an existing file (EEXIST then). 0 or the errno.
 int Publish(const std::string& tempPath, const std::string& path, bool replace) {
-    if (replace) {
-        return rename(tempPath.c_str(), path.c_str()) == 0 ? 0 : errno;
-    }
-#ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-#endif
-    // A file system without an exclusive rename: a second name, which link()
-    // never puts over an existing file, then the temporary name goes.
-    if (link(tempPath.c_str(), path.c_str()) != 0) {
-        return errno;
-    }
-    unlink(tempPath.c_str());
-    return 0;
+    return RenameFile(tempPath, path, replace);
 }
 
 // The picture of `channels` bytes a pixel at path, as WritePngFileBottomUp.
@@ -194,21 +134,21 @@ PngWrite WritePng(const std::string& path, int width, int height, int channels, 
     }
     std::string tempPath;
     std::string reason;
-    if (!WriteTempPng(FolderOf(path), width, height, channels, pixels, tempPath, reason)) {
+    if (!WriteTempPng(FolderOfPath(path), width, height, channels, pixels, tempPath, reason)) {
         error = path + ": " + reason;
         return PngWrite::Failed;
     }
     // Looked at again as late as can be: what is there may have changed
     // while the picture was written.
     if (replace && !PngTargetAllowed(path, replace, refusal, error)) {
-        unlink(tempPath.c_str());
+        RemoveFile(tempPath);
         return refusal;
     }
     const int published = Publish(tempPath, path, replace);
     if (published == 0) {
         return PngWrite::Written;
     }
-    unlink(tempPath.c_str());
+    RemoveFile(tempPath);
     if (published == EEXIST && !replace) {
         error = path + " exists";
         return PngWrite::Exists;
@@ -220,8 +160,8 @@ PngWrite WritePng(const std::string& path, int width, int height, int channels, 
 }  // namespace
 
 bool PngTargetAllowed(const std::string& path, bool replace, PngWrite& refusal, std::string& error) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    PathKind kind = PathKind::missing;
+    if (LookAtPath(path, kind) != 0 || kind == PathKind::missing) {
         return true;
     }
     if (!replace) {
@@ -229,9 +169,9 @@ bool PngTargetAllowed(const std::string& path, bool replace, PngWrite& refusal, 
         error = path + " exists";
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (kind != PathKind::file) {
         refusal = PngWrite::Failed;
-        error = path + " is " + KindOf(st.st_mode) +
+        error = path + " is " + PathKindText(kind) +
             ", not a regular file: not replaced (--overwrite replaces regular files only)";
         return false;
     }
@@ -239,17 +179,17 @@ bool PngTargetAllowed(const std::string& path, bool replace, PngWrite& refusal, 
 }
 
 bool SameOutputPath(const std::string& a, const std::string& b) {
-    if (NameOf(a) != NameOf(b)) {
+    if (NameOfPath(a) != NameOfPath(b)) {
         return false;
     }
-    const std::string folderA = FolderOf(a);
-    const std::string folderB = FolderOf(b);
-    struct stat stA {};
-    struct stat stB {};
-    const bool seenA = stat(folderA.c_str(), &stA) == 0;
-    const bool seenB = stat(folderB.c_str(), &stB) == 0;
+    const std::string folderA = FolderOfPath(a);
+    const std::string folderB = FolderOfPath(b);
+    FileIdentity idA {};
+    FileIdentity idB {};
+    const bool seenA = IdentifyPath(folderA, idA);
+    const bool seenB = IdentifyPath(folderB, idB);
     if (seenA && seenB) {
-        return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+        return idA == idB;
     }
     return !seenA && !seenB && PlainFolderText(folderA) == PlainFolderText(folderB);
 }
@@ -289,12 +229,12 @@ bool WriteNextScreenshotPng(const std::string& dir, int width, int height, const
             return true;
         }
         if (published != EEXIST) {
-            unlink(tempPath.c_str());
+            RemoveFile(tempPath);
             error = candidate + ": " + std::strerror(published);
             return false;
         }
     }
-    unlink(tempPath.c_str());
+    RemoveFile(tempPath);
     error = allTaken;
     return false;
 }

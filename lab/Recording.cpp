@@ -1,54 +1,33 @@
 #include "Recording.h"
 
+#include "LabFiles.h"
 #include "PngFile.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-std::string ParentOf(const std::string& dir) {
-    std::size_t end = dir.size();
-    while (end > 1 && dir[end - 1] == '/') {
-        --end;  // "out/frames/" is "out/frames"
-    }
-    const std::size_t slash = dir.rfind('/', end - 1);
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : dir.substr(0, slash);
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
 std::string RecordFramePath(const std::string& dir, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04d.png", frame);
-    return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + name;
+    return JoinPath(dir, name);
 }
 
 bool CheckRecordTarget(const std::string& dir, int frames, bool replace, std::string& error) {
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            error = dir + ": " + std::strerror(errno);
-            return false;
-        }
-        if (!IsFolder(ParentOf(dir))) {
-            error = dir + ": no such folder, and " + ParentOf(dir) + " is not a folder to make it in";
+    PathKind kind = PathKind::missing;
+    if (const int looked = LookAtPath(dir, kind); looked != 0) {
+        error = dir + ": " + std::strerror(looked);
+        return false;
+    }
+    if (kind == PathKind::missing) {
+        const std::string parent = FolderOfPath(dir);
+        if (!IsFolderPath(parent)) {
+            error = dir + ": no such folder, and " + parent + " is not a folder to make it in";
             return false;
         }
         return true;  // made before the first frame; nothing in it to replace
     }
-    if (!IsFolder(dir)) {
+    if (!IsFolderPath(dir)) {
         error = dir + " is not a folder";
         return false;
     }
@@ -65,9 +44,10 @@ bool CheckRecordTarget(const std::string& dir, int frames, bool replace, std::st
 }
 
 bool MakeRecordFolder(const std::string& dir, std::string& error) {
-    if (mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(dir))) {
+    const int made = MakeFolder(dir);
+    if (made == 0 || (made == EEXIST && IsFolderPath(dir))) {
         return true;
     }
-    error = dir + ": " + std::strerror(errno);
+    error = dir + ": " + std::strerror(made);
     return false;
 }

@@ -2,11 +2,9 @@
 
 #include "PngFile.h"
 
-#include <unistd.h>
+#include "LabFiles.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 void ReadFramebufferRgb(int width, int height, std::vector<unsigned char>& rgb) {
@@ -22,8 +20,8 @@ bool SaveNumberedScreenshot(int width, int height) {
     std::vector<unsigned char> rgb;
     ReadFramebufferRgb(width, height, rgb);
 
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) {
+    std::string cwd;
+    if (CurrentFolder(cwd) != 0) {
         std::printf("Kelmira Lab: no picture written: the working directory has no name.\n");
         return false;
     }

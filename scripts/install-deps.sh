@@ -3,8 +3,10 @@
 # them is missing. Safe to run again: it installs nothing when everything is
 # there.
 #   bash scripts/install-deps.sh run   what building and running the two programs, the tour and the course's checks need
-#   bash scripts/install-deps.sh test  that, and what the tests, benchmarks and fuzzer need (the default)
+#   bash scripts/install-deps.sh test  that, and what the tests, benchmarks and fuzzer need (the default),
+#                                      with the web and windows groups
 #   bash scripts/install-deps.sh web   what the browser page (scripts/web.sh) and its tests need
+#   bash scripts/install-deps.sh windows  what the Windows build (scripts/windows.sh) and its tests need
 set -euo pipefail
 
 # Building Kelmira and KelmiraLab, running them, and the run command's tour.
@@ -34,15 +36,24 @@ test_packages=(
   libosmesa6
 )
 # The browser page (scripts/web.sh) and its tests: Emscripten and headless
-# Chromium, and the tests' Python with Pillow.
+# Chromium, and the tests' Python with Pillow; Node.js and npm for the
+# page's editor, unless a Node.js with its own npm is installed already.
 web_packages=(emscripten chromium-headless-shell python3 python3-pil)
+if ! command -v npm >/dev/null 2>&1; then
+  web_packages+=(nodejs npm)
+fi
+# The Windows build (scripts/windows.sh): MinGW-w64 with posix threads, Wine,
+# and what apt-get source needs to unpack Debian's source packages.
+windows_packages=(cmake make pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  wine wine64 dpkg-dev xz-utils zip)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
+  windows) packages=("${windows_packages[@]}") ;;
   *)
-    echo "usage: bash scripts/install-deps.sh [run|test|web]" >&2
+    echo "usage: bash scripts/install-deps.sh [run|test|web|windows]" >&2
     exit 2
     ;;
 esac
@@ -62,4 +73,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" </dev/null

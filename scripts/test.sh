@@ -6,6 +6,8 @@
 #                and live-reload GL tests, and the live-editing end-to-end
 #                tests on the sanitized program
 #   build-fuzz/  the shader-file fuzzer (clang, libFuzzer), for about a minute
+#   build-windows/  the Windows cross-build (scripts/windows.sh, made by a test
+#                of build/ and then reused): its GL-free unit tests under Wine
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -47,6 +49,8 @@ run_ctest() {
 summary=$(mktemp)
 echo "== unit, GL and end-to-end tests"
 run_ctest build
+echo "== Windows build: GL-free unit tests under Wine"
+run_ctest build-windows/build
 # Sanitizer reports go to files, so that a report is seen even where a test
 # takes the program's standard error; any report fails the run.
 reports=$(mktemp -d)

@@ -30,9 +30,14 @@ class XServer:
             raise RuntimeError("there is no Xvfb (bash scripts/install-deps.sh run installs it)")
         read_fd, write_fd = os.pipe()
         options = [] if autorepeat else ["-r"]
+        # -noreset: without it the server resets each time its last client
+        # leaves, and a client that connects during the reset is refused. A
+        # session of its own, so that ending a test's process group leaves it.
         self.proc = subprocess.Popen(
-            [xvfb, "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", *options],
-            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [xvfb, "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             *options],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
             ready, _, _ = select.select([f], [], [], START_TIMEOUT)

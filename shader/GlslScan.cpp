@@ -638,9 +638,9 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 std::string ClosestName(std::string_view name, const std::vector<std::string_view>& candidates) {
-    // Close: at most a third of the name's length in edits, and at least one;
-    // a change of case alone always counts.
-    const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
+    // Close: a third of the name's length in edits, at least one and at most
+    // three, so long names that share a prefix are not taken for each other.
+    const std::size_t most = std::clamp<std::size_t>(name.size() / 3, 1, 3);
     std::size_t best = most + 1;
     std::string_view found;
     for (std::string_view c : candidates) {

@@ -203,7 +203,7 @@ Reading ReadMessage(std::string_view m) {
             r.to = GlslTypeName(m.substr(to + 4, toEnd - to - 4));
         }
     } else if (has("operands to arithmetic operators must be numeric") || m == "type mismatch" ||
-               has("from a non-numeric data type") || has("used uninitialized")) {
+               has("from a non-numeric data type") || has("used uninitialized") || has("dimension mismatch")) {
         r.said = Said::knockOn;
     }
     return r;
@@ -363,9 +363,6 @@ ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
         if (token == 0 && !said.name.empty()) {
             token = FindName(b, on, said.name, 0, false);
         }
-        if (token == 0 && !on.empty() && column == 0 && said.name.empty()) {
-            token = 0;
-        }
         if (token > 1) {
             const GlslToken& previous = b.r.tokens[token - 2];
             const GlslToken& unexpected = b.r.tokens[token - 1];
@@ -442,6 +439,7 @@ ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
     if (StartsWith(log.parsed.severity, "warning")) {
         d.severity = "warning";
     }
+    d.knockOn = said.said == Said::knockOn;
     return d;
 }
 
@@ -655,7 +653,13 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
                 d.message = "a program asks for block " + Quoted(name) + ", which the file lacks";
                 if (near != nullptr) {
                     d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
-                    d.block = closest;
+                }
+                // A block left open ends the file's reading: what it hides follows from it.
+                for (const Block& open : read) {
+                    if (open.b.endLine == 0 && near == nullptr) {
+                        d.block = open.b.name;
+                        d.knockOn = true;
+                    }
                 }
                 add(d);
                 continue;
@@ -759,8 +763,8 @@ std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnost
             out.push_back(std::move(d));
             continue;
         }
-        // An error after a warning heads the block instead.
-        if (head->severity != "error" && d.severity == "error") {
+        // An error after a warning, or a cause after its knock-on, heads the block instead.
+        if ((head->severity != "error" && d.severity == "error") || (head->knockOn && !d.knockOn)) {
             std::swap(*head, d);
             std::swap(head->folded, d.folded);
             std::swap(head->moreFolded, d.moreFolded);

@@ -64,6 +64,7 @@ struct ShaderDiagnostic {
     std::string sourceLine;            // the file's line, for the caret
     std::vector<ShaderDiagnostic> folded;  // what follows from it, in order
     std::size_t moreFolded = 0;            // folded beyond those kept (a log past its limit)
+    bool knockOn = false;                  // a message that follows from another one's cause
 };
 
 // The module's own errors of one block before it is compiled; refused is

@@ -8,6 +8,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #endif
 
 namespace {
@@ -91,21 +98,69 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
 
 #else
 
+namespace {
+
+// The errno closest to a Windows error, for strerror's wording.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+
+}  // namespace
+
 OpenedShaderFile OpenShaderSourceFile(const char* path) {
-    std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) {
-        const int error = errno;
+    // CreateFile opens a pipe or a device without waiting on it; the checks
+    // below are made on the handle. FILE_FLAG_BACKUP_SEMANTICS lets a folder
+    // open too, so that it is named as one.
+    const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = ErrnoOf(GetLastError());
         return NotOpened(error == ENOENT ? ShaderFileOpening::missing : ShaderFileOpening::cannotOpen,
                          std::strerror(error));
     }
-    if (_fseeki64(stream, 0, SEEK_END) == 0) {
-        const long long size = _ftelli64(stream);
-        if (size > 0 && static_cast<unsigned long long>(size) > maxShaderFileBytes) {
-            std::fclose(stream);
-            return NotOpened(ShaderFileOpening::tooLarge, TooLargeReason(static_cast<unsigned long long>(size)));
-        }
+    const DWORD type = GetFileType(handle);
+    BY_HANDLE_FILE_INFORMATION info {};
+    const char* kind = nullptr;
+    if (type == FILE_TYPE_PIPE) {
+        kind = "a pipe";
+    } else if (type == FILE_TYPE_CHAR) {
+        kind = "a character device";
+    } else if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+        kind = "something";
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        kind = "a directory";
     }
-    std::rewind(stream);
+    if (kind != nullptr) {
+        CloseHandle(handle);
+        return NotOpened(ShaderFileOpening::notRegular, std::string(kind) + ", not a regular file");
+    }
+    const unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > maxShaderFileBytes) {
+        CloseHandle(handle);
+        return NotOpened(ShaderFileOpening::tooLarge, TooLargeReason(size));
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return NotOpened(ShaderFileOpening::cannotOpen, std::strerror(errno));
+    }
+    std::FILE* stream = _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        const int error = errno;
+        _close(fd);  // closes the handle too
+        return NotOpened(ShaderFileOpening::cannotOpen, std::strerror(error));
+    }
     return OpenedShaderFile{stream, ShaderFileOpening::opened, std::string()};
 }
 

@@ -4,7 +4,7 @@
 //
 // The checks are made on the opened descriptor, not on the name, so a file
 // swapped in between a look at the name and the open cannot get past them.
-// On _WIN32 the file is opened with fopen and only the size is checked.
+// On _WIN32 the same checks are made on the handle CreateFile gives.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "MeshTextures.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,4 +42,20 @@ std::vector<std::uint32_t> TriangleTexels(const unsigned char* bytes, std::size_
     }
     PadToRows(texels);
     return texels;
+}
+
+bool ReplaceBufferBytes(std::vector<unsigned char>& bytes, const void* data, std::size_t size) {
+    const unsigned char* from = static_cast<const unsigned char*>(data);
+    const bool same = bytes.size() == size &&
+        (from != nullptr ? std::equal(bytes.begin(), bytes.end(), from)
+                         : std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }));
+    if (same) {
+        return false;
+    }
+    if (from != nullptr) {
+        bytes.assign(from, from + size);
+    } else {
+        bytes.assign(size, 0);
+    }
+    return true;
 }

@@ -12,6 +12,12 @@
 #include <cstdint>
 #include <vector>
 
+// A buffer's copy given `size` new bytes (zeros when `data` is null): true
+// when they differ from what it held, so what was made from the old bytes
+// must be made again; a rebuild that uploads the same mesh (M at 80) makes
+// nothing again.
+bool ReplaceBufferBytes(std::vector<unsigned char>& bytes, const void* data, std::size_t size);
+
 // Texels per row of the mesh textures (WebGL2 guarantees 2048 a side).
 constexpr int meshTextureRow = 1024;
 

@@ -8,6 +8,7 @@
 #include "GlErrors.h"
 #include "GlslEs.h"
 #include "KeyControls.h"
+#include "OrbitDrag.h"
 #include "PageJson.h"
 #include "PageOptions.h"
 #include "PagePrograms.h"
@@ -24,6 +25,7 @@
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <string>
@@ -46,6 +48,8 @@ struct PageState {
     int framesDrawn = 0;
     double firstFrameTime = -1;  // emscripten_get_now() after the first frame, ms
     bool stopped = false;        // Escape, or the frames asked for are drawn
+    bool closed = false;         // Escape: no key reaches the program after it
+    OrbitDrag orbit;             // a drag or touch on the canvas
     std::string json;            // the last kelmira_state(), alive until the next
     std::string keysJson;        // kelmira_keys(), made once
 };
@@ -156,10 +160,17 @@ void UseWebGl() {
     UseNormalsProgramBlocks(pageNormalsBlocks);
 }
 void Frame();
-const ProgramParts pageParts = {"Kelmira Demo", OpaqueCanvas, CanvasWindow, UseWebGl, nullptr, Frame, KeyCallback};
+void PageAfterScene(GLFWwindow*);
+const ProgramParts pageParts = {"Kelmira Demo", nullptr, nullptr, OpaqueCanvas, CanvasWindow, UseWebGl, PageAfterScene,
+                                Frame, KeyCallback};
 
-void PressKey(int key, int mods) { PressKeys(page.window, pageParts, {{key, mods}}); }
-
+void PressKey(int key, int mods) {
+    if (page.closed) {
+        return;
+    }
+    KeyCallback(page.window, key, 0, GLFW_PRESS, mods);
+    KeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
+}
 void Stop(const char* why) {
     page.stopped = true;
     emscripten_cancel_main_loop();
@@ -168,6 +179,7 @@ void Stop(const char* why) {
 
 void Frame() {
     if (glfwWindowShouldClose(page.window)) {
+        page.closed = true;
         Stop("closed");  // Escape: the desktop program would end here
         return;
     }
@@ -191,7 +203,42 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void kelmira_key(int key, int mods) { PressKey(key, mods); }
 
 // The resolution slider: what M and m call.
-EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) { SetMeshResolution(n); }
+EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) {
+    if (!page.closed) {
+        SetMeshResolution(n);
+    }
+}
+
+// A drag on the canvas, in the window's pixels (800x600 however large the
+// canvas is shown): whole arrow steps, as the Lab's mouse orbit takes them.
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_begin(double x, double y) { page.orbit.Begin(x, y); }
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_move(double x, double y) {
+    const OrbitSteps steps = page.orbit.Move(x, y);
+    for (int i = 0; i < steps.right; ++i) {
+        PressKey(GLFW_KEY_RIGHT, 0);
+    }
+    for (int i = 0; i < -steps.right; ++i) {
+        PressKey(GLFW_KEY_LEFT, 0);
+    }
+    for (int i = 0; i < steps.up; ++i) {
+        PressKey(GLFW_KEY_UP, 0);
+    }
+    for (int i = 0; i < -steps.up; ++i) {
+        PressKey(GLFW_KEY_DOWN, 0);
+    }
+}
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_end() { page.orbit.End(); }
+
+// The canvas drawn at the screen's pixels: the window stays 800x600 on the
+// page, its framebuffer is width x height, as a desktop window's is on a
+// HiDPI screen, and the framebuffer-size callback is told.
+EMSCRIPTEN_KEEPALIVE void kelmira_set_framebuffer(int width, int height) {
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        return;
+    }
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    FramebufferSizeCallback(page.window, width, height);
+}
 
 // Kelmira.glsl replaced by text and both programs rebuilt, as the desktop
 // reload does on a save; 1 when the programs were replaced.
@@ -240,6 +287,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += ",\"shaderLoadTime\":";
     AppendJsonNumber(out, status.lastLoadTime);
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
+    out += programPlain != 0 ? ",\"plainProgram\":true" : ",\"plainProgram\":false";
+    out += programNormals != 0 ? ",\"normalsProgram\":true" : ",\"normalsProgram\":false";
     // The lines as the console printed them: the diagnostics module placed
     // each, as on the desktop, so the file is not read again here.
     out += ",\"shaderErrors\":[";
@@ -257,6 +306,18 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
 
 }  // extern "C"
 
+namespace {
+
+// After StartScene: the start-up report, then the address's framebuffer size.
+void PageAfterScene(GLFWwindow* /*window*/) {
+    PrintStartUpReport(true);  // after every text of start-up's own
+    if (page.options.width > 0) {
+        kelmira_set_framebuffer(page.options.width, page.options.height);
+    }
+}
+
+}  // namespace
+
 // argv[1] is the page's location.search.
 int main(int argc, char** argv) {
     if (!ParsePageQuery(argc > 1 ? argv[1] : "", page.options, page.optionsError)) {
@@ -270,7 +331,9 @@ int main(int argc, char** argv) {
         TellPage("no-webgl2");
         return -1;
     }
-    PressKeys(page.window, pageParts, page.options.keys);
+    for (const KeyPress& k : page.options.keys) {
+        PressKey(k.key, k.mods);
+    }
     TellPage("started");
     emscripten_set_main_loop(Frame, page.options.frames > 0 ? timedFramesPerSecond : 0, 1);
     return 0;

@@ -280,35 +280,42 @@ TEST_F(ShaderReloadTest, TheFrameLoopTakesASave) {
     EXPECT_TRUE(after == before) << "the frames draw with the saved shaders";
 }
 
-// A writer that puts the file down in 10 pieces 20 ms apart, with the loop
-// polling every 5 ms meanwhile: one rebuild, of the whole file. The times are
-// the polls' own, so how fast the machine runs plays no part.
+// A writer that puts the file down in 10 pieces, with the loop polling every
+// 5 ms meanwhile: one rebuild, of the whole file, whether the pauses are
+// shorter than the settle time or longer (the writer still holds the file
+// open for writing, so the file is not taken as saved). The times are the
+// polls' own, so how fast the machine runs plays no part.
 TEST_F(ShaderReloadTest, FileWrittenInPiecesIsBuiltOnceWhole) {
-    static_assert(shaderFileSettleTime > 0.02, "the pauses between the pieces must not pass for a finished save");
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
     const std::string edited = Replaced(shipped, "vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)");
-    const double base = glfwGetTime() + 1000;
-    std::string out;
-    testing::internal::CaptureStderr();
-    {
-        std::ofstream writer("Kelmira.glsl", std::ios::binary | std::ios::trunc);
-        for (int piece = 0; piece < 10; ++piece) {
-            const std::size_t from = edited.size() * static_cast<std::size_t>(piece) / 10;
-            const std::size_t to = edited.size() * static_cast<std::size_t>(piece + 1) / 10;
-            writer.write(edited.data() + from, static_cast<std::streamsize>(to - from));
-            writer.flush();
-            for (int poll = 0; poll < 4; ++poll) {
-                out += StdoutOf([&] { PollShaderFile(base + 0.02 * piece + 0.005 * poll); });
+    double base = glfwGetTime() + 1000;
+    for (const double pause : {0.6 * settle, 4 * settle}) {
+        std::string out;
+        testing::internal::CaptureStderr();
+        {
+            std::ofstream writer("Kelmira.glsl", std::ios::binary | std::ios::trunc);
+            double t = 0;
+            for (int piece = 0; piece < 10; ++piece) {
+                const std::size_t from = edited.size() * static_cast<std::size_t>(piece) / 10;
+                const std::size_t to = edited.size() * static_cast<std::size_t>(piece + 1) / 10;
+                writer.write(edited.data() + from, static_cast<std::streamsize>(to - from));
+                writer.flush();
+                for (double until = t + pause; t < until; t += 0.005) {
+                    out += StdoutOf([&] { PollShaderFile(base + t); });
+                }
             }
         }
+        for (int poll = 0; poll < 40; ++poll) {
+            out += StdoutOf([&] { PollShaderFile(base + 10 + 0.005 * poll); });
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << pause;
+        EXPECT_EQ(out, reloaded) << pause;
+        EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+        EXPECT_TRUE(GetShaderFileStatus().errors.empty());
+        WriteFile("Kelmira.glsl", shipped);
+        StdoutOf([] { ReloadShaderFile(); });
+        base += 100;
     }
-    for (int poll = 0; poll < 40; ++poll) {
-        out += StdoutOf([&] { PollShaderFile(base + 0.2 + 0.005 * poll); });
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(out, reloaded);
-    EXPECT_FALSE(GetShaderFileStatus().hasErrors);
-    EXPECT_TRUE(GetShaderFileStatus().errors.empty());
 }
 
 // Broken by rename, removed, put back: each change gives its one report.
@@ -991,6 +998,16 @@ const Mistake mistakes[] = {
      },
      [](const std::string& f) { return PlaceOf(f, plainVertex, "theColor"); },
      "the vertex shader declares the output 'theColor' but never writes it"},
+    {"ExpressionTooLongForTheDriver",  // 20,000 terms overflow Mesa's stack: never handed to it
+     [](const std::string& s) {
+         std::string terms = "0.3";
+         for (int i = 1; i < 20000; ++i) {
+             terms += "+0.0";
+         }
+         return Replaced(s, "const float normalLength = 0.3;", "const float normalLength = " + terms + ";");
+     },
+     [](const std::string& f) { return std::to_string(LineOf(f, "const float normalLength")); },
+     "this statement has 20000 operators"},
     {"UniformMisspelt",
      [](const std::string& s) {
          return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "projectionMatrix", "projectionMatrx");
@@ -1041,3 +1058,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, StudentMistake, testing::ValuesIn(mistakes),
                          [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Start-up keeps its own texts and builds what it builds; text that would
+// crash the driver is never handed to it. Kelmira's console then says only
+// that; the module's whole report is in the status (the Lab prints it).
+struct StartUpCase {
+    const char* name;
+    std::string (*edit)(const std::string& shipped);
+    bool plainBuilt;
+    bool normalsBuilt;
+    const char* report;   // in the status's lines; "" for none
+    bool printed;         // and in the first of the last lines of stdout
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
+
+std::string LongExpression(const std::string& s) {
+    std::string terms = "0.3";
+    for (int i = 1; i < 20000; ++i) {
+        terms += "+0.0";
+    }
+    return Replaced(s, "const float normalLength = 0.3;", "const float normalLength = " + terms + ";");
+}
+
+const StartUpCase startUpCases[] = {
+    {"Shipped", Shipped, true, true, "", false},
+    {"VaryingRenamed",
+     [](const std::string& s) {
+         return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "theColor", "theColour");
+     },
+     true, true, "the fragment shader reads 'theColor', which the vertex shader does not write", false},
+    {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators", true},
+};
+
+class StartUpReport : public StartUpIn, public testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUpReport, ComesAfterTheStartUpsOwnTexts) {
+    const StartUpCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.edit(ReadFile(KELMIRA_ASSETS_DIR "/Kelmira.glsl"))));
+    EXPECT_EQ(programPlain != 0, c.plainBuilt);
+    EXPECT_EQ(programNormals != 0, c.normalsBuilt);
+    const std::string& out = SetupOutput();
+    const std::vector<std::string> lines = Lines(out);
+    if (std::string(c.report).empty()) {
+        EXPECT_EQ(out.find("Kelmira.glsl:"), std::string::npos) << out;
+        EXPECT_FALSE(GetShaderFileStatus().hasErrors);
+        return;
+    }
+    EXPECT_TRUE(GetShaderFileStatus().hasErrors);
+    const std::vector<std::string>& status = GetShaderFileStatus().errors;
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                            [&](const std::string& line) { return line.find(c.report) != std::string::npos; }));
+    if (!c.printed) {
+        EXPECT_EQ(out.find("Kelmira.glsl:"), std::string::npos) << "Kelmira's start-up prints its compiler's logs alone: " << out;
+        return;
+    }
+    std::size_t first = lines.size();
+    for (std::size_t i = 0; i < lines.size() && first == lines.size(); ++i) {
+        first = lines[i].rfind("Kelmira.glsl:", 0) == 0 ? i : first;
+    }
+    ASSERT_LT(first, lines.size()) << out;
+    EXPECT_NE(lines[first].find(c.report), std::string::npos) << lines[first];
+    EXPECT_LE(lines.size() - first, 4u) << "the report comes last, and short: " << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpReport, testing::ValuesIn(startUpCases),
+                         [](const testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });

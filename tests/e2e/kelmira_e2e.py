@@ -121,11 +121,14 @@ def _is_normal_mode_key(name):
 
 class Demo:
     """One run of a program with a window: Kelmira unless exe names another
-    (KelmiraLab), whose window is found by its title. shader_text replaces
+    (KelmiraLab), whose window is found by its title; exe may be a command
+    line (a list), as ["wine", "Kelmira.exe"]; prepare(workdir), when given,
+    runs just before the program starts. shader_text replaces
     the shipped Kelmira.glsl; with_shader_file=False runs it with no shader
     file at all."""
 
-    def __init__(self, shader_text=None, with_shader_file=True, autorepeat=True, exe=EXE, title="Kelmira Demo"):
+    def __init__(self, shader_text=None, with_shader_file=True, autorepeat=True, exe=EXE, title="Kelmira Demo",
+                 prepare=None):
         self.x = XServer(autorepeat)
         self.env = dict(os.environ, DISPLAY=self.x.display)
         self.workdir = tempfile.mkdtemp(prefix="kelmira-e2e-")
@@ -136,10 +139,13 @@ class Demo:
             else:
                 with open(target, "w") as f:
                     f.write(shader_text)
+        if prepare is not None:
+            prepare(self.workdir)
         self.out_path = os.path.join(self.workdir, "stdout.txt")
         self.err_path = os.path.join(self.workdir, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([exe], cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
+            command = list(exe) if isinstance(exe, (list, tuple)) else [exe]
+            self.proc = subprocess.Popen(command, cwd=self.workdir, env=self.env, stdin=subprocess.DEVNULL,
                                          stdout=out, stderr=err)
         self.normal_mode = 0  # as the keys sent so far leave it
         self.picture = None   # the picture of the state all keys sent so far have made, once known

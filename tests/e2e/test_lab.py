@@ -215,6 +215,20 @@ class HeadlessTest(LabTest):
             self.assertEqual(image.size, (800, 600))
         self.assertEqual(sorted(os.listdir(self.workdir)), ["Kelmira.glsl", "x.png"])
 
+    def test_without_a_display_it_says_so_a_line_a_message_and_exits_with_1(self):
+        no_display = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args in ([], ["--screenshot", self.path("x.png")], ["--list-draws"], ["--record", self.path("rec")]):
+            with self.subTest(args=args):
+                status, out, err = self.lab(*args, env=no_display)
+                self.assertEqual((status, out), (1, ""))
+                lines = err.split("\n")
+                self.assertEqual(lines[-1], "", "the last message ends its line")
+                self.assertTrue(all(line.startswith("KelmiraLab: ") for line in lines[:-1]), err)
+                self.assertIn("DISPLAY", err)  # GLFW's own description, on a line of its own
+                self.assertEqual(lines[-2], "KelmiraLab: GLFW could not start (no display?): no window, no GL, "
+                                 "nothing drawn")
+        self.assertEqual(os.listdir(self.workdir), ["Kelmira.glsl"])
+
     def test_overwrite_replaces_a_regular_file_only(self):
         """Whoever runs it: a device node (made here, with the numbers of
         /dev/null, when root may make one), a FIFO or a folder at an output's
@@ -294,6 +308,19 @@ class HeadlessTest(LabTest):
                 self.assertIn("KelmiraLab: %s (800x600) is written but is not the scene: normal mode %d draws with "
                               "%s\n" % (self.path(name), mode, missing), err)
 
+    def test_the_lab_names_the_shader_file_it_read_or_where_it_looked(self):
+        folder = os.path.realpath(self.workdir)
+        for present in (True, False):
+            with self.subTest(present=present):
+                if not present:
+                    os.remove(self.path("Kelmira.glsl"))
+                status, out, err = self.lab("--screenshot", self.path("p%d.png" % present), "--no-overlay")
+                line = ("Kelmira Lab: shader file %s/Kelmira.glsl\n" % folder if present else
+                        "Kelmira Lab: no Kelmira.glsl in %s, where the Lab reads it: the scene is drawn without "
+                        "its shaders\n" % folder)
+                self.assertIn(line, out)
+                self.assertEqual(status, 0 if present else 1, err)
+
     def test_help_prints_the_usage_and_succeeds(self):
         status, out, err = self.lab("--help")
         self.assertEqual((status, err), (0, ""))
@@ -316,6 +343,24 @@ class InspectorTest(LabTest):
         self.assertIn("Kelmira Lab state: ", err)
         self.assertNotIn("OpenGL ERROR", err)
         return json.loads(out), err
+
+    def test_without_built_shaders_the_documents_say_so_and_hold_no_numbers(self):
+        cases = [
+            ("--inspect", "400,300"),
+            ("--list-draws",),
+            ("--part-map", "map.png"),
+        ]
+        os.remove(self.path("Kelmira.glsl"))
+        for args in cases:
+            with self.subTest(args[0]):
+                args = [self.path(a) if a.endswith(".png") else a for a in args]
+                status, out, err = self.lab(*args)
+                self.assertEqual(status, 1, err)
+                self.assertEqual(json.loads(out), {
+                    "error": "the frame is not the scene: normal mode 0 draws with the plain shader program, "
+                             "which was not built"})
+                self.assertIn("; nothing written\n", err)
+                self.assertFalse(os.path.exists(self.path("map.png")))
 
     def test_list_draws_prints_the_frames_draw_calls(self):
         # Each pass draws the ground's parts, then the figure's, in the table's
@@ -543,10 +588,15 @@ class WindowTest(unittest.TestCase):
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (800, 600))
                 self.assertIsNone(image.convert("RGB").crop(self.SCENE_CORNER).getbbox())
+        # Three presses 12 ms apart (xdotool's spacing), closer together than frames: a picture each.
+        self.xdotool("key", "F12", "F12", "F12")
+        for number in (4, 5, 6):
+            self.wait_for_stdout("Kelmira Lab: picture written to %s (800x600)\n"
+                                 % self.path("kelmira-lab-%04d.png" % number))
         with open(self.path("kelmira-lab-0002.png"), "rb") as f:
             self.assertEqual(f.read(), b"earlier")
         self.assertEqual(sorted(n for n in os.listdir(self.demo.workdir) if n.endswith(".png") or ".tmp" in n),
-                         ["kelmira-lab-0001.png", "kelmira-lab-0002.png", "kelmira-lab-0003.png"])
+                         ["kelmira-lab-%04d.png" % k for k in range(1, 7)])
 
         self.xdotool("key", "F1")
         self.wait_for_picture(self.panels_hidden, "the overlay hidden")

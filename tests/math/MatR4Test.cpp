@@ -120,12 +120,19 @@ TEST(MatR4Test, TranslateFormsEveryProductInOrder) {
 
 using MatR4DeathTest = ::testing::Test;
 
+// glibc names the file before the condition, Microsoft's C library after it.
+#if defined(_WIN32)
+const char* const failedAxisAssertion = "normSq > 0\\.0.*LinearR4";
+#else
+const char* const failedAxisAssertion = "LinearR4.*normSq > 0\\.0";
+#endif
+
 TEST_F(MatR4DeathTest, ZeroOrNanAxisStopsWithAssertionNamingSourceFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MatR4 M;
     M.SetIdentity();
-    EXPECT_DEATH(M.PostRotate(1.0, 0, 0, 0), "LinearR4.*normSq > 0\\.0");
-    EXPECT_DEATH(M.PostRotate(1.0, std::nan(""), 0, 1), "LinearR4.*normSq > 0\\.0");
+    EXPECT_DEATH(M.PostRotate(1.0, 0, 0, 0), failedAxisAssertion);
+    EXPECT_DEATH(M.PostRotate(1.0, std::nan(""), 0, 1), failedAxisAssertion);
 }
 
 }  // namespace

@@ -73,6 +73,28 @@ TEST_P(CompilerLogs, DesktopAndPageGiveOnePlaceAndTheSameWords) {
 INSTANTIATE_TEST_SUITE_P(Mistakes, CompilerLogs, testing::ValuesIn(logCases),
                          [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
+// A log past the limit is read up to it and the rest counted, in one report.
+TEST(Diagnostics, ALongLogIsCounted) {
+    std::string log;
+    for (int i = 0; i < 1000; ++i) {
+        log += "0:1(1): error: `u' undeclared\n";
+    }
+    const std::vector<ShaderDiagnostic> folded = FoldByBlock(DiagnoseCompilerLog(log, {"b", 0, 10, 20, "u;\n"}));
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0].folded.size(), maxLogLinesRead - 1);
+    EXPECT_EQ(FoldedSummary(folded[0]), "and 999 more");
+}
+
+// A name in a comment on the line is not the one the compiler means.
+TEST(Diagnostics, ANameInACommentIsNotTheOneMeant) {
+    const DiagnosticBlock block{"f", 1, 10, 24, "/* lightDr */ float d = lightDr; // lightDr\n"};
+    const std::vector<ShaderDiagnostic> d =
+        DiagnoseCompilerLog("ERROR: 0:1: 'lightDr' : undeclared identifier", block);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].line, 11u);
+    EXPECT_EQ(d[0].column, 25u);
+}
+
 // The knock-on errors of one cause fold into its report: four lines at most,
 // the caret under the column (a tab kept, so it lines up).
 TEST(Diagnostics, OneCauseOneShortReport) {
@@ -136,7 +158,7 @@ TEST(Diagnostics, StagesAreCheckedAgainstEachOther) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(DiagnosticHeadline(missing[0], "Kelmira.glsl"),
               "Kelmira.glsl:46: error: a program asks for block 'fragmentShader_simple', which the file lacks; did "
-              "you mean 'fragmentShader_Simple' (line 46)? (block fragmentShader_Simple)");
+              "you mean 'fragmentShader_Simple' (line 46)?");
 }
 
 // The block's own text: what would crash or stall the driver is refused
@@ -199,6 +221,8 @@ TEST(Diagnostics, DidYouMeanNeedsACloseName) {
     EXPECT_EQ(ClosestName("theColour", names), "theColor");
     EXPECT_EQ(ClosestName("banana", names), "");
     EXPECT_EQ(ClosestName("x", names), "");
+    EXPECT_EQ(ClosestName("vertexShader_PosColorNormalInfo", {"vertexShader_PosColorOnly2"}), "")
+        << "a shared start is not a misspelling";
     EXPECT_EQ(EditDistance("ab", "ba"), 1u);
 }
 

@@ -1,5 +1,6 @@
 // The textures the page's normal lines fetch, made from buffer bytes: each
-// vertex's vec3 at its offset, and each triangle's corners of a list or a strip.
+// vertex's vec3 at its offset, and each triangle's corners of a list or a
+// strip; and when new bytes for a buffer make them again.
 #include "MeshTextures.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,38 @@ TEST(TriangleTexels, TooFewIndicesMakeNoTriangle) {
     const std::vector<unsigned char> bytes = Bytes(indices);
     EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), true, 0), 0), std::vector<std::uint32_t>{});
     EXPECT_EQ(Unpadded(TriangleTexels(nullptr, 0, false, 0), 0), std::vector<std::uint32_t>{});
+}
+
+// Only bytes that differ make the textures again: M at 80 uploads the same
+// floor and surface, which then cost no new textures.
+TEST(ReplaceBufferBytes, TellsWhetherTheBytesChanged) {
+    const unsigned char abc[] = {1, 2, 3};
+    const unsigned char abd[] = {1, 2, 4};
+    const unsigned char zeros[] = {0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> held;
+        const unsigned char* data;  // null: zeros
+        std::size_t size;
+        bool changed;
+        std::vector<unsigned char> after;
+    };
+    const Case cases[] = {
+        {"the same bytes", {1, 2, 3}, abc, 3, false, {1, 2, 3}},
+        {"one byte differs", {1, 2, 3}, abd, 3, true, {1, 2, 4}},
+        {"fewer", {1, 2, 3}, abc, 2, true, {1, 2}},
+        {"more", {1, 2}, abc, 3, true, {1, 2, 3}},
+        {"into an empty copy", {}, abc, 3, true, {1, 2, 3}},
+        {"nothing for nothing", {}, abc, 0, false, {}},
+        {"zeros for no data", {1, 2, 3}, nullptr, 3, true, {0, 0, 0}},
+        {"no data over zeros", {0, 0, 0}, nullptr, 3, false, {0, 0, 0}},
+        {"zeros as data over zeros", {0, 0, 0}, zeros, 3, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = c.held;
+        EXPECT_EQ(ReplaceBufferBytes(bytes, c.data, c.size), c.changed) << c.what;
+        EXPECT_EQ(bytes, c.after) << c.what;
+    }
 }
 
 }  // namespace

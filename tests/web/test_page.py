@@ -92,6 +92,7 @@ class PageTest(unittest.TestCase):
         state = self.browser.open_started(self.server.url("?keys=" + "+".join(["r"] + keys.split())))
         self.assertEqual(state["animation"], "paused")
         self.browser.wait_more_frames()
+        self.browser.editor_ready()
         return state
 
 
@@ -167,11 +168,11 @@ class LiveEditTest(PageTest):
     BROKEN = "fragColor = vec4(theColour, 1.0);"
 
     def editor_text(self):
-        return self.browser.evaluate("document.getElementById('editor').value")
+        return self.browser.editor_text()
 
     def apply(self, text):
-        self.browser.evaluate("document.getElementById('editor').value = %s; "
-                              "document.getElementById('apply').click()" % json.dumps(text))
+        self.browser.set_editor_text(text)
+        self.browser.evaluate("document.getElementById('apply').click()")
 
     def errors_shown(self):
         return self.browser.evaluate(
@@ -187,9 +188,10 @@ class LiveEditTest(PageTest):
         self.apply(broken)
         self.browser.wait_more_frames()
 
-        self.assertEqual(self.errors_shown()[0],
-                         "Kelmira.glsl:%d:22: error: 'theColour' : undeclared identifier "
-                         "(block fragmentShader_simple)" % line)
+        shown = self.errors_shown()[0]
+        self.assertTrue(shown.startswith("Kelmira.glsl:%d:22: error: 'theColour' is not declared; "
+                                         "did you mean 'theColor'? [" % line), shown)
+        self.assertTrue(shown.endswith("] (block fragmentShader_simple)"), shown)
         self.assertEqual(self.browser.evaluate("document.getElementById('shader-status').textContent"),
                          "Kelmira.glsl has errors: the running shaders are kept.")
         after = self.browser.canvas_picture()
@@ -205,6 +207,107 @@ class LiveEditTest(PageTest):
         expected = webpage.Image.merge("RGB", (b, g, r))
         self.assertLessEqual(webpage.picture_distance(swapped, expected, 2), 0.0)
 
+    # The mistakes of the desktop's table (tests/app/ShaderReloadGlTest.cpp):
+    # (name, text replaced, replacement, where: (text after which, token), or
+    # (text after which, token, True) for just past the token, or a line
+    # number's finder; the start of the plain words).
+    MISTAKES = [
+        ("missing semicolon", "* vertNormal);\n    float", "* vertNormal)\n    float",
+         ("vertexShader_PosColorOnly2\n", "* vertNormal)", True), "expected ';' after ')'"),
+        ("undeclared name", "dot(n, lightDir)", "dot(n, lightDr)", ("vertexShader_PosColorOnly2\n", "lightDr"),
+         "'lightDr' is not declared; did you mean 'lightDir'?"),
+        ("vec3 into vec4", "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;",
+         ("fragmentShader_simple\n", "fragColor = theColor"), "a vec3 cannot be assigned to a vec4"),
+        ("wrong swizzle", "vec4(theColor, 1.0)", "vec4(theColor.xyw, 1.0)", ("fragmentShader_simple\n", "xyw"),
+         "'xyw' is not a component selection of 'theColor', a vec3"),
+        ("misspelt built-in", "normalize(normalMatrix", "normalise(normalMatrix",
+         ("vertexShader_PosColorOnly2\n", "normalise"), "there is no function 'normalise'; did you mean 'normalize'?"),
+        ("missing brace", "vec4(theColor, 1.0);\n}\n", "vec4(theColor, 1.0);\n",
+         ("fragmentShader_simple\n", "vec4(theColor, 1.0);", True), "expected '}' before the end of the block"),
+        ("error on a tab-indented line", "    float diffuse = max(dot(n, lightDir)",
+         "\tfloat diffuse = max(dot(n, lightDr)", ("vertexShader_PosColorOnly2\n", "lightDr"),
+         "'lightDr' is not declared"),
+        ("deleted #endglsl", "}\n#endglsl\n", "}\n",
+         lambda t: (t.count("\n", 0, t.index("}\n\n\nThe fragment shader")) + 2, 0),
+         "block vertexShader_PosColorOnly2 (line 17) has no #endglsl"),
+        ("renamed block", "fragmentshader fragmentShader_simple", "fragmentshader fragmentShader_Simple",
+         lambda t: (t.count("\n", 0, t.index("fragmentShader_Simple")) + 1, 0),
+         "a program asks for block 'fragmentShader_simple', which the file lacks; "
+         "did you mean 'fragmentShader_Simple'"),
+        ("varying name mismatch", lambda t: LiveEditTest.in_plain_vertex(t, "theColor", "theColour"), None,
+         ("fragmentShader_simple\n", "theColor"),
+         "the fragment shader reads 'theColor', which the vertex shader does not write (it writes 'theColour', "
+         "line 26)"),
+        ("wrong type between stages",
+         lambda t: t.replace("in vec3 theColor;\nout vec4", "in vec4 theColor;\nout vec4").replace(
+             "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;"), None,
+         ("fragmentShader_simple\n", "theColor"),
+         "the fragment shader reads 'theColor' as a vec4, but the vertex shader writes it as a vec3"),
+        ("output never written", "    theColor = vertColor * (ambient + (1.0 - ambient) * diffuse);\n", "",
+         ("vertexShader_PosColorOnly2\n", "theColor"),
+         "the vertex shader declares the output 'theColor' but never writes it"),
+        ("uniform misspelt", lambda t: LiveEditTest.in_plain_vertex(t, "projectionMatrix", "projectionMatrx"), None,
+         ("vertexShader_PosColorOnly2\n", "projectionMatrx"),
+         "the program sets the uniform 'projectionMatrix', but this block declares 'projectionMatrx'"),
+    ]
+
+    @staticmethod
+    def in_plain_vertex(text, old, new):
+        start = text.index("vertexShader_PosColorOnly2\n")
+        end = text.index("#endglsl\n", start)
+        return text[:start] + text[start:end].replace(old, new) + text[end:]
+
+    @staticmethod
+    def place(text, where):
+        if callable(where):
+            return where(text)
+        at = text.index(where[1], text.index(where[0]))
+        if len(where) > 2:
+            at += len(where[1])
+        line_start = text.rfind("\n", 0, at) + 1
+        return text.count("\n", 0, at) + 1, at - line_start + 1
+
+    def test_each_mistake_is_reported_where_and_as_the_desktop_reports_it(self):
+        self.open_still()
+        text = self.editor_text()
+        for name, old, new, where, words in self.MISTAKES:
+            with self.subTest(name):
+                broken = old(text) if callable(old) else text.replace(old, new, 1)
+                self.assertNotEqual(broken, text)
+                self.apply(broken)
+                self.browser.wait_more_frames()
+                state = self.browser.state()
+                self.assertTrue(state["shaderHasErrors"])
+                first = state["shaderDiagnostics"][0]
+                self.assertEqual((first["line"], first["column"]), self.place(broken, where), first)
+                self.assertTrue(first["message"].startswith(words), first)
+                shown = self.errors_shown()
+                at = "%d:%d" % (first["line"], first["column"]) if first["column"] else "%d" % first["line"]
+                cause = [line for line in shown if line.startswith("Kelmira.glsl:" + at + ": error: " + words)]
+                self.assertEqual(len(cause), 1, shown)
+                index = shown.index(cause[0])
+                self.assertLessEqual(len(shown) - index, 4, shown)
+
+    def test_an_edit_to_a_block_the_page_does_not_run_says_so(self):
+        self.open_still()
+        text = self.editor_text()
+        edited = text.replace("const float normalLength = 0.3;", "const float normalLength = 0.5;")
+        self.assertNotEqual(edited, text)
+        self.apply(edited)
+        self.browser.wait_more_frames()
+        state = self.browser.state()
+        self.assertFalse(state["shaderHasErrors"])
+        begin = edited.split("\n").index("#beginglsl geometryshader geomShaderNormals") + 1
+        self.assertEqual([(d["line"], d["severity"], d["message"]) for d in state["shaderDiagnostics"]],
+                         [(begin, "note", "this build draws the normals with its own block vertexShader_NormalLines "
+                           "instead of geomShaderNormals: the edit is checked, not drawn")])
+        # Still checked: an output it never writes is an error, as on the desktop.
+        self.apply(edited.replace("        theColor = edgeColor;\n", "").replace(
+            "        theColor = normalColor;\n", ""))
+        self.browser.wait_more_frames()
+        first = self.browser.state()["shaderDiagnostics"][0]
+        self.assertEqual(first["message"], "the geometry shader declares the output 'theColor' but never writes it")
+
     def test_a_broken_block_structure_is_reported_with_its_line(self):
         self.open_still()
         text = self.editor_text()
@@ -219,7 +322,7 @@ class LiveEditTest(PageTest):
     def test_a_page_started_with_a_broken_file_says_so_and_builds_when_mended(self):
         with tempfile.TemporaryDirectory() as directory:
             for name in os.listdir(webpage.WEB_DIR):
-                if not name.startswith("."):
+                if not name.startswith(".") and os.path.isfile(os.path.join(webpage.WEB_DIR, name)):
                     shutil.copy(os.path.join(webpage.WEB_DIR, name), directory)
             path = os.path.join(directory, "Kelmira.glsl")
             with open(path) as f:
@@ -233,8 +336,12 @@ class LiveEditTest(PageTest):
             self.assertTrue(state["shaderHasErrors"])
             console = self.browser.evaluate("document.getElementById('console').textContent")
             self.assertIn("   Above errors from compiling: fragmentShader_simple.", console)
-            self.assertEqual(self.browser.evaluate("document.getElementById('shader-status').textContent"),
-                             "Kelmira.glsl had errors at start-up: see the console.")
+            # After start-up's own texts, the cause in the module's words, in the list too.
+            line = text.replace("fragColor = vec4(theColor, 1.0);", self.BROKEN).split("\n").index(
+                "    " + self.BROKEN) + 1
+            cause = "Kelmira.glsl:%d:22: error: 'theColour' is not declared; did you mean 'theColor'?" % line
+            self.assertIn(cause, console)
+            self.assertTrue(self.errors_shown()[0].startswith(cause), self.errors_shown())
             self.assertEqual(self.browser.canvas_picture().getbbox(), None)  # nothing drawn: no program
 
             self.apply(text)
@@ -246,7 +353,7 @@ class LiveEditTest(PageTest):
 
     def test_download_saves_the_edited_text(self):
         self.open_still()
-        self.browser.evaluate("document.getElementById('editor').value = '#beginglsl codeblock x\\n#endglsl\\n'")
+        self.browser.set_editor_text("#beginglsl codeblock x\n#endglsl\n")
         # The download link's blob, read back instead of saved to a folder.
         text = self.browser.evaluate(
             "new Promise(done => { const click = HTMLAnchorElement.prototype.click;"
@@ -340,13 +447,27 @@ class KeysTest(PageTest):
 
     def test_keys_typed_into_the_editor_stay_there(self):
         self.open_still()
-        self.browser.evaluate("const e = document.getElementById('editor'); e.value = ''; e.focus()")
+        self.browser.set_editor_text("")
+        self.browser.evaluate("pageEditor.cm.focus()")
         for key in "wcnM":
             self.browser.press(key)
-        self.assertEqual(self.browser.evaluate("document.getElementById('editor').value"), "wcnM")
+        self.assertEqual(self.browser.editor_text(), "wcnM")
         state = self.browser.state()
         self.assertEqual((state["wireframe"], state["culling"], state["normalMode"], state["resolution"]),
                          (True, True, 0, 4))
+
+    def test_held_speed_keys_stop_at_their_bounds_and_the_page_goes_on(self):
+        """F and f pressed thousands of times: the step stays finite and above
+        0 (an infinite one was no JSON, and the page stayed black), and the
+        page goes on drawing the scene."""
+        for key, in_bounds in (("F", lambda step: 2.0 ** 52 <= step < 2.0 ** 52 * 2 ** 0.5),
+                               ("f", lambda step: 2.0 ** -52 * 0.5 ** 0.5 < step <= 2.0 ** -52)):
+            with self.subTest(key=key):
+                state = self.browser.open_started(self.server.url("?keys=" + "+".join([key] * 2500)))
+                self.assertTrue(in_bounds(state["step"]), state["step"])
+                self.assertTrue(0 <= state["phase"] < 1, state["phase"])
+                self.browser.wait_more_frames()
+                self.assertIsNotNone(self.browser.canvas_picture().getbbox(), "the scene is drawn")
 
     def test_escape_stops_the_program_and_says_so(self):
         self.browser.open_started(self.server.url())

@@ -1,0 +1,308 @@
+"""The Windows build (MinGW-w64, scripts/windows.sh) under Wine on the tests'
+own Xvfb, against the Linux build of the same source: Wine's WGL hands the
+programs Mesa's llvmpipe, as GLX does on Linux, so what they print and draw
+is the same. This is Wine on Mesa, not a Windows driver.
+
+- Kelmira.exe: the console (line ends aside), also while it runs, since a
+  redirected console must get its lines as they are written; a key tour's
+  pictures outside the sphere's box (the two runs pause at different
+  phases); a live edit with a mistake names the same file line and column.
+- KelmiraLab.exe: headless pictures byte for byte, the files' rules (never
+  replaced unless asked, folders made), F12's path in one kind of separator.
+- The zip: the two programs, the shader file and the README alone, the
+  programs needing no DLL but Windows' own, and the Lab run where it is
+  unpacked.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+from images import NORMAL_LINE, class_box, differing_pixels, without_boxes
+from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, XServer, wait_until
+from platform_e2e import SPHERE_ANY_SHADE
+
+WINDOWS = os.environ["KELMIRA_WINDOWS_BUILD"]
+WINE = shutil.which("wine") or "wine"
+KELMIRA_EXE = [WINE, os.path.join(WINDOWS, "app", "Kelmira.exe")]
+LAB_EXE = [WINE, os.path.join(WINDOWS, "lab", "KelmiraLab.exe")]
+LINUX_LAB = os.environ["KELMIRA_LAB_EXE"]
+ZIP = os.environ["KELMIRA_WINDOWS_ZIP"]
+# What every Windows has: the programs need no other DLL.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell32.dll", "msvcrt.dll",
+               "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
+
+HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
+REPEATING = "OpenGL error: the errors above repeat every frame; they are printed again when they change."
+KEY_GUIDE_END = "Press ESCAPE to exit.\n"
+# How far a normal line reaches out of the sphere's box, in pixels.
+NORMALS_MARGIN = 16
+
+
+def unix_lines(text):
+    return text.replace("\r\n", "\n")
+
+
+def sphere_boxes(pictures):
+    """The sphere's box in each of a run's pictures, grown by its normals'
+    reach where they are drawn. The normals program alone draws no sphere
+    colour: there the box is the one before, in the same view (paused)."""
+    boxes, before = [], None
+    for picture in pictures:
+        box = class_box(picture, SPHERE_ANY_SHADE) or before
+        before = box
+        if box is not None and class_box(picture, NORMAL_LINE) is not None:
+            left, top, right, bottom = box
+            box = (left - NORMALS_MARGIN, top - NORMALS_MARGIN, right + NORMALS_MARGIN, bottom + NORMALS_MARGIN)
+        boxes.append(box)
+    return boxes
+
+
+def start(test, exe, **demo_args):
+    demo = Demo(exe=exe, **demo_args)
+    test.addCleanup(demo.close)
+    return demo
+
+
+def without_wines_desktop(err):
+    """Standard error less the closing lines of Wine's own processes (the
+    desktop's explorer.exe and its helpers), which share it and say so when
+    the test's X server stops after the program has ended."""
+    return re.sub(r"(X connection to :\d+ broken \(explicit kill or server shutdown\)\.\n)+\Z", "", err)
+
+
+def run(command, cwd, display):
+    """(status, stdout, stderr) of a run to its end. The console goes to files,
+    not pipes: Wine's desktop process would hold a pipe open after the
+    program has ended."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = subprocess.run(command, cwd=cwd, env=dict(os.environ, DISPLAY=display), stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=err, timeout=DEADLINE).returncode
+        texts = []
+        for f in (out, err):
+            f.seek(0)
+            texts.append(unix_lines(f.read().decode()))
+    return status, texts[0], without_wines_desktop(texts[1])
+
+
+class KelmiraTest(unittest.TestCase):
+    def test_console_is_linuxs_and_reaches_a_redirected_console_while_it_runs(self):
+        consoles = []
+        for exe in (KELMIRA_EXE, EXE):
+            demo = start(self, exe)
+            # Before any key and before the program ends: line by line, not at exit.
+            demo.wait_for_console(lambda out, err: unix_lines(out).endswith(KEY_GUIDE_END),
+                                  "the whole key guide while the program runs")
+            self.assertTrue(demo.is_running())
+            status, out, err = demo.finish()
+            consoles.append((status, unix_lines(out), without_wines_desktop(unix_lines(err))))
+        windows, linux = consoles
+        self.assertEqual(windows, linux)
+        self.assertEqual(linux[0], 0)
+        self.assertIn("llvmpipe", linux[1])
+
+    def test_a_shader_file_that_is_no_small_regular_file_is_refused_as_on_linux(self):
+        def folder(path):
+            os.mkdir(path)
+
+        def too_large(path):
+            with open(path, "wb") as f:
+                f.truncate((16 << 20) + 1)  # sparse: one byte over the limit
+
+        for name, make in [("folder", folder), ("over the size limit", too_large)]:
+            with self.subTest(case=name):
+                consoles = []
+                for exe in (KELMIRA_EXE, EXE):
+                    demo = start(self, exe, with_shader_file=False,
+                                 prepare=lambda workdir: make(os.path.join(workdir, "Kelmira.glsl")))
+                    # With no shaders, every frame raises the same GL errors: once
+                    # the note that they repeat is out, the console says no more.
+                    demo.wait_for_console(lambda out, err: REPEATING in err, "the note of repeating errors")
+                    status, out, err = demo.finish()
+                    consoles.append((status, unix_lines(out), without_wines_desktop(unix_lines(err))))
+                    demo.close()
+                windows, linux = consoles
+                self.assertIn("not a regular file" if name == "folder" else "larger than the limit", linux[1] + linux[2])
+                self.assertEqual(windows, linux)
+
+    def test_key_tour_draws_linuxs_pictures_outside_the_sphere(self):
+        # Cumulative steps, each from the paused animation; the normals
+        # modes come after a step that sets the view they keep.
+        tour = [
+            ("start", ()),
+            ("fill", ("w",)),
+            ("finer meshes", ("shift+m", "shift+m", "shift+m")),
+            ("no culling, other view", ("c", "Left", "Left", "Up")),
+            ("normals with edges", ("n",)),
+            ("normals under the scene", ("n",)),
+            ("coarser, wireframe", ("m", "m", "m", "m", "w")),
+        ]
+        pictures = []
+        for exe in (KELMIRA_EXE, EXE):
+            demo = start(self, exe)
+            shots = [demo.sync("r")]
+            for _, keys in tour[1:]:
+                shots.append(demo.sync(*keys))
+            status, _, _ = demo.finish()
+            self.assertEqual(status, 0)
+            pictures.append(shots)
+        spheres = [sphere_boxes(shots) for shots in pictures]
+        for (name, _), windows, linux, *boxes in zip(tour, *pictures, *spheres):
+            with self.subTest(step=name):
+                self.assertEqual(windows.size, linux.size)
+                self.assertEqual(
+                    differing_pixels(without_boxes(windows, boxes), without_boxes(linux, boxes), threshold=0), 0)
+
+    def test_live_edit_with_a_mistake_names_the_same_line_and_column(self):
+        with open(SHIPPED_GLSL) as f:
+            shipped = f.read()
+        broken = shipped.replace("vec4(theColor, 1.0)", "vec4(theColour, 1.0)")
+        self.assertNotEqual(broken, shipped)
+        reports = []
+        for exe in (KELMIRA_EXE, EXE):
+            demo = start(self, exe)
+            demo.sync("r")
+            path = os.path.join(demo.workdir, "Kelmira.glsl")
+            with open(path + ".new", "w") as f:
+                f.write(broken)
+            os.replace(path + ".new", path)  # saved by rename, as many editors do
+            found = demo.wait_for_console(lambda out, err: re.search(re.escape(HAS_ERRORS) + "([^\n]*)\n",
+                                                                     unix_lines(out)),
+                                          "the shader file's errors on the console")
+            reports.append(found.group(1))
+            status, _, _ = demo.finish()
+            self.assertEqual(status, 0)
+        windows, linux = reports
+        line = broken[:broken.index("theColour")].count("\n") + 1
+        self.assertRegex(linux, r"^Kelmira\.glsl:%d:\d+: error: " % line)
+        self.assertEqual(windows, linux)
+
+
+class LabTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.dirs = {}
+        for name in ("windows", "linux"):
+            self.dirs[name] = tempfile.mkdtemp(prefix="kelmira-windows-%s-" % name)
+            self.addCleanup(shutil.rmtree, self.dirs[name], True)
+            shutil.copy(SHIPPED_GLSL, self.dirs[name])
+
+    def both(self, *args):
+        """Runs both Labs with args in their own folders; their (status, stdout, stderr)."""
+        return (run(LAB_EXE + list(args), self.dirs["windows"], self.x.display),
+                run([LINUX_LAB] + list(args), self.dirs["linux"], self.x.display))
+
+    def read(self, side, name):
+        with open(os.path.join(self.dirs[side], name), "rb") as f:
+            return f.read()
+
+    def test_headless_pictures_are_linuxs_byte_for_byte(self):
+        cases = [
+            ("start", ["--screenshot", "a.png", "--no-overlay"], ["a.png"]),
+            ("keys", ["--screenshot", "a.png", "--no-overlay", "--keys", "w n M M Left Up"], ["a.png"]),
+            ("normals under the filled scene", ["--screenshot", "a.png", "--no-overlay", "--keys", "w n n c",
+                                                "--frames", "7"], ["a.png"]),
+            ("other size", ["--screenshot", "a.png", "--no-overlay", "--size", "321x203", "--keys", "m Right"],
+             ["a.png"]),
+            ("part map, grey", ["--part-map", "parts.png", "--keys", "w M"], ["parts.png"]),
+            ("recording into a folder made for it", ["--record", "frames", "--frames", "3", "--no-overlay",
+                                                      "--keys", "w"],
+             ["frames/frame-0001.png", "frames/frame-0002.png", "frames/frame-0003.png"]),
+        ]
+        for name, args, files in cases:
+            with self.subTest(case=name):
+                for d in self.dirs.values():
+                    for f in files:
+                        if os.path.exists(os.path.join(d, f)):
+                            os.remove(os.path.join(d, f))
+                windows, linux = self.both(*args)
+                self.assertEqual(windows[0], 0, windows)
+                self.assertEqual(linux[0], 0, linux)
+                for f in files:
+                    self.assertEqual(self.read("windows", f), self.read("linux", f), f)
+
+    def test_output_targets_are_judged_as_on_linux(self):
+        for side in self.dirs.values():
+            for folder in ("one", "two", "sub"):
+                os.mkdir(os.path.join(side, folder))
+            with open(os.path.join(side, "file.png"), "wb") as f:
+                f.write(b"mine")
+        cases = [
+            ("one file by two names", ["--screenshot", "a.png", "--part-map", "./a.png"], 2),
+            ("one name in two folders", ["--screenshot", "one/x.png", "--part-map", "two/x.png", "--no-overlay"], 0),
+            ("a frame of the recording", ["--screenshot", "rec/frame-0002.png", "--record", "rec", "--frames", "3"], 2),
+            ("a folder is not replaced", ["--screenshot", "sub", "--overwrite"], 1),
+            ("a recording inside a file", ["--record", "file.png/rec"], 1),
+        ]
+        for name, args, expected in cases:
+            with self.subTest(case=name):
+                windows, linux = self.both(*args)
+                self.assertEqual(windows[0], expected, windows)
+                self.assertEqual(windows[::2], linux[::2])  # status and standard error
+                self.assertEqual(self.read("windows", "file.png"), b"mine")
+
+    def test_a_picture_is_replaced_only_when_asked_and_leaves_no_temporary_file(self):
+        args = ["--screenshot", "a.png", "--no-overlay", "--keys", "w"]
+        for side in self.dirs:
+            with open(os.path.join(self.dirs[side], "a.png"), "wb") as f:
+                f.write(b"mine")
+        refused = self.both(*args)
+        self.assertEqual(refused[0], refused[1])
+        self.assertEqual(refused[0][0], 1)
+        self.assertEqual(self.read("windows", "a.png"), b"mine")
+
+        replaced = self.both(*args, "--overwrite")
+        self.assertEqual(replaced[0][0], 0, replaced[0])
+        self.assertEqual(self.read("windows", "a.png"), self.read("linux", "a.png"))
+        self.assertEqual(sorted(os.listdir(self.dirs["windows"])), ["Kelmira.glsl", "a.png"])
+
+    def test_f12_prints_the_pictures_path_with_one_kind_of_separator(self):
+        demo = start(self, LAB_EXE, title="Kelmira Lab")
+        demo.xdotool("key", "F12")
+        out = demo.wait_for_console(lambda out, err: "picture written to " in out and out.endswith("\n") and out,
+                                    "the F12 picture's line")
+        line = unix_lines(out)[unix_lines(out).index("Kelmira Lab: picture written to "):].splitlines()[0]
+        path = line[len("Kelmira Lab: picture written to "):line.rindex(" (")]
+        self.assertTrue(path.endswith("\\kelmira-lab-0001.png"), line)
+        self.assertNotIn("/", path)
+        wait_until(lambda: os.path.exists(os.path.join(demo.workdir, "kelmira-lab-0001.png")), "the picture")
+        status, _, _ = demo.finish()
+        self.assertEqual(status, 0)
+
+
+class ZipTest(unittest.TestCase):
+    def test_the_zip_holds_the_programs_alone_and_runs_where_it_is_unpacked(self):
+        with zipfile.ZipFile(ZIP) as z:
+            self.assertEqual(sorted(z.namelist()), ["Kelmira/", "Kelmira/Kelmira.exe", "Kelmira/Kelmira.glsl",
+                                                    "Kelmira/KelmiraLab.exe", "Kelmira/README.txt"])
+            readme = z.read("Kelmira/README.txt").decode()
+            self.assertEqual(readme.count("\n"), readme.count("\r\n"), "Windows' line ends")
+            work = tempfile.mkdtemp(prefix="kelmira-windows-zip-")
+            self.addCleanup(shutil.rmtree, work, True)
+            z.extractall(work)
+        folder = os.path.join(work, "Kelmira")
+        for exe in ("Kelmira.exe", "KelmiraLab.exe"):
+            headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.path.join(folder, exe)], check=True,
+                                     capture_output=True, text=True, timeout=DEADLINE).stdout
+            dlls = set(re.findall(r"DLL Name: (\S+)", headers))
+            self.assertTrue(dlls, exe)
+            self.assertLessEqual({d.lower() for d in dlls}, SYSTEM_DLLS, exe)
+        # The unpacked Lab draws the Linux Lab's picture from its own folder.
+        x = XServer()
+        self.addCleanup(x.stop)
+        linux = tempfile.mkdtemp(prefix="kelmira-windows-linux-")
+        self.addCleanup(shutil.rmtree, linux, True)
+        shutil.copy(SHIPPED_GLSL, linux)
+        args = ["--screenshot", "z.png", "--no-overlay", "--keys", "w n"]
+        self.assertEqual(run([WINE, os.path.join(folder, "KelmiraLab.exe")] + args, folder, x.display)[0], 0)
+        self.assertEqual(run([LINUX_LAB] + args, linux, x.display)[0], 0)
+        with open(os.path.join(folder, "z.png"), "rb") as a, open(os.path.join(linux, "z.png"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
