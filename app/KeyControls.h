@@ -8,7 +8,7 @@
 //
 // A row of the key table, and what each column means:
 //
-//   {GLFW_KEY_M, ShiftRule::With, "M", "Press 'M' (mesh) to increase the mesh resolution.\n", ..., "+##resolution"}
+//   {GLFW_KEY_M, ShiftRule::With, "M", "Press 'M' (mesh) to increase the mesh resolution.\n", ..., "+"}
 //    |           |                |    |                                                      |    its control's label in the Lab
 //    |           |                |    |                                                      what it does
 //    |           |                |    its line of the key guide, printed as it stands; nullptr: the row above says it
@@ -31,7 +31,7 @@ struct KeyRow {
     const char* name;       // "Left", "m", "M": as the Lab's --keys names it
     const char* guideLine;  // exact bytes of its key guide line; nullptr: told by the line of the row above
     void (*action)(GLFWwindow* window);
-    const char* controlLabel;  // the ImGui label of its control in the Lab; nullptr: none
+    const char* controlLabel;  // its control's plain label in the Lab and the page ("" for an arrow); nullptr: none
 };
 
 // The keys in the order of the key guide.

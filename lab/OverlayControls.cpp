@@ -6,6 +6,8 @@
 #include "Camera.h"
 #include "KeyControls.h"
 #include "LabAngles.h"
+#include "LabInput.h"
+#include "LabKeys.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>
@@ -14,6 +16,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -32,6 +35,28 @@ bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
 // ---- controls from the key table: its label, and a click does what the key does ----
 
 int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin()); }
+
+// A control's ImGui label: the table's plain label, with the key's name as
+// its identity ("+###key M"), so that two controls of one label stay apart
+// and a label that changes (run, pause) keeps its control. Made once a row.
+const char* WidgetLabel(const KeyRow& row, const char* shown = nullptr) {
+    static std::string labels[maxKeyRows];
+    static std::string pause;
+    const int k = KeyIndex(row);
+    if (shown != nullptr) {  // the one control whose label changes
+        if (pause.empty()) {
+            pause = std::string(shown) + "###key " + row.name;
+        }
+        return pause.c_str();
+    }
+    if (k < 0 || k >= maxKeyRows) {
+        return row.controlLabel;
+    }
+    if (labels[k].empty()) {
+        labels[k] = std::string(row.controlLabel) + "###key " + row.name;
+    }
+    return labels[k].c_str();
+}
 
 const KeyRow& PlacedKey(int key, bool shift) {
     const KeyRow* row = FindKey(key, shift);
@@ -52,24 +77,46 @@ void Press(const KeyRow& row) { row.action(overlay.window); }
 
 void KeyButton(int key, bool shift, OverlayControl control) {
     const KeyRow& row = PlacedKey(key, shift);
-    if (RecordedButton(row.controlLabel, control)) {
+    if (RecordedButton(WidgetLabel(row), control)) {
         Press(row);
     }
 }
 
 void KeyArrow(int key, ImGuiDir dir, OverlayControl control) {
     const KeyRow& row = PlacedKey(key, false);
-    if (RecordedArrow(row.controlLabel, dir, control)) {
+    if (RecordedArrow(WidgetLabel(row), dir, control)) {
         Press(row);
     }
 }
 
 void KeyCheckbox(int key, bool on, OverlayControl control) {
     const KeyRow& row = PlacedKey(key, false);
-    if (ImGui::Checkbox(row.controlLabel, &on)) {
+    if (ImGui::Checkbox(WidgetLabel(row), &on)) {
         Press(row);
     }
     Record(control);
+}
+
+// The Lab's own keys (LabKeys.h): a button each, "panels (F1)", doing what
+// the key does. Labels made once.
+void LabKeyButtons() {
+    static std::string labels[8];
+    int k = 0;
+    for (const LabKeyRow& row : LabKeys()) {
+        if (k >= 8) {
+            break;
+        }
+        if (labels[k].empty()) {
+            labels[k] = std::string(row.controlLabel) + " (" + row.name + ")###labkey " + row.name;
+        }
+        if (k > 0) {
+            ImGui::SameLine();
+        }
+        if (ImGui::Button(labels[k].c_str())) {
+            RunLabKey(row.action);
+        }
+        ++k;
+    }
 }
 
 // Keys of the table that the window has no place for: a button each.
@@ -85,7 +132,7 @@ void OtherKeyButtons() {
         } else {
             ImGui::SameLine();
         }
-        if (ImGui::Button(row.controlLabel)) {
+        if (ImGui::Button(WidgetLabel(row))) {
             Press(row);
         }
         overlay.keyShown[KeyIndex(row)] = true;
@@ -123,7 +170,7 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::Begin("Kelmira Lab", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
+    LabKeyButtons();
     ImGui::TextUnformatted("a left-button drag on the scene turns the view");
 
     overlay.placedKeyCount = 0;
@@ -160,11 +207,10 @@ void ControlsWindow(const OverlayRect& column) {
 
     ImGui::Separator();
     ImGui::Text("animation: %s", AnimationCondition());
-    // While running, the run button offers to pause; "###run" of the table's
-    // label keeps the button's identity while its label changes.
+    // While running, the run button offers to pause, keeping its identity.
     const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
     const bool running = animRunning && !animSingleStep;
-    if (RecordedButton(running ? "pause (r)###run" : run.controlLabel, OverlayControl::RunPause)) {
+    if (RecordedButton(running ? WidgetLabel(run, "pause (r)") : WidgetLabel(run), OverlayControl::RunPause)) {
         Press(run);
     }
     ImGui::SameLine();

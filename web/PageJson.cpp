@@ -19,11 +19,6 @@ std::string WithoutBlanksAround(const char* text) {
 
 }  // namespace
 
-std::string ControlLabelText(const char* label) {
-    const char* const id = std::strstr(label, "##");
-    return id == nullptr ? std::string(label) : std::string(label, static_cast<std::size_t>(id - label));
-}
-
 std::string KeyTableJson(KeyTable keys) {
     std::string out = "[";
     const char* guide = "";
@@ -42,7 +37,7 @@ std::string KeyTableJson(KeyTable keys) {
         if (row.controlLabel == nullptr) {
             out += "null";
         } else {
-            AppendJsonString(out, ControlLabelText(row.controlLabel));
+            AppendJsonString(out, row.controlLabel);
         }
         out += ",\"guide\":";
         AppendJsonString(out, WithoutBlanksAround(guide));

@@ -7,16 +7,12 @@
 
 #include <string>
 
-// What a Lab control label shows: the text before "##" (the rest is the
-// control's identity, not shown); all of it when it has no "##".
-std::string ControlLabelText(const char* label);
-
 // The key table as the page builds its controls from it, one object a row
 // in table order:
 //   {"name":"M","key":77,"mods":1,"label":"+","guide":"Press 'M' ..."}
 // name as the Lab's --keys names it; key and mods what the page hands to
 // kelmira_key for it (Shift for a row that needs it, else none); label the
-// text its control shows (ControlLabelText; "" for a control that shows no
-// text, null for a key without a control); guide its key guide line, or the
+// text its control shows (the table's plain label; "" for a control that
+// shows no text, null for a key without a control); guide its key guide line, or the
 // line of the nearest row above that tells it, without the surrounding blanks.
 std::string KeyTableJson(KeyTable keys);

@@ -14,10 +14,10 @@ void Nothing(GLFWwindow*) {}
 
 // clang-format off
 const KeyRow fixtureRows[] = {
-    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Arrows turn the view.\n   ", Nothing, "##azimuthLeft"},
-    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,                       Nothing, "##azimuthRight"},
-    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' for \"more\".\n",   Nothing, "+##resolution"},
-    {GLFW_KEY_R,      ShiftRule::Without, "r",      "\tRun\\walk\n",               Nothing, "run (r)###run"},
+    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Arrows turn the view.\n   ", Nothing, ""},
+    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,                       Nothing, ""},
+    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' for \"more\".\n",   Nothing, "+"},
+    {GLFW_KEY_R,      ShiftRule::Without, "r",      "\tRun\\walk\n",               Nothing, "run (r)"},
     {GLFW_KEY_S,      ShiftRule::Either,  "s",      "Step.\n",                     Nothing, "step (s)"},
     {GLFW_KEY_ESCAPE, ShiftRule::Either,  "Escape", "Press ESCAPE to exit.\n",     Nothing, nullptr},
 };
