@@ -6,9 +6,11 @@ is the same. This is Wine on Mesa, not a Windows driver.
 - Kelmira.exe: the console (line ends aside), also while it runs, since a
   redirected console must get its lines as they are written; a key tour's
   pictures outside the sphere's box (the two runs pause at different
-  phases); a live edit with a mistake names the same file line and column.
+  phases); a live edit with a mistake names the same file line and column;
+  a shader file that is a folder or too large is refused in the same words.
 - KelmiraLab.exe: headless pictures byte for byte, the files' rules (never
-  replaced unless asked, folders made), F12's path in one kind of separator.
+  replaced unless asked, folders made, the output targets judged in the
+  same words), F12's path in one kind of separator.
 - The zip: the two programs, the shader file and the README alone, the
   programs needing no DLL but Windows' own, and the Lab run where it is
   unpacked.
