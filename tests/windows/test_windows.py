@@ -20,10 +20,13 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
-from images import NORMAL_LINE, class_box, differing_pixels, without_boxes
+from PIL import Image
+
+from images import NORMAL_LINE, class_box, differing_pixels, identical, without_boxes
 from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, XServer, wait_until
 from platform_e2e import SPHERE_ANY_SHADE
 
@@ -37,6 +40,7 @@ ZIP = os.environ["KELMIRA_WINDOWS_ZIP"]
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
 
+RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt.\n"
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
 REPEATING = "OpenGL error: the errors above repeat every frame; they are printed again when they change."
 KEY_GUIDE_END = "Press ESCAPE to exit.\n"
@@ -105,6 +109,31 @@ class KelmiraTest(unittest.TestCase):
         self.assertEqual(windows, linux)
         self.assertEqual(linux[0], 0)
         self.assertIn("llvmpipe", linux[1])
+
+    def test_two_saves_of_one_size_in_one_second_are_both_built(self):
+        # Each save is a rename of a file whose time is set first, so the
+        # program sees only the saved files: of one size, in one second,
+        # apart by half a second. Microsoft's stat would tell them apart by
+        # nothing.
+        with open(SHIPPED_GLSL) as f:
+            shipped = f.read()
+        saves = [shipped.replace("vec4(theColor, 1.0)", "vec4(theColor.%s, 1.0)" % swizzle) for swizzle in ("grb", "brg")]
+        self.assertEqual(len(saves[0]), len(saves[1]))
+        second = (int(time.time()) - 10) * 10**9
+        demo = start(self, KELMIRA_EXE)
+        original = demo.sync("r", "w")
+        path = os.path.join(demo.workdir, "Kelmira.glsl")
+        for count, (text, offset) in enumerate(zip(saves, (100, 600)), start=1):
+            with open(path + ".new", "w") as f:
+                f.write(text)
+            os.utime(path + ".new", ns=(second + offset * 10**6,) * 2)
+            os.replace(path + ".new", path)
+            demo.wait_for_console(lambda out, err, n=count: unix_lines(out).count(RELOADED) >= n,
+                                  "rebuild %d on the console" % count)
+        r, g, b = original.split()
+        demo.wait_for_picture(lambda p: identical(p, Image.merge("RGB", (b, r, g))), "the second save's colours")
+        status, _, _ = demo.finish()
+        self.assertEqual(status, 0)
 
     def test_a_shader_file_that_is_no_small_regular_file_is_refused_as_on_linux(self):
         def folder(path):
