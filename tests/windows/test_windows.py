@@ -67,6 +67,11 @@ def sphere_boxes(pictures):
     return boxes
 
 
+def windows_path(unix_path):
+    """The path as Wine shows it to the program: on drive Z:, with backslashes."""
+    return "Z:" + unix_path.replace("/", "\\")
+
+
 def start(test, exe, **demo_args):
     demo = Demo(exe=exe, **demo_args)
     test.addCleanup(demo.close)
@@ -78,6 +83,10 @@ def without_wines_desktop(err):
     desktop's explorer.exe and its helpers), which share it and say so when
     the test's X server stops after the program has ended."""
     return re.sub(r"(X connection to :\d+ broken \(explicit kill or server shutdown\)\.\n)+\Z", "", err)
+
+
+def without_shader_file_line(text):
+    return re.sub(r"^Kelmira Lab: shader file [^\n]*\n", "", text, flags=re.M)
 
 
 def run(command, cwd, display):
@@ -253,6 +262,9 @@ class LabTest(unittest.TestCase):
                 windows, linux = self.both(*args)
                 self.assertEqual(windows[0], 0, windows)
                 self.assertEqual(linux[0], 0, linux)
+                # The shader file by its full path, in one kind of separator.
+                self.assertIn("Kelmira Lab: shader file %s\\Kelmira.glsl\n" % windows_path(self.dirs["windows"]),
+                              windows[1] + windows[2])
                 for f in files:
                     self.assertEqual(self.read("windows", f), self.read("linux", f), f)
 
@@ -273,7 +285,10 @@ class LabTest(unittest.TestCase):
             with self.subTest(case=name):
                 windows, linux = self.both(*args)
                 self.assertEqual(windows[0], expected, windows)
-                self.assertEqual(windows[::2], linux[::2])  # status and standard error
+                # Status and standard error (where the console goes beside a
+                # JSON document), less the line that names each one's folder.
+                self.assertEqual([windows[0], without_shader_file_line(windows[2])],
+                                 [linux[0], without_shader_file_line(linux[2])])
                 self.assertEqual(self.read("windows", "file.png"), b"mine")
 
     def test_a_picture_is_replaced_only_when_asked_and_leaves_no_temporary_file(self):
@@ -298,8 +313,7 @@ class LabTest(unittest.TestCase):
                                     "the F12 picture's line")
         line = unix_lines(out)[unix_lines(out).index("Kelmira Lab: picture written to "):].splitlines()[0]
         path = line[len("Kelmira Lab: picture written to "):line.rindex(" (")]
-        self.assertTrue(path.endswith("\\kelmira-lab-0001.png"), line)
-        self.assertNotIn("/", path)
+        self.assertEqual(path, windows_path(os.path.join(demo.workdir, "kelmira-lab-0001.png")))
         wait_until(lambda: os.path.exists(os.path.join(demo.workdir, "kelmira-lab-0001.png")), "the picture")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
