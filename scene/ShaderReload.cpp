@@ -95,12 +95,14 @@ struct LiveEdit {
     ShaderFileStatus status;
     std::vector<ShaderDiagnostic> startUpChecks;  // the module's checks before the start-up build
     std::vector<std::string> startUpReport;       // its lines, until start-up has printed its own
+    std::vector<std::string> startUpRefused;      // blocks start-up kept from the driver
+    std::vector<std::string> startUpRefusals;     // the report of those blocks alone
     // The text of each block this build does not run (BlocksNotRun), as last read.
     std::vector<std::pair<std::string, std::string>> notRunTexts;
 };
 
 LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}, {}, {}},
-              {}, {}, {}};
+              {}, {}, {}, {}, {}};
 
 // True when a process holds the file open for writing: the kernel refuses
 // a read lease then. The lease is dropped at once; should a writer open the
@@ -367,16 +369,17 @@ void WatchShaderFile() {
     live.startUpTime = glfwGetTime();
 }
 
-void PrintStartUpReport() {
-    PrintLines(live.startUpReport);
+void PrintStartUpReport(bool explain) {
+    PrintLines(explain ? live.startUpReport : live.startUpRefusals);
     std::fflush(stdout);
     live.startUpReport.clear();
+    live.startUpRefusals.clear();
 }
 
 std::vector<std::string> CheckBlocksAtStartUp() {
-    std::vector<std::string> refused;
-    live.startUpChecks = CheckBlocks(false, refused);
-    return refused;
+    live.startUpRefused.clear();
+    live.startUpChecks = CheckBlocks(false, live.startUpRefused);
+    return live.startUpRefused;
 }
 
 void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
@@ -391,6 +394,14 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
     std::vector<FoldedErrorLines> folds;
     const std::vector<std::string> report = ReportLines(diagnostics, managerLines.size() + notes.size(), folds);
     live.startUpReport = report;
+    std::vector<ShaderDiagnostic> refusals;
+    for (const ShaderDiagnostic& d : diagnostics) {
+        if (std::find(live.startUpRefused.begin(), live.startUpRefused.end(), d.block) != live.startUpRefused.end()) {
+            refusals.push_back(d);
+        }
+    }
+    std::vector<FoldedErrorLines> refusalFolds;  // only the status keeps folds
+    live.startUpRefusals = ReportLines(refusals, 0, refusalFolds);
     live.status.lastLoadTime = built ? live.startUpTime : -1;
     live.status.hasErrors = !built || AnyError(diagnostics);
     SetStatusLines(Joined(Joined(managerLines, notes), report), std::move(folds), std::move(diagnostics));
