@@ -8,6 +8,8 @@
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabOptions.h"
+#include "LabShaderFile.h"
+#include "JsonText.h"
 #include "LabStats.h"
 #include "OffscreenTarget.h"
 #include "Overlay.h"
@@ -15,6 +17,7 @@
 #include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "Screenshot.h"
 #include "StartUp.h"
 
@@ -152,6 +155,10 @@ GLFWwindow* StartLab(const LabOptions& options) {
 
     PrintBannerAndKeyGuide();
     StartScene(window);
+    // Which file that was, or where there was none: the Lab may be started
+    // from any folder.
+    std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
+    PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
     if (!overlay) {
@@ -353,6 +360,18 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }
+    }
+    // The inspector's documents are numbers from the scene: a frame drawn
+    // without its programs gives none, only what is missing.
+    const MissingPrograms missingFirst = FindMissingPrograms();
+    if (missingFirst.which != nullptr && (options.inspect || options.listDraws || !options.partMapPath.empty())) {
+        const std::string why = "the frame is not the scene: normal mode " + std::to_string(normalMode) +
+            " draws with " + missingFirst.which;
+        std::fprintf(document, "{\"error\": %s}\n", JsonString(why).c_str());
+        std::fflush(document);
+        std::fprintf(stderr, "KelmiraLab: %s; nothing written\n", why.c_str());
+        PrintLabState();
+        return 1;
     }
     const int drawCalls = static_cast<int>(LastDrawList().draws.size());
     if (options.draws > drawCalls) {

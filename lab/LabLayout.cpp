@@ -15,3 +15,21 @@ LabLayout ComputeLabLayout(int windowWidth, int framebufferWidth, int framebuffe
     const int sceneWidth = std::max(1, framebufferWidth - columnPixels);
     return {sceneWidth, framebufferHeight, sceneWidth / scale};
 }
+
+PanelStack StackPanels(float top, float bottom, float gap, float title, float statsMinimum, bool matricesOpen,
+                       bool inspectorOpen) {
+    const int open = (matricesOpen ? 1 : 0) + (inspectorOpen ? 1 : 0);
+    const float free = std::max(0.0f, bottom - top - 2 * gap - static_cast<float>(2 - open) * title);
+    const float stats = open == 0 ? free : std::min(statsMinimum, free);
+    const float each = open == 0 ? 0.0f : std::max(title, (free - stats) / static_cast<float>(open));
+    PanelStack s{};
+    float y = top;
+    const auto place = [&y, gap](PanelSpan& span, float height) {
+        span = {y, y + height};
+        y += height + gap;
+    };
+    place(s.matrices, matricesOpen ? each : title);
+    place(s.inspector, inspectorOpen ? each : title);
+    place(s.stats, stats);
+    return s;
+}

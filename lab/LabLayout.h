@@ -29,3 +29,20 @@ struct LabLayout {
 // framebuffer; with it, the scene is what the column leaves, at least one
 // pixel wide.
 LabLayout ComputeLabLayout(int windowWidth, int framebufferWidth, int framebufferHeight, bool column);
+
+// The panels above the controls, stacked down the column in this order and
+// never over one another: the matrices and the inspector (each its title
+// bar alone when closed), then the meshes, frames and shaders panel. An
+// opened panel takes the room; the shaders panel keeps statsMinimum of it
+// then, and all of it when nothing else is open. Window units, y down.
+struct PanelSpan {
+    float y0;
+    float y1;
+};
+struct PanelStack {
+    PanelSpan matrices;
+    PanelSpan inspector;
+    PanelSpan stats;
+};
+PanelStack StackPanels(float top, float bottom, float gap, float title, float statsMinimum, bool matricesOpen,
+                       bool inspectorOpen);

@@ -3,10 +3,10 @@
 // and rebuilds, the frame times and the shader file's status.
 //
 // The panels lie in a column of their own to the right of the scene
-// (LabLayout.h): the controls at its foot, the meshes, frames and shaders
-// above them, and at its head the matrices and under them the frame
-// inspector (InspectorPanel.h), both collapsed at start (opened, they lie
-// over the panels below them, never over the scene).
+// (LabLayout.h), none over another: the controls at its foot, and from its
+// head down the matrices, the frame inspector (InspectorPanel.h), both
+// closed at start (their title bars alone; a click on one opens it, and an
+// opened one takes the room), then the meshes, frames and shaders.
 //
 // Every control calls the function its key calls (KeyControls.h,
 // SetMeshResolution), so a click changes the state exactly as the key does.
@@ -68,6 +68,10 @@ void ToggleOverlay();
 
 // The inspector panel opens at the next frame (F2, a pick).
 void OpenInspectorPanel();
+// A panel opened as a click on its title opens it; whether it is open. The
+// controls and the meshes, frames and shaders panel are always open.
+void OpenOverlayPanel(OverlayPanel panel);
+bool OverlayPanelOpen(OverlayPanel panel);
 
 // One ImGui frame: lays out the windows (running the actions of the controls
 // clicked) and draws them into the bound framebuffer. Nothing when hidden.

@@ -35,8 +35,12 @@ test_packages=(
   libosmesa6
 )
 # The browser page (scripts/web.sh) and its tests: Emscripten and headless
-# Chromium, and the tests' Python with Pillow.
+# Chromium, and the tests' Python with Pillow; Node.js and npm for the
+# page's editor, unless a Node.js with its own npm is installed already.
 web_packages=(emscripten chromium-headless-shell python3 python3-pil)
+if ! command -v npm >/dev/null 2>&1; then
+  web_packages+=(nodejs npm)
+fi
 # The Windows build (scripts/windows.sh): MinGW-w64 with posix threads, Wine,
 # and what apt-get source needs to unpack Debian's source packages.
 windows_packages=(cmake make pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

@@ -2,7 +2,11 @@
 # Kelmira in the browser. Installs what it needs (Emscripten, and headless
 # Chromium for the page's tests), builds web/ into build-web/ with emcmake and
 # writes the page to out/web/: index.html, kelmira-page.js, kelmira-web.js and
-# .wasm, Kelmira.glsl and KelmiraWeb.glsl.
+# .wasm, kelmira-editor.js, kelmira-check.js, Kelmira.glsl, KelmiraWeb.glsl
+# and course/ (docs/course with the checks' table, checks.json). The editor
+# (web/editor/) is bundled with esbuild from the npm registry's packages at
+# the versions web/editor/package-lock.json pins; npm keeps them in its
+# cache, so a later build needs no network.
 #   bash scripts/web.sh           build, then serve out/web on 127.0.0.1
 #   bash scripts/web.sh build     build only
 #   PORT=9000 bash scripts/web.sh the port to serve on (default 8080)
@@ -17,6 +21,18 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
+# The editor's packages, installed again only when the lock file changed.
+editor="$root/build-web/editor"
+mkdir -p "$editor"
+if ! cmp -s web/editor/package-lock.json "$editor/installed-lock.json" || [ ! -d "$editor/node_modules" ]; then
+  cp web/editor/package.json web/editor/package-lock.json "$editor/"
+  (cd "$editor" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+  cp web/editor/package-lock.json "$editor/installed-lock.json"
+fi
+cp web/editor/editor.js "$editor/editor.js"
+"$editor/node_modules/.bin/esbuild" "$editor/editor.js" --bundle --minify --format=iife \
+  --target=chrome100,firefox100,safari15 --log-level=warning --outfile="$editor/kelmira-editor.js"
+
 # Each file is copied beside its place and renamed into it, so a server
 # reading out/web never sees half a file.
 out="$root/out/web"
@@ -27,8 +43,35 @@ put() {
 }
 put web/index.html index.html
 put web/kelmira-page.js kelmira-page.js
+put web/kelmira-check.js kelmira-check.js
 put build-web/kelmira-web.js kelmira-web.js
 put build-web/kelmira-web.wasm kelmira-web.wasm
+put build-web/editor/kelmira-editor.js kelmira-editor.js
+# The course, linked from the page, as a folder of its own: copied whole
+# beside the old one, then swapped in.
+rm -rf "$out/.course.tmp" "$out/.course.old"
+cp -r docs/course "$out/.course.tmp"
+# The page's checks read the exercises' views and the comparison's rules
+# from the course's own tables.
+# Debian's Python first: the comparison's module needs Pillow (python3-pil).
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
+import json, sys
+sys.path.insert(0, "scripts/course")
+import compare, exercises
+table = {
+    "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
+    "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
+                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size} for v in e.views]}
+                  for e in exercises.EXERCISES],
+}
+with open(sys.argv[1], "w") as f:
+    json.dump(table, f, indent=1)
+PY
+[ -d "$out/course" ] && mv "$out/course" "$out/.course.old"
+mv "$out/.course.tmp" "$out/course"
+rm -rf "$out/.course.old"
 # The shader files are the user's to edit in out/web too: one that differs
 # from the copy this script last wrote there is kept.
 shipped="$root/build-web/shipped"

@@ -1,5 +1,8 @@
 #include "PageOptions.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 int HexDigit(char c) {
@@ -15,6 +18,64 @@ int HexDigit(char c) {
     return -1;
 }
 
+// A message as the page shows it: control characters (a NUL would end it)
+// as \xNN, and at most a line's length of a long value.
+std::string Printable(const std::string& text) {
+    constexpr std::size_t longest = 200;
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && out.size() < longest; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (out.size() >= longest) {
+        out += "...";
+    }
+    return out;
+}
+
+bool ParseOne(std::string_view name, const std::string& value, PageOptions& options, std::string& error) {
+    if (name == "keys") {
+        std::string keyError;
+        if (!ParseKeyList(value, options.keys, keyError)) {
+            error = keyError.substr(0, keyError.find(" in --keys")) + " in keys";
+            return false;
+        }
+    } else if (name == "frames") {
+        if (!ParseWholeNumber(value, 1, maxLabFrames, options.frames)) {
+            error = "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "overlay") {
+        if (value != "0" && value != "1") {
+            error = "overlay is 0 or 1, not '" + value + "'";
+            return false;
+        }
+        options.overlay = value == "1";
+    } else if (name == "wireframe") {
+        if (value != "edges" && value != "auto") {
+            error = "wireframe is edges or auto, not '" + value + "'";
+            return false;
+        }
+        options.barycentricWireframe = value == "edges";
+    } else if (name == "size") {
+        const std::size_t x = value.find('x');
+        if (x == std::string::npos ||
+            !ParseWholeNumber(value.substr(0, x), 1, maxLabPictureSide, options.width) ||
+            !ParseWholeNumber(value.substr(x + 1), 1, maxLabPictureSide, options.height)) {
+            error = "size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" +
+                value + "'";
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -44,6 +105,9 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
     if (!query.empty() && query.front() == '?') {
         query.remove_prefix(1);
     }
+    // The parameters the page knows: each at most once, as the Lab's options.
+    static const std::array<std::string_view, 5> known = {"keys", "frames", "overlay", "wireframe", "size"};
+    std::vector<std::string_view> given;
     while (!query.empty()) {
         const std::size_t amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
@@ -55,33 +119,19 @@ bool ParsePageQuery(std::string_view query, PageOptions& options, std::string& e
         const std::string_view name = pair.substr(0, eq);
         std::string value;
         if (!DecodeQueryValue(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), value)) {
-            error = "the value of '" + std::string(name) + "' is not URL-encoded";
+            error = Printable("the value of '" + std::string(name) + "' is not URL-encoded");
             return false;
         }
-        if (name == "keys") {
-            std::string keyError;
-            if (!ParseKeyList(value, options.keys, keyError)) {
-                error = keyError.substr(0, keyError.find(" in --keys")) + " in keys";
+        if (std::find(known.begin(), known.end(), name) != known.end()) {
+            if (std::find(given.begin(), given.end(), name) != given.end()) {
+                error = std::string(name) + " is given twice";
                 return false;
             }
-        } else if (name == "frames") {
-            if (!ParseWholeNumber(value, 1, maxLabFrames, options.frames)) {
-                error =
-                    "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
-                return false;
-            }
-        } else if (name == "overlay") {
-            if (value != "0" && value != "1") {
-                error = "overlay is 0 or 1, not '" + value + "'";
-                return false;
-            }
-            options.overlay = value == "1";
-        } else if (name == "wireframe") {
-            if (value != "edges" && value != "auto") {
-                error = "wireframe is edges or auto, not '" + value + "'";
-                return false;
-            }
-            options.barycentricWireframe = value == "edges";
+            given.push_back(name);
+        }
+        if (!ParseOne(name, value, options, error)) {
+            error = Printable(error);
+            return false;
         }
     }
     return true;

@@ -7,6 +7,8 @@
 //   &overlay=0         the canvas alone, at the page's top left corner
 //   &wireframe=edges   wireframe by barycentric edges even where the browser
 //                      offers WEBGL_polygon_mode
+//   &size=400x300      the framebuffer's size, as the Lab's --size (the
+//                      window stays 800x600; the projection keeps 4:3)
 // so the same address gives the same picture every time. Values are
 // URL-encoded ('+' or %20 between key names).
 #pragma once
@@ -22,6 +24,8 @@ struct PageOptions {
     int frames = 0;  // 0: draw until the page goes
     bool overlay = true;
     bool barycentricWireframe = false;
+    int width = 0;  // 0: the canvas's own size
+    int height = 0;
 };
 
 // query is location.search, with or without its '?'. Unknown parameters are

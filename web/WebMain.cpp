@@ -7,6 +7,7 @@
 #include "GlErrors.h"
 #include "GlslEs.h"
 #include "KeyControls.h"
+#include "OrbitDrag.h"
 #include "PageJson.h"
 #include "PageOptions.h"
 #include "PagePrograms.h"
@@ -21,6 +22,7 @@
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <string>
@@ -43,6 +45,8 @@ struct PageState {
     int framesDrawn = 0;
     double firstFrameTime = -1;  // emscripten_get_now() after the first frame, ms
     bool stopped = false;        // Escape, or the frames asked for are drawn
+    bool closed = false;         // Escape: no key reaches the program after it
+    OrbitDrag orbit;             // a drag or touch on the canvas
     std::string json;            // the last kelmira_state(), alive until the next
     std::string keysJson;        // kelmira_keys(), made once
 };
@@ -149,6 +153,9 @@ bool WriteShaderFile(const char* text) {
 }
 
 void PressKey(int key, int mods) {
+    if (page.closed) {
+        return;
+    }
     KeyCallback(page.window, key, 0, GLFW_PRESS, mods);
     KeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
 }
@@ -161,6 +168,7 @@ void Stop(const char* why) {
 
 void Frame() {
     if (glfwWindowShouldClose(page.window)) {
+        page.closed = true;
         Stop("closed");  // Escape: the desktop program would end here
         return;
     }
@@ -184,7 +192,42 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void kelmira_key(int key, int mods) { PressKey(key, mods); }
 
 // The resolution slider: what M and m call.
-EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) { SetMeshResolution(n); }
+EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) {
+    if (!page.closed) {
+        SetMeshResolution(n);
+    }
+}
+
+// A drag on the canvas, in the window's pixels (800x600 however large the
+// canvas is shown): whole arrow steps, as the Lab's mouse orbit takes them.
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_begin(double x, double y) { page.orbit.Begin(x, y); }
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_move(double x, double y) {
+    const OrbitSteps steps = page.orbit.Move(x, y);
+    for (int i = 0; i < steps.right; ++i) {
+        PressKey(GLFW_KEY_RIGHT, 0);
+    }
+    for (int i = 0; i < -steps.right; ++i) {
+        PressKey(GLFW_KEY_LEFT, 0);
+    }
+    for (int i = 0; i < steps.up; ++i) {
+        PressKey(GLFW_KEY_UP, 0);
+    }
+    for (int i = 0; i < -steps.up; ++i) {
+        PressKey(GLFW_KEY_DOWN, 0);
+    }
+}
+EMSCRIPTEN_KEEPALIVE void kelmira_orbit_end() { page.orbit.End(); }
+
+// The canvas drawn at the screen's pixels: the window stays 800x600 on the
+// page, its framebuffer is width x height, as a desktop window's is on a
+// HiDPI screen, and the framebuffer-size callback is told.
+EMSCRIPTEN_KEEPALIVE void kelmira_set_framebuffer(int width, int height) {
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        return;
+    }
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    FramebufferSizeCallback(page.window, width, height);
+}
 
 // Kelmira.glsl replaced by text and both programs rebuilt, as the desktop
 // reload does on a save; 1 when the programs were replaced.
@@ -245,6 +288,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += ",\"shaderLoadTime\":";
     AppendJsonNumber(out, status.lastLoadTime);
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
+    out += programPlain != 0 ? ",\"plainProgram\":true" : ",\"plainProgram\":false";
+    out += programNormals != 0 ? ",\"normalsProgram\":true" : ",\"normalsProgram\":false";
     // The lines as the console printed them: the diagnostics module placed
     // each, as on the desktop, so the file is not read again here.
     out += ",\"shaderErrors\":[";
@@ -292,6 +337,10 @@ int main(int argc, char** argv) {
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);
+    PrintStartUpReport(true);  // after every text of start-up's own
+    if (page.options.width > 0) {
+        kelmira_set_framebuffer(page.options.width, page.options.height);
+    }
     for (const LabKey& k : page.options.keys) {
         PressKey(k.key, k.mods);
     }

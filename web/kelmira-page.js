@@ -4,6 +4,10 @@
 // call the key functions; the program itself decides what a key does. The
 // key controls are made from the program's key table (kelmira_keys), so
 // their labels and keys are the table's.
+//
+// The edited file is kept in the browser's storage (storageKey) and comes
+// back after a reload; a share link carries it in the address's fragment,
+// deflated and base64url-encoded after "#glsl=".
 'use strict';
 
 const params = new URLSearchParams(location.search);
@@ -12,6 +16,9 @@ if (params.get('overlay') === '0') {
 }
 
 const $ = (id) => document.getElementById(id);
+const storageKey = 'kelmira:Kelmira.glsl';
+const shareKey = 'glsl=';
+const largestFile = 16 << 20;  // the program's own limit on Kelmira.glsl
 
 function showMessage(text) {
   const box = $('message');
@@ -19,34 +26,191 @@ function showMessage(text) {
   box.style.display = 'block';
 }
 
-function printLine(text) {
+// The console keeps its last consoleLines lines and is written once per
+// batch of prints: a reload of a file with thousands of errors prints them
+// all in one call.
+const consoleLines = 2000;
+const consoleTail = {lines: [], dropped: 0, pending: false};
+
+function writeConsole() {
+  consoleTail.pending = false;
+  const extra = consoleTail.lines.length - consoleLines;
+  if (extra > 0) {
+    consoleTail.lines.splice(0, extra);
+    consoleTail.dropped += extra;
+  }
   const out = $('console');
-  out.textContent += text + '\n';
+  const head = consoleTail.dropped > 0 ? '(' + consoleTail.dropped + ' earlier lines not shown)\n' : '';
+  out.textContent = head + consoleTail.lines.join('\n') + '\n';
   out.scrollTop = out.scrollHeight;
 }
 
-// Keys typed into a text field stay there; the scene's arrows do not scroll
-// the page. Registered before the program's own listener, so it runs first.
-window.addEventListener('keydown', (event) => {
-  const tag = event.target && event.target.tagName;
-  if (tag === 'TEXTAREA' || tag === 'INPUT') {
-    if (tag === 'TEXTAREA' && event.key === 'Enter' && event.ctrlKey) {
-      event.preventDefault();
-      applyShader();
-    }
-    event.stopImmediatePropagation();
-    return;
+function printLine(text) {
+  consoleTail.lines.push(text);
+  if (consoleTail.lines.length > 2 * consoleLines) {
+    consoleTail.dropped += consoleTail.lines.length - consoleLines;
+    consoleTail.lines.splice(0, consoleTail.lines.length - consoleLines);
   }
-  if (event.key.startsWith('Arrow')) event.preventDefault();
-}, true);
-for (const type of ['keyup', 'keypress']) {
-  window.addEventListener(type, (event) => {
-    const tag = event.target && event.target.tagName;
-    if (tag === 'TEXTAREA' || tag === 'INPUT') event.stopImmediatePropagation();
-  }, true);
+  if (!consoleTail.pending) {
+    consoleTail.pending = true;
+    queueMicrotask(writeConsole);
+  }
 }
 
+// ---- the editor ----
+
+// CodeMirror once kelmira-editor.js has loaded; the text alone before.
+const pageEditor = {
+  cm: null,
+  readyTime: -1,  // performance.now() when it was shown
+  pending: '',
+  diagnostics: [],
+  text() { return this.cm ? this.cm.text() : this.pending; },
+  setText(text) {
+    if (this.cm) this.cm.setText(text); else this.pending = text;
+  },
+  setDiagnostics(list) {
+    this.diagnostics = list;
+    if (this.cm) this.cm.setDiagnostics(list);
+  },
+  goTo(line, column) {
+    if (this.cm) this.cm.goTo(line, column);
+  },
+};
+
+const file = {
+  original: '',  // Kelmira.glsl as the page shipped it
+  shared: false,  // opened from a share link: its edits are not stored
+};
+
+// The editor's script, fetched once the scene has its first frame (or has
+// none to draw), so that the first frame does not wait for it.
+function loadEditor() {
+  if (document.body.classList.contains('no-overlay') || $('editor-script')) return;
+  const script = document.createElement('script');
+  script.id = 'editor-script';
+  script.src = 'kelmira-editor.js';
+  script.addEventListener('load', mountEditor);
+  document.body.appendChild(script);
+}
+
+function mountEditor() {
+  if (pageEditor.cm || !window.KelmiraEditor) return;
+  pageEditor.cm = window.KelmiraEditor.create({
+    parent: $('editor'),
+    text: pageEditor.pending,
+    onChange: textChanged,
+    onApply: applyShader,
+  });
+  pageEditor.cm.setDiagnostics(pageEditor.diagnostics);
+  pageEditor.readyTime = performance.now();
+}
+
+function showFileNote() {
+  const text = pageEditor.text();
+  let note = '';
+  if (text !== file.original) {
+    note = file.shared ? '(from a share link: it differs from the original)'
+      : '(your edited copy, kept in this browser: Original gives back the shipped file)';
+  }
+  $('file-note').textContent = note;
+}
+
+let storeTimer = 0;
+function textChanged() {
+  showFileNote();
+  if (file.shared) return;
+  clearTimeout(storeTimer);
+  storeTimer = setTimeout(storeText, 200);
+}
+
+function storeText() {
+  const text = pageEditor.text();
+  try {
+    if (text === file.original) localStorage.removeItem(storageKey);
+    else localStorage.setItem(storageKey, text);
+  } catch (error) {
+    $('shader-status').textContent = 'This browser keeps no copy of the edit: ' + error.message;
+  }
+}
+
+function storedText() {
+  try {
+    return localStorage.getItem(storageKey);
+  } catch (error) {
+    return null;
+  }
+}
+
+function toBase64Url(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(text) {
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+async function shareCode(text) {
+  const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
+}
+
+// The file a share link carries; throws with a reason for a damaged or too large one.
+async function sharedFile(code) {
+  if (code.length > largestFile) throw new Error('the link is longer than the page reads');
+  let bytes;
+  try {
+    bytes = fromBase64Url(code);
+  } catch (error) {
+    throw new Error('the link is not base64url');
+  }
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > largestFile) {
+      reader.cancel();
+      throw new Error('the file is larger than 16 MiB');
+    }
+    parts.push(value);
+  }
+  return new TextDecoder('utf-8', {fatal: true}).decode(await new Blob(parts).arrayBuffer());
+}
+
+async function share() {
+  const link = location.href.split('#')[0] + '#' + shareKey + await shareCode(pageEditor.text());
+  $('share-row').hidden = false;
+  $('share-link').value = link;
+  $('share-link').select();
+  try {
+    await navigator.clipboard.writeText(link);
+    $('shader-status').textContent = 'share link copied';
+  } catch (error) {
+    $('shader-status').textContent = 'share link below';
+  }
+}
+
+function backToOriginal() {
+  pageEditor.setText(file.original);
+  if (file.shared) {
+    file.shared = false;
+    history.replaceState(null, '', location.href.split('#')[0]);
+  }
+  storeText();
+  showFileNote();
+  applyShader();
+}
+
+// ---- the program ----
+
 let started = false;
+let closed = false;
 let keyTable = [];  // kelmira_keys(): {name, key, mods, label, guide} in the table's order
 
 // Which state a key's control shows as pressed, for the keys that switch one.
@@ -89,6 +253,73 @@ function makeKeyControls() {
   $('key-hint').textContent = 'The keys work on the page too: ' + keyTable.map((r) => r.name).join(' ') + '.';
 }
 
+// Keys reach the scene unless a text field has them: the program's own
+// listeners are taken off the window and called from here. A focused slider
+// or button does not keep the arrows; the page does not scroll by them.
+function textFieldHas(target) {
+  if (!target || !target.tagName) return false;
+  if (target.isContentEditable || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT') return true;
+  return target.tagName === 'INPUT' &&
+    !['range', 'button', 'checkbox', 'radio', 'submit', 'reset', 'color'].includes(target.type);
+}
+
+function routeKeys() {
+  if (typeof GLFW === 'undefined') return;
+  const handlers = [['keydown', GLFW.onKeydown], ['keypress', GLFW.onKeyPress], ['keyup', GLFW.onKeyup]];
+  for (const [type, handler] of handlers) {
+    window.removeEventListener(type, handler, true);
+    window.addEventListener(type, (event) => {
+      if (closed) return;
+      if (type !== 'keyup' && textFieldHas(event.target)) return;
+      if (type === 'keydown' && event.key.startsWith('Arrow')) event.preventDefault();
+      handler(event);
+    }, true);
+  }
+}
+
+// A drag or a touch on the canvas turns the view: in the window's pixels,
+// whatever size the canvas is shown at.
+function routeDrags() {
+  const canvas = $('canvas');
+  let pointer = null;
+  const at = (event) => {
+    const box = canvas.getBoundingClientRect();
+    return [(event.clientX - box.left) * 800 / box.width, (event.clientY - box.top) * 600 / box.height];
+  };
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!started || closed || pointer !== null || event.button !== 0) return;
+    pointer = event.pointerId;
+    canvas.setPointerCapture(pointer);
+    canvas.focus();
+    Module._kelmira_orbit_begin(...at(event));
+    event.preventDefault();
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.pointerId !== pointer) return;
+    Module._kelmira_orbit_move(...at(event));
+    refresh();
+  });
+  for (const type of ['pointerup', 'pointercancel']) {
+    canvas.addEventListener(type, (event) => {
+      if (event.pointerId !== pointer) return;
+      pointer = null;
+      Module._kelmira_orbit_end();
+    });
+  }
+}
+
+// The canvas at the screen's pixels, 800x600 of the window's.
+function matchPixelRatio() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.round(800 * ratio);
+  const height = Math.round(600 * ratio);
+  const canvas = $('canvas');
+  if (canvas.width !== width || canvas.height !== height) Module._kelmira_set_framebuffer(width, height);
+  matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', () => {
+    if (!closed) matchPixelRatio();
+  }, {once: true});
+}
+
 function degrees(radians) {
   return (radians * 180 / Math.PI).toFixed(2);
 }
@@ -106,13 +337,49 @@ function matrixTable(title, m) {
   return box;
 }
 
+// Where an error line of the shader file points: "Kelmira.glsl:12:5: error: ..."
+// or "Kelmira.glsl:12: ...", and "Error on line 12 of Kelmira.glsl.".
+function diagnosticOf(line) {
+  let m = /^Kelmira\.glsl:(\d+)(?::(\d+))?: (?:(error|warning): )?(.*)$/.exec(line);
+  if (m) return {line: Number(m[1]), column: Number(m[2] || 1), severity: m[3] || 'error', message: m[4]};
+  m = /Error on line (\d+) of Kelmira\.glsl/.exec(line);
+  if (m) return {line: Number(m[1]), column: 1, severity: 'error', message: line.trim()};
+  return null;
+}
+
+let errorsShown = null;
 function showShaderStatus(s) {
-  const list = $('shader-errors');
-  list.textContent = '';
-  for (const line of s.shaderErrors) {
-    const item = document.createElement('li');
-    item.textContent = line;
-    list.appendChild(item);
+  const key = JSON.stringify([s.shaderDiagnostics, s.shaderErrors]);
+  if (key !== errorsShown) {
+    errorsShown = key;
+    const list = $('shader-errors');
+    list.textContent = '';
+    const diagnostics = [];
+    for (const line of s.shaderErrors) {
+      const item = document.createElement('li');
+      const place = diagnosticOf(line);
+      if (place) {
+        const link = item.appendChild(document.createElement('a'));
+        link.href = '#';
+        link.textContent = line;
+        link.addEventListener('click', (event) => {
+          event.preventDefault();
+          pageEditor.goTo(place.line, place.column);
+        });
+        diagnostics.push(place);
+      } else {
+        item.textContent = line;
+      }
+      list.appendChild(item);
+    }
+    // The program's own diagnostics where it gives them (each at its place,
+    // with the knock-on errors folded under it), else the error lines' places.
+    const given = (s.shaderDiagnostics || []).map((d) => ({
+      line: d.line, column: d.column, endColumn: d.endColumn,
+      severity: ['error', 'warning'].includes(d.severity) ? d.severity : 'info',
+      message: d.message + (d.folded > 0 ? ' (and ' + d.folded + ' errors it causes)' : ''),
+    }));
+    pageEditor.setDiagnostics(given.length > 0 ? given : diagnostics);
   }
   if (s.shaderHasErrors) {
     $('shader-status').textContent = s.shaderErrors.length > 0
@@ -154,8 +421,8 @@ function refresh() {
 }
 
 function applyShader() {
-  if (!started) return;
-  const text = $('editor').value;
+  if (!started || closed) return;
+  const text = pageEditor.text();
   const size = Module.lengthBytesUTF8(text) + 1;
   const buffer = Module._malloc(size);
   Module.stringToUTF8(text, buffer, size);
@@ -165,7 +432,7 @@ function applyShader() {
 }
 
 function downloadShader() {
-  const blob = new Blob([$('editor').value], {type: 'text/plain'});
+  const blob = new Blob([pageEditor.text()], {type: 'text/plain'});
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = 'Kelmira.glsl';
@@ -187,6 +454,55 @@ $('resolution').addEventListener('input', () => {
 });
 $('apply').addEventListener('click', applyShader);
 $('download').addEventListener('click', downloadShader);
+$('original').addEventListener('click', backToOriginal);
+$('share').addEventListener('click', () => {
+  share().catch((error) => { $('shader-status').textContent = 'no share link: ' + error.message; });
+});
+
+// The course's checks (kelmira-check.js), listed once the scene has its first frame.
+async function listExercises() {
+  const select = $('exercise');
+  if (select.options.length > 0) return;
+  const table = await KelmiraCheck.loadTable();
+  for (const e of table.exercises) {
+    const option = select.appendChild(document.createElement('option'));
+    option.value = e.number;
+    option.textContent = e.number + ' ' + e.title + (KelmiraCheck.cannotRun(e) ? ' (desktop)' : '');
+  }
+}
+
+let checking = false;
+async function checkExercise() {
+  if (checking || !started) return;
+  checking = true;
+  checkStatus = -1;
+  $('check').disabled = true;
+  $('check-result').hidden = false;
+  $('check-close').hidden = false;
+  $('check-lines').textContent = '';
+  $('check-pictures').textContent = '';
+  const say = (line) => { $('check-lines').textContent += line + '\n'; };
+  const show = (canvas, view) => {
+    canvas.setAttribute('aria-label', 'difference picture of view ' + view);
+    canvas.dataset.view = view;
+    $('check-pictures').appendChild(canvas);
+  };
+  try {
+    checkStatus = await KelmiraCheck.check($('exercise').value, pageEditor.text(), shareCode, say, show);
+  } catch (error) {
+    say('The check could not run: ' + error.message);
+    checkStatus = 2;
+  }
+  checking = false;
+  $('check').disabled = false;
+}
+let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run
+
+$('check').addEventListener('click', () => { checkExercise(); });
+$('check-close').addEventListener('click', () => {
+  $('check-result').hidden = true;
+  $('check-close').hidden = true;
+});
 
 // Frame time: the mean interval between the program's frames over about a second.
 let frameTimes = [];
@@ -197,7 +513,35 @@ function watchFrames(now) {
     $('frame-time').textContent = ((now - frameTimes[0]) / (frameTimes.length - 1)).toFixed(1);
   }
   refresh();
-  requestAnimationFrame(watchFrames);
+  if (!closed) requestAnimationFrame(watchFrames);
+}
+
+function noScene() {
+  loadEditor();
+  document.body.classList.add('no-scene');
+  for (const b of document.querySelectorAll('#panels button, #panels input')) b.disabled = true;
+}
+
+// A page that draws a set number of frames starts with the file it is
+// given (a share link's), as the Lab starts with the file in its folder, and
+// leaves out any edit kept in this browser: the same address gives the same
+// picture every time.
+const drawsFrames = params.has('frames');
+
+// The last frame's pixels, rows from the top, RGBA: read at once, before
+// the browser shows the frame and may clear it (the exercise checks).
+// window.framePicture: the hidden frame's parent reads it there.
+function keepPicture() {
+  const gl = Module.ctx;
+  const width = gl.drawingBufferWidth;
+  const height = gl.drawingBufferHeight;
+  const pixels = new Uint8Array(width * height * 4);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  const rows = new Uint8ClampedArray(pixels.length);
+  for (let y = 0; y < height; ++y) {
+    rows.set(pixels.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+  }
+  window.framePicture = {width, height, data: rows};
 }
 
 // What the program tells the page (WebMain.cpp TellPage).
@@ -206,15 +550,31 @@ function onProgramEvent(what) {
   events.push(what);
   if (what === 'started') {
     makeKeyControls();
+    routeKeys();
+    routeDrags();
+    if (!params.has('size')) matchPixelRatio();
     started = true;
+    // An edit kept from before, or a shared file, replaces the shipped one
+    // as a save would: when it does not build, the shipped shaders stay.
+    if (!drawsFrames && pageEditor.text() !== file.original) applyShader();
     refresh();
     if (!document.body.classList.contains('no-overlay')) requestAnimationFrame(watchFrames);
+  } else if (what === 'first-frame') {
+    loadEditor();
+    if (!drawsFrames) listExercises().catch((error) => printLine('No course exercises: ' + error.message));
+  } else if (what === 'frames-drawn' && params.has('size')) {
+    keepPicture();
   } else if (what === 'no-webgl2') {
+    noScene();
     showMessage('This page needs WebGL 2, and this browser did not give the page a WebGL 2 context, ' +
-                'so there is nothing to draw with. Try another browser, or turn on hardware acceleration.');
+                'so there is nothing to draw with. Try another browser, or turn on hardware acceleration. ' +
+                'The shader file can still be read, edited and downloaded.');
   } else if (what === 'bad-address') {
+    noScene();
     showMessage('The address has a parameter the page does not understand; see the console below.');
   } else if (what === 'closed') {
+    closed = true;
+    for (const b of document.querySelectorAll('#panels button, #panels input, #apply')) b.disabled = true;
     showMessage('Kelmira has stopped (Escape). Reload the page to start it again.');
   }
   refresh();
@@ -226,10 +586,27 @@ async function fetchText(name) {
   return response.text();
 }
 
+// The text the editor starts with: a share link's file, else the edit kept
+// in this browser, else the shipped file.
+async function startingText() {
+  if (location.hash.startsWith('#' + shareKey)) {
+    try {
+      const text = await sharedFile(location.hash.slice(1 + shareKey.length));
+      file.shared = true;
+      return text;
+    } catch (error) {
+      printLine('The share link cannot be read (' + error.message + '): the shipped Kelmira.glsl is shown.');
+    }
+  }
+  const kept = drawsFrames ? null : storedText();
+  return kept !== null ? kept : file.original;
+}
+
 async function start() {
-  const probe = document.createElement('canvas').getContext('webgl2');
-  if (!probe) {
-    onProgramEvent('no-webgl2');
+  if (location.protocol === 'file:') {
+    noScene();
+    showMessage('This page is opened from a file, and browsers give a page from a file no other files: ' +
+                'it must be served over HTTP. Run "bash scripts/web.sh" and open http://127.0.0.1:8080/.');
     return;
   }
   let glsl;
@@ -237,17 +614,26 @@ async function start() {
   try {
     [glsl, webGlsl] = await Promise.all([fetchText('Kelmira.glsl'), fetchText('KelmiraWeb.glsl')]);
   } catch (error) {
+    noScene();
     showMessage('The page could not load its shader files: ' + error.message);
     return;
   }
-  $('editor').value = glsl;
+  file.original = glsl;
+  pageEditor.setText(await startingText());
+  const firstFile = drawsFrames ? pageEditor.text() : glsl;
+  showFileNote();
+  const probe = document.createElement('canvas').getContext('webgl2');
+  if (!probe) {
+    onProgramEvent('no-webgl2');
+    return;
+  }
   window.Module = {
     canvas: $('canvas'),
     arguments: [location.search],
     print: (text) => { console.log(text); printLine(text); },
     printErr: (text) => { console.warn(text); printLine(text); },
     preRun: [() => {
-      Module.FS.writeFile('Kelmira.glsl', glsl);
+      Module.FS.writeFile('Kelmira.glsl', firstFile);
       Module.FS.writeFile('KelmiraWeb.glsl', webGlsl);
     }],
     kelmiraEvent: onProgramEvent,

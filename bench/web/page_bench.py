@@ -49,10 +49,10 @@ PAGE_FRAMES = """
 """
 
 
-def sizes():
+def sizes(directory=webpage.WEB_DIR):
     rows = []
-    for name in sorted(os.listdir(webpage.WEB_DIR)):
-        path = os.path.join(webpage.WEB_DIR, name)
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
         if name.startswith(".") or not os.path.isfile(path):
             continue
         with open(path, "rb") as f:
@@ -61,16 +61,22 @@ def sizes():
     return rows
 
 
-def first_frames(browser, server, rounds):
+def first_frames(browser, server, rounds, query="?frames=1&overlay=0", editor=False):
+    """Navigation to the first frame, ms, each load; with editor, also to the
+    editor's being shown (the page with its panels)."""
     browser.call("Network.enable")
     browser.call("Network.setCacheDisabled", cacheDisabled=True)
     times = []
+    editors = []
     for _ in range(rounds):
-        browser.open(server.url("?frames=1&overlay=0"))
+        browser.open(server.url(query))
         browser.wait_frames_drawn()
         times.append(browser.state()["firstFrameTime"])
+        if editor:
+            browser.editor_ready()
+            editors.append(browser.evaluate("pageEditor.readyTime"))
     browser.call("Network.setCacheDisabled", cacheDisabled=False)
-    return times
+    return (times, editors) if editor else times
 
 
 def set_config(browser, resolution, filled, mode=0):
@@ -103,10 +109,31 @@ def lab_frame_times():
     return times
 
 
+def compare_loads(browser, server, directory, rounds):
+    """This page's first frame and another build's, alternating load by load."""
+    other = webpage.PageServer(directory)
+    try:
+        ours, theirs = [], []
+        for _ in range(rounds):
+            ours += first_frames(browser, server, 1)
+            theirs += first_frames(browser, other, 1)
+    finally:
+        other.close()
+    packed = sum(row[2] for row in sizes(directory))
+    print("\n## against %s (%d bytes gzip -9), alternating loads, overlay=0" % (directory, packed))
+    print("this page  median %.1f ms, min %.1f, max %.1f" % (statistics.median(ours), min(ours), max(ours)))
+    print("the other  median %.1f ms, min %.1f, max %.1f" % (statistics.median(theirs), min(theirs), max(theirs)))
+    print("ratio %.2f" % (statistics.median(ours) / statistics.median(theirs)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=9)
-    rounds = parser.parse_args().rounds
+    parser.add_argument("--load-only", action="store_true", help="what the page loads and its first frame only")
+    parser.add_argument("--compare", metavar="DIR", help="another build's out/web: its size and first frame, "
+                        "loads alternating with this one's")
+    arguments = parser.parse_args()
+    rounds = arguments.rounds
 
     print("## what the page loads (out/web)")
     total = [0, 0]
@@ -122,6 +149,15 @@ def main():
         loads = first_frames(browser, server, rounds)
         print("\n## navigation to the first frame, cache disabled, %d loads" % rounds)
         print("median %.1f ms, min %.1f, max %.1f" % (statistics.median(loads), min(loads), max(loads)))
+        loads, editors = first_frames(browser, server, rounds, "?frames=1", editor=True)
+        print("\n## the whole page (panels and editor), cache disabled, %d loads" % rounds)
+        print("first frame: median %.1f ms, min %.1f, max %.1f" % (statistics.median(loads), min(loads), max(loads)))
+        print("editor shown: median %.1f ms, min %.1f, max %.1f" %
+              (statistics.median(editors), min(editors), max(editors)))
+        if arguments.compare:
+            compare_loads(browser, server, arguments.compare, rounds)
+        if arguments.load_only:
+            return
 
         browser.open_started(server.url("?frames=1&overlay=0"))
         browser.wait_frames_drawn()

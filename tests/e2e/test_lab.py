@@ -308,6 +308,19 @@ class HeadlessTest(LabTest):
                 self.assertIn("KelmiraLab: %s (800x600) is written but is not the scene: normal mode %d draws with "
                               "%s\n" % (self.path(name), mode, missing), err)
 
+    def test_the_lab_names_the_shader_file_it_read_or_where_it_looked(self):
+        folder = os.path.realpath(self.workdir)
+        for present in (True, False):
+            with self.subTest(present=present):
+                if not present:
+                    os.remove(self.path("Kelmira.glsl"))
+                status, out, err = self.lab("--screenshot", self.path("p%d.png" % present), "--no-overlay")
+                line = ("Kelmira Lab: shader file %s/Kelmira.glsl\n" % folder if present else
+                        "Kelmira Lab: no Kelmira.glsl in %s, where the Lab reads it: the scene is drawn without "
+                        "its shaders\n" % folder)
+                self.assertIn(line, out)
+                self.assertEqual(status, 0 if present else 1, err)
+
     def test_help_prints_the_usage_and_succeeds(self):
         status, out, err = self.lab("--help")
         self.assertEqual((status, err), (0, ""))
@@ -330,6 +343,24 @@ class InspectorTest(LabTest):
         self.assertIn("Kelmira Lab state: ", err)
         self.assertNotIn("OpenGL ERROR", err)
         return json.loads(out), err
+
+    def test_without_built_shaders_the_documents_say_so_and_hold_no_numbers(self):
+        cases = [
+            ("--inspect", "400,300"),
+            ("--list-draws",),
+            ("--part-map", "map.png"),
+        ]
+        os.remove(self.path("Kelmira.glsl"))
+        for args in cases:
+            with self.subTest(args[0]):
+                args = [self.path(a) if a.endswith(".png") else a for a in args]
+                status, out, err = self.lab(*args)
+                self.assertEqual(status, 1, err)
+                self.assertEqual(json.loads(out), {
+                    "error": "the frame is not the scene: normal mode 0 draws with the plain shader program, "
+                             "which was not built"})
+                self.assertIn("; nothing written\n", err)
+                self.assertFalse(os.path.exists(self.path("map.png")))
 
     def test_list_draws_prints_the_frames_draw_calls(self):
         draws, _ = self.document("--list-draws", "--keys", "r", "--frames", "2", "--size", "640x480")

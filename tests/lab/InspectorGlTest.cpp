@@ -389,6 +389,12 @@ TEST_P(InspectorPick, AgreesWithTheFrameAndItsTriangle) {
                 EXPECT_EQ(v.window[2], (v.ndc[2] + 1.0) * 0.5);
             }
             EXPECT_GT(p->windowArea2, 0) << "culling is on: a back face was picked";
+            // The normals as the buffers hold them: the floor has a constant one.
+            EXPECT_EQ(p->hasNormals, std::string(PartName(p->part)) != "floor");
+            for (int i = 0; p->hasNormals && i < 3; ++i) {
+                EXPECT_NEAR(std::hypot(p->normals[i][0], p->normals[i][1], p->normals[i][2]), 1, 1e-6);
+                EXPECT_NEAR(std::hypot(p->eyeNormals[i][0], p->eyeNormals[i][1], p->eyeNormals[i][2]), 1, 1e-12);
+            }
             worstOutside = std::max(worstOutside, DistanceOutside(*p));
             if (!normalLine) {
                 const double difference = std::fabs(p->weights.depth - p->bufferDepth);
@@ -598,8 +604,8 @@ TEST(InspectorMode, LeavesTheGlStateAsTheFrameLeftIt) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// F2 opens the inspector panel in the column, over the panels below it and
-// never over the scene; its buttons step the chosen draw.
+// F2 opens the inspector panel in the column, over no other panel and never
+// over the scene; its buttons step the chosen draw.
 TEST(InspectorMode, ThePanelChoosesTheDraw) {
     GLFWwindow* window = StartLabWith({});
     ASSERT_NE(window, nullptr);
@@ -610,7 +616,7 @@ TEST(InspectorMode, ThePanelChoosesTheDraw) {
     LabFrame();  // laid out open
     const OverlayRect panel = OverlayPanelRect(OverlayPanel::Inspector);
     EXPECT_GE(panel.x0, 800.0f);
-    EXPECT_GT(panel.y1 - panel.y0, 400.0f) << "opened";
+    EXPECT_GT(panel.y1 - panel.y0, 200.0f) << "opened";
     for (int c = 0; c < inspectorControlCount; ++c) {
         const OverlayRect r = InspectorControlRect(static_cast<InspectorControl>(c));
         EXPECT_TRUE(r.x0 >= panel.x0 && r.x1 <= panel.x1 && r.y0 >= panel.y0 && r.y1 <= panel.y1 && r.x1 > r.x0)

@@ -333,4 +333,57 @@ INSTANTIATE_TEST_SUITE_P(
                   startElevation}),
     [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
+// Each closable panel opened by one click on its title, then both, then
+// each closed again by another click: at every step no two panels overlap,
+// and every one lies in the column.
+TEST(LabPanels, OneClickOnATitleOpensAPanelAndNoneLiesOverAnother) {
+    GLFWwindow* window = StartLabWith({});
+    ASSERT_NE(window, nullptr);
+    LabFrame();
+    LabFrame();
+    const auto clickTitle = [window](OverlayPanel panel) {
+        const OverlayRect r = OverlayPanelRect(panel);
+        MovePointer(window, (r.x0 + r.x1) / 2, r.y0 + 4);
+        LabFrame();
+        PressLeft(window);
+        LabFrame();
+        ReleaseLeft(window);
+        LabFrame();
+        LabFrame();  // laid out at its new size
+    };
+    const OverlayPanel all[] = {OverlayPanel::Controls, OverlayPanel::Matrices, OverlayPanel::Stats,
+                                OverlayPanel::Inspector};
+    struct Step {
+        const char* what;
+        OverlayPanel clicked;
+        bool matricesOpen, inspectorOpen;
+    };
+    const Step steps[] = {
+        {"start", OverlayPanel::Controls, false, false},
+        {"matrices opened", OverlayPanel::Matrices, true, false},
+        {"inspector opened too", OverlayPanel::Inspector, true, true},
+        {"matrices closed", OverlayPanel::Matrices, false, true},
+        {"inspector closed", OverlayPanel::Inspector, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.clicked != OverlayPanel::Controls) {
+            clickTitle(step.clicked);
+        }
+        EXPECT_EQ(OverlayPanelOpen(OverlayPanel::Matrices), step.matricesOpen);
+        EXPECT_EQ(OverlayPanelOpen(OverlayPanel::Inspector), step.inspectorOpen);
+        for (const OverlayPanel a : all) {
+            const OverlayRect r = OverlayPanelRect(a);
+            EXPECT_TRUE(r.x0 >= 800 && r.y0 >= 0 && r.y1 <= 600 && r.y1 > r.y0) << static_cast<int>(a);
+            for (const OverlayPanel b : all) {
+                const OverlayRect s = OverlayPanelRect(b);
+                const bool overlap = a != b && r.x0 < s.x1 && s.x0 < r.x1 && r.y0 < s.y1 && s.y0 < r.y1;
+                EXPECT_FALSE(overlap) << static_cast<int>(a) << " over " << static_cast<int>(b);
+            }
+        }
+        const OverlayRect matrices = OverlayPanelRect(OverlayPanel::Matrices);
+        EXPECT_EQ(matrices.y1 - matrices.y0 > 100, step.matricesOpen);
+    }
+}
+
 }  // namespace

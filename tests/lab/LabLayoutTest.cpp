@@ -45,4 +45,48 @@ TEST(LabLayout, TheDefaultWindowIsKelmirasWithTheColumnBeside) {
     EXPECT_EQ(layout.sceneHeight, labSceneHeight);
 }
 
+// The panels above the controls, for each combination of opened panels, in
+// a tall and a short column: in order down the column, none over another,
+// a closed one its title bar alone, the opened ones sharing the room.
+struct StackCase {
+    const char* name;
+    bool matricesOpen, inspectorOpen;
+    float bottom;
+};
+
+class StackPanelsTest : public testing::TestWithParam<StackCase> {};
+
+TEST_P(StackPanelsTest, NoPanelLiesOverAnother) {
+    const StackCase& c = GetParam();
+    constexpr float top = 8, gap = 8, title = 19, statsMinimum = 80;
+    const PanelStack s = StackPanels(top, c.bottom, gap, title, statsMinimum, c.matricesOpen, c.inspectorOpen);
+    EXPECT_EQ(s.matrices.y0, top);
+    EXPECT_LE(s.matrices.y1 + gap, s.inspector.y0);
+    EXPECT_LE(s.inspector.y1 + gap, s.stats.y0);
+    EXPECT_FLOAT_EQ(s.stats.y1, c.bottom);
+    if (!c.matricesOpen) {
+        EXPECT_EQ(s.matrices.y1 - s.matrices.y0, title);
+    }
+    if (!c.inspectorOpen) {
+        EXPECT_EQ(s.inspector.y1 - s.inspector.y0, title);
+    }
+    if (c.matricesOpen || c.inspectorOpen) {
+        EXPECT_FLOAT_EQ(s.stats.y1 - s.stats.y0, statsMinimum);
+    }
+    if (c.matricesOpen && c.inspectorOpen) {
+        EXPECT_FLOAT_EQ(s.matrices.y1 - s.matrices.y0, s.inspector.y1 - s.inspector.y0);
+    }
+    const PanelSpan& opened = c.inspectorOpen ? s.inspector : s.matrices;
+    if (c.matricesOpen || c.inspectorOpen) {
+        EXPECT_GT(opened.y1 - opened.y0, statsMinimum) << "an opened panel has the room";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, StackPanelsTest,
+    testing::Values(StackCase{"none_open", false, false, 500}, StackCase{"matrices", true, false, 500},
+                    StackCase{"inspector", false, true, 500}, StackCase{"both", true, true, 500},
+                    StackCase{"both_short", true, true, 300}, StackCase{"inspector_short", false, true, 250}),
+    [](const testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

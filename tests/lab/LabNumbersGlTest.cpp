@@ -151,7 +151,8 @@ GLFWwindow* StartOffscreenLab() {
         return nullptr;
     }
     LabFrame();
-    ImGui::SetWindowCollapsed("Matrices", false);
+    OpenOverlayPanel(OverlayPanel::Matrices);
+    LabFrame();
     return window;
 }
 

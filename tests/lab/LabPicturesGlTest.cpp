@@ -6,6 +6,7 @@
 #include "Camera.h"
 #include "LabApp.h"
 #include "LabLayout.h"
+#include "LabShaderFile.h"
 #include "LabOptions.h"
 #include "LabTestSupport.h"
 #include "Overlay.h"
@@ -205,7 +206,9 @@ TEST(LabConsole, IsKelmirasWithNoGlError) {
     ASSERT_NE(window, nullptr);
     EXPECT_NE(StartOutput().find("------------------------------\nUse Arrow Keys to adjust the view angle.\n   Press"),
               std::string::npos);
-    EXPECT_EQ(StartOutput().substr(StartOutput().find("Press ESCAPE to exit.\n")), "Press ESCAPE to exit.\n");
+    // Then the Lab's one line of its own: which shader file it read.
+    EXPECT_EQ(StartOutput().substr(StartOutput().find("Press ESCAPE to exit.\n")),
+              "Press ESCAPE to exit.\n" + ShaderFileLine(LocateShaderFile("")) + "\n");
     testing::internal::CaptureStdout();
     for (int k = 0; k < 3; ++k) {
         LabFrame();

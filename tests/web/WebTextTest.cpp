@@ -44,10 +44,14 @@ TEST(ToGlslEs, PutsPrologueBeforeTheLineDirectiveAndEpilogueAtTheEnd) {
 }
 
 
-TEST(ParsePageQuery, TakesKeysFramesOverlayAndWireframe) {
+TEST(ParsePageQuery, TakesKeysFramesOverlayWireframeAndSize) {
     PageOptions options;
     std::string error;
-    ASSERT_TRUE(ParsePageQuery("?keys=w+M%20Left&frames=12&overlay=0&wireframe=edges&utm=x", options, error)) << error;
+    ASSERT_TRUE(ParsePageQuery("?keys=w+M%20Left&frames=12&overlay=0&wireframe=edges&size=400x300&utm=x&utm=y",
+                               options, error))
+        << error;
+    EXPECT_EQ(options.width, 400);
+    EXPECT_EQ(options.height, 300);
     const std::vector<LabKey> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.frames, 12);
@@ -89,7 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "frames needs a whole number from 1 to 100000, not '100001'"},
                     BadQuery{"overlay", "overlay=no", "overlay is 0 or 1, not 'no'"},
                     BadQuery{"wireframe", "wireframe=lines", "wireframe is edges or auto, not 'lines'"},
-                    BadQuery{"encoding", "keys=w%2", "the value of 'keys' is not URL-encoded"}),
+                    BadQuery{"encoding", "keys=w%2", "the value of 'keys' is not URL-encoded"},
+                    // A NUL or newline shown as itself would cut or split the message.
+                    BadQuery{"nul", "keys=w%00n", "unknown key name 'w\\x00n' in keys"},
+                    BadQuery{"newline", "frames=1%0A2", "frames needs a whole number from 1 to 100000, not '1\\x0a2'"},
+                    // Given twice, as the Lab refuses an option given twice; even when both agree.
+                    BadQuery{"keys_twice", "keys=w&keys=n", "keys is given twice"},
+                    BadQuery{"frames_twice", "frames=3&overlay=0&frames=3", "frames is given twice"},
+                    BadQuery{"size", "size=400", "size needs WIDTHxHEIGHT, each from 1 to 8192, not '400'"},
+                    BadQuery{"size_big", "size=400x9000", "size needs WIDTHxHEIGHT, each from 1 to 8192, not '400x9000'"},
+                    BadQuery{"overlay_twice", "overlay=1&overlay=1", "overlay is given twice"}),
     [](const testing::TestParamInfo<BadQuery>& info) { return std::string(info.param.name); });
 
 }  // namespace

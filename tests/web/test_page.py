@@ -92,6 +92,7 @@ class PageTest(unittest.TestCase):
         state = self.browser.open_started(self.server.url("?keys=" + "+".join(["r"] + keys.split())))
         self.assertEqual(state["animation"], "paused")
         self.browser.wait_more_frames()
+        self.browser.editor_ready()
         return state
 
 
@@ -167,11 +168,11 @@ class LiveEditTest(PageTest):
     BROKEN = "fragColor = vec4(theColour, 1.0);"
 
     def editor_text(self):
-        return self.browser.evaluate("document.getElementById('editor').value")
+        return self.browser.editor_text()
 
     def apply(self, text):
-        self.browser.evaluate("document.getElementById('editor').value = %s; "
-                              "document.getElementById('apply').click()" % json.dumps(text))
+        self.browser.set_editor_text(text)
+        self.browser.evaluate("document.getElementById('apply').click()")
 
     def errors_shown(self):
         return self.browser.evaluate(
@@ -287,6 +288,26 @@ class LiveEditTest(PageTest):
                 index = shown.index(cause[0])
                 self.assertLessEqual(len(shown) - index, 4, shown)
 
+    def test_an_edit_to_a_block_the_page_does_not_run_says_so(self):
+        self.open_still()
+        text = self.editor_text()
+        edited = text.replace("const float normalLength = 0.3;", "const float normalLength = 0.5;")
+        self.assertNotEqual(edited, text)
+        self.apply(edited)
+        self.browser.wait_more_frames()
+        state = self.browser.state()
+        self.assertFalse(state["shaderHasErrors"])
+        begin = edited.split("\n").index("#beginglsl geometryshader geomShaderNormals") + 1
+        self.assertEqual([(d["line"], d["severity"], d["message"]) for d in state["shaderDiagnostics"]],
+                         [(begin, "note", "this build draws the normals with its own block vertexShader_NormalLines "
+                           "instead of geomShaderNormals: the edit is checked, not drawn")])
+        # Still checked: an output it never writes is an error, as on the desktop.
+        self.apply(edited.replace("        theColor = edgeColor;\n", "").replace(
+            "        theColor = normalColor;\n", ""))
+        self.browser.wait_more_frames()
+        first = self.browser.state()["shaderDiagnostics"][0]
+        self.assertEqual(first["message"], "the geometry shader declares the output 'theColor' but never writes it")
+
     def test_a_broken_block_structure_is_reported_with_its_line(self):
         self.open_still()
         text = self.editor_text()
@@ -301,7 +322,7 @@ class LiveEditTest(PageTest):
     def test_a_page_started_with_a_broken_file_says_so_and_builds_when_mended(self):
         with tempfile.TemporaryDirectory() as directory:
             for name in os.listdir(webpage.WEB_DIR):
-                if not name.startswith("."):
+                if not name.startswith(".") and os.path.isfile(os.path.join(webpage.WEB_DIR, name)):
                     shutil.copy(os.path.join(webpage.WEB_DIR, name), directory)
             path = os.path.join(directory, "Kelmira.glsl")
             with open(path) as f:
@@ -332,7 +353,7 @@ class LiveEditTest(PageTest):
 
     def test_download_saves_the_edited_text(self):
         self.open_still()
-        self.browser.evaluate("document.getElementById('editor').value = '#beginglsl codeblock x\\n#endglsl\\n'")
+        self.browser.set_editor_text("#beginglsl codeblock x\n#endglsl\n")
         # The download link's blob, read back instead of saved to a folder.
         text = self.browser.evaluate(
             "new Promise(done => { const click = HTMLAnchorElement.prototype.click;"
@@ -426,10 +447,11 @@ class KeysTest(PageTest):
 
     def test_keys_typed_into_the_editor_stay_there(self):
         self.open_still()
-        self.browser.evaluate("const e = document.getElementById('editor'); e.value = ''; e.focus()")
+        self.browser.set_editor_text("")
+        self.browser.evaluate("pageEditor.cm.focus()")
         for key in "wcnM":
             self.browser.press(key)
-        self.assertEqual(self.browser.evaluate("document.getElementById('editor').value"), "wcnM")
+        self.assertEqual(self.browser.editor_text(), "wcnM")
         state = self.browser.state()
         self.assertEqual((state["wireframe"], state["culling"], state["normalMode"], state["resolution"]),
                          (True, True, 0, 4))

@@ -66,12 +66,12 @@ class DevToolsError(RuntimeError):
 class Browser:
     """One headless Chromium with one page, driven over the DevTools pipe."""
 
-    def __init__(self, extra_args=(), webgl=True):
+    def __init__(self, extra_args=(), webgl=True, window=(1920, 1080), scale=1):
         self.profile = tempfile.mkdtemp(prefix="kelmira-chromium-")
         args = [chromium_binary(), "--headless", "--remote-debugging-pipe",
                 "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
-                "--window-size=1400,1100", "--hide-scrollbars", "--mute-audio",
-                "--force-device-scale-factor=1"]
+                "--window-size=%d,%d" % window, "--hide-scrollbars", "--mute-audio",
+                "--force-device-scale-factor=%g" % scale]
         if webgl:
             args.append("--enable-unsafe-swiftshader")
         else:
@@ -182,6 +182,15 @@ class Browser:
         self.wait_for("events.includes('started') || events.includes('no-webgl2')", "the program to start")
         return self.state()
 
+    def editor_ready(self):
+        self.wait_for("pageEditor.cm !== null", "the editor")
+
+    def editor_text(self):
+        return self.evaluate("pageEditor.text()")
+
+    def set_editor_text(self, text):
+        self.evaluate("pageEditor.setText(%s)" % json.dumps(text))
+
     def state(self):
         return json.loads(self.evaluate("Module.UTF8ToString(Module._kelmira_state())"))
 
@@ -199,6 +208,49 @@ class Browser:
         shot = self.call("Page.captureScreenshot", format="png",
                          clip={"x": 0, "y": 0, "width": 800, "height": 600, "scale": 1})
         return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+    def screenshot(self):
+        """The whole window as shown, RGB."""
+        shot = self.call("Page.captureScreenshot", format="png")
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+    def count_gpu_reads(self):
+        """From the next page on, every WebGL call that waits for the GPU to
+        answer is listed in the page's gpuReads, by name."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.gpuReads = [];
+            for (const name of ['getUniform', 'readPixels', 'getBufferSubData', 'clientWaitSync', 'finish',
+                                'getQueryParameter', 'getSyncParameter', 'getProgramParameter',
+                                'getShaderParameter', 'getShaderInfoLog', 'getProgramInfoLog']) {
+              const call = WebGL2RenderingContext.prototype[name];
+              WebGL2RenderingContext.prototype[name] = function (...args) {
+                window.gpuReads.push(name);
+                return call.apply(this, args);
+              };
+            }""")
+
+    def drag(self, kind, start, moves):
+        """A left-button drag (kind "mouse") or a one-finger touch ("touch")
+        from start through each point of moves, then released there."""
+        if kind == "mouse":
+            self.call("Input.dispatchMouseEvent", type="mouseMoved", x=start[0], y=start[1])
+            self.call("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button="left",
+                      buttons=1, clickCount=1)
+            for x, y in moves:
+                self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left", buttons=1)
+            end = moves[-1]
+            self.call("Input.dispatchMouseEvent", type="mouseReleased", x=end[0], y=end[1], button="left",
+                      buttons=0, clickCount=1)
+        else:
+            self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": start[0], "y": start[1]}])
+            for x, y in moves:
+                self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+            self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def press_named(self, key, code):
+        """A key without text (Tab, Enter) pressed and released."""
+        self._key("rawKeyDown", key, key, code, 0)
+        self._key("keyUp", key, key, code, 0)
 
     def press(self, name):
         """A key pressed and released as real input events: a letter (upper
@@ -229,11 +281,13 @@ class Browser:
 
 # ---- the desktop Lab's picture of the same state ----
 
-def lab_picture(keys, frames, directory):
-    """KelmiraLab's headless 800x600 picture of the state the keys leave, in a
-    new file under directory (the Lab replaces none)."""
+def lab_picture(keys, frames, directory, size=None):
+    """KelmiraLab's headless picture (800x600, or size "WxH") of the state
+    the keys leave, in a new file under directory (the Lab replaces none)."""
     path = os.path.join(tempfile.mkdtemp(dir=directory), "lab.png")
     args = [LAB_EXE, "--screenshot", path, "--frames", str(frames), "--no-overlay"]
+    if size:
+        args += ["--size", size]
     if keys:
         args += ["--keys", keys]
     result = subprocess.run(args, cwd=os.path.dirname(LAB_EXE), stdin=subprocess.DEVNULL,

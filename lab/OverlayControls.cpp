@@ -1,0 +1,221 @@
+// The controls panel: the state with a control beside each item, each made
+// from the key table's row of its key.
+#include "OverlayParts.h"
+
+#include "AppState.h"
+#include "Camera.h"
+#include "KeyControls.h"
+#include "LabAngles.h"
+#include "SceneSetup.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <cstdio>
+
+namespace {
+
+bool RecordedButton(const char* label, OverlayControl control) {
+    const bool clicked = ImGui::Button(label);
+    Record(control);
+    return clicked;
+}
+
+bool RecordedArrow(const char* id, ImGuiDir dir, OverlayControl control) {
+    const bool clicked = ImGui::ArrowButton(id, dir);
+    Record(control);
+    return clicked;
+}
+
+// ---- controls from the key table: its label, and a click does what the key does ----
+
+int KeyIndex(const KeyRow& row) { return static_cast<int>(&row - Keys().begin()); }
+
+const KeyRow& PlacedKey(int key, bool shift) {
+    const KeyRow* row = FindKey(key, shift);
+    assert(row != nullptr && row->controlLabel != nullptr);
+    if (overlay.placedKeyCount < maxKeyRows) {
+        overlay.placedKeys[overlay.placedKeyCount++] = row;
+    }
+    overlay.keyShown[KeyIndex(*row)] = true;
+    return *row;
+}
+
+bool Placed(const KeyRow& row) {
+    return std::find(overlay.placedKeys, overlay.placedKeys + overlay.placedKeyCount, &row) !=
+        overlay.placedKeys + overlay.placedKeyCount;
+}
+
+void Press(const KeyRow& row) { row.action(overlay.window); }
+
+void KeyButton(int key, bool shift, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, shift);
+    if (RecordedButton(row.controlLabel, control)) {
+        Press(row);
+    }
+}
+
+void KeyArrow(int key, ImGuiDir dir, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (RecordedArrow(row.controlLabel, dir, control)) {
+        Press(row);
+    }
+}
+
+void KeyCheckbox(int key, bool on, OverlayControl control) {
+    const KeyRow& row = PlacedKey(key, false);
+    if (ImGui::Checkbox(row.controlLabel, &on)) {
+        Press(row);
+    }
+    Record(control);
+}
+
+// Keys of the table that the window has no place for: a button each.
+void OtherKeyButtons() {
+    bool first = true;
+    for (const KeyRow& row : Keys()) {
+        if (row.controlLabel == nullptr || Placed(row) || KeyIndex(row) >= maxKeyRows) {
+            continue;
+        }
+        if (first) {
+            ImGui::Separator();
+            first = false;
+        } else {
+            ImGui::SameLine();
+        }
+        if (ImGui::Button(row.controlLabel)) {
+            Press(row);
+        }
+        overlay.keyShown[KeyIndex(row)] = true;
+    }
+}
+
+void ChangeResolution(int n) { SetMeshResolution(n); }
+
+const char* AnimationCondition() {
+    if (animSingleStep) {
+        return animRunning ? "single step, one step pending" : "single step, stopped";
+    }
+    return animRunning ? "running" : "paused";
+}
+
+}  // namespace
+
+// At the column's foot, as tall as its contents, or scrolling when the
+// column leaves the panels above it too little room.
+void ControlsWindow(const OverlayRect& column) {
+    const float width = PanelWidth(column);
+    // Room above for two title bars and the shaders panel's least.
+    const float title = ImGui::GetFrameHeight();
+    const float aboveIt = margin + 3 * (title + margin) + minimumStatsLines * ImGui::GetFrameHeightWithSpacing();
+    float tallest = std::max(column.y1 - margin - aboveIt, 2 * ImGui::GetFrameHeightWithSpacing());
+    // An opened matrices or inspector panel gets room from the controls
+    // too, which then scroll.
+    if (overlay.open[static_cast<int>(OverlayPanel::Matrices)] ||
+        overlay.open[static_cast<int>(OverlayPanel::Inspector)]) {
+        tallest = std::min(tallest, std::max(openedControlsShare * (column.y1 - column.y0),
+                                             2 * ImGui::GetFrameHeightWithSpacing()));
+    }
+    ImGui::SetNextWindowPos(ImVec2(PanelLeft(column), column.y1 - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, tallest));
+    ImGui::Begin("Kelmira Lab", nullptr,
+                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::TextUnformatted("F1 hides the panels, F12 saves a picture of the scene,");
+    ImGui::TextUnformatted("a left-button drag on the scene turns the view");
+
+    overlay.placedKeyCount = 0;
+    std::fill(std::begin(overlay.keyShown), std::end(overlay.keyShown), false);
+    ImGui::Separator();
+    KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
+    ImGui::SameLine();
+    int resolution = meshResolution;
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::SliderInt("##resolution", &resolution, 3, 80)) {
+        ChangeResolution(resolution);
+    }
+    Record(OverlayControl::ResolutionSlider);
+    ImGui::SameLine();
+    KeyButton(GLFW_KEY_M, true, OverlayControl::ResolutionUp);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("resolution (m M)");
+
+    static const char* const modeNames[3] = {"plain", "normals and edges", "normals under the scene"};
+    static const OverlayControl modeControls[3] = {OverlayControl::ModePlain, OverlayControl::ModeEdges,
+                                                   OverlayControl::ModeUnder};
+    ImGui::TextUnformatted(PlacedKey(GLFW_KEY_N, false).controlLabel);
+    for (int mode = 0; mode < 3; ++mode) {
+        const bool chosen = ImGui::RadioButton(modeNames[mode], normalMode == mode);
+        Record(modeControls[mode]);
+        if (chosen) {
+            for (int k = 0; k < 3 && normalMode != mode; ++k) {
+                CycleNormalMode();
+            }
+        }
+    }
+    KeyCheckbox(GLFW_KEY_C, cullBackFacesOn, OverlayControl::Culling);
+    KeyCheckbox(GLFW_KEY_W, wireframeOn, OverlayControl::Wireframe);
+
+    ImGui::Separator();
+    ImGui::Text("animation: %s", AnimationCondition());
+    // While running, the run button offers to pause; "###run" of the table's
+    // label keeps the button's identity while its label changes.
+    const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
+    const bool running = animRunning && !animSingleStep;
+    if (RecordedButton(running ? "pause (r)###run" : run.controlLabel, OverlayControl::RunPause)) {
+        Press(run);
+    }
+    ImGui::SameLine();
+    KeyButton(GLFW_KEY_S, false, OverlayControl::SingleStep);
+    KeyButton(GLFW_KEY_F, false, OverlayControl::Slower);
+    ImGui::SameLine();
+    KeyButton(GLFW_KEY_F, true, OverlayControl::Faster);
+    ImGui::SameLine();
+    ImGui::Text("step %.6g", animStep);
+    char phase[32];
+    std::snprintf(phase, sizeof phase, "phase %.4f", animPhase);
+    ImGui::ProgressBar(static_cast<float>(animPhase), ImVec2(-FLT_MIN, 0), phase);
+
+    ImGui::Separator();
+    KeyArrow(GLFW_KEY_LEFT, ImGuiDir_Left, OverlayControl::AzimuthLeft);
+    ImGui::SameLine();
+    // Ctrl+click makes a slider a text field, where any value can be typed:
+    // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
+    float azimuth = ShownDegrees(azimuthAngle);
+    double typed = 0;
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::SliderFloat("##azimuth", &azimuth, -180.0f, 180.0f, "%.2f deg") &&
+        TypedAzimuth(azimuth / degreesPerRadian, typed)) {
+        TurnAzimuth(typed - azimuthAngle);
+    }
+    Record(OverlayControl::AzimuthSlider);
+    ImGui::SameLine();
+    KeyArrow(GLFW_KEY_RIGHT, ImGuiDir_Right, OverlayControl::AzimuthRight);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("azimuth (Left Right)");
+
+    KeyArrow(GLFW_KEY_DOWN, ImGuiDir_Down, OverlayControl::ElevationDown);
+    ImGui::SameLine();
+    float elevation = ShownDegrees(elevationAngle);
+    const float limit = ShownDegrees(elevationLimit);
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::SliderFloat("##elevation", &elevation, -limit, limit, "%.2f deg") &&
+        TypedElevation(elevation / degreesPerRadian, typed)) {
+        SetElevation(typed);
+    }
+    Record(OverlayControl::ElevationSlider);
+    ImGui::SameLine();
+    KeyArrow(GLFW_KEY_UP, ImGuiDir_Up, OverlayControl::ElevationUp);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("elevation (Down Up)");
+    OtherKeyButtons();
+    RecordWindow(OverlayPanel::Controls);
+    ImGui::End();
+}
+
+bool OverlayShowsKey(const KeyRow& row) {
+    const int i = KeyIndex(row);
+    return i >= 0 && i < maxKeyRows && overlay.keyShown[i];
+}

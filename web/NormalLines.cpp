@@ -1,0 +1,76 @@
+// The normals program's draws as lines fetched from the mesh's textures,
+// the desktop geometry shader's work.
+#include "WebGlShared.h"
+
+#include "SceneRender.h"
+
+#include <emscripten.h>
+
+namespace {
+
+constexpr int normalEnds = 6;  // per triangle: its corners' 3 normals, 2 ends each
+constexpr int edgeEnds = 6;    // and its 3 edges
+
+const NormalsUniforms& NormalsUniformsOf(GLuint program) {
+    if (webGl.normals.program != program) {
+        webGl.normals.program = program;
+        webGl.normals.triangles = emscripten_glGetUniformLocation(program, "meshTriangles");
+        webGl.normals.positions = emscripten_glGetUniformLocation(program, "meshPositions");
+        webGl.normals.normals = emscripten_glGetUniformLocation(program, "meshNormals");
+        webGl.normals.firstTriangle = emscripten_glGetUniformLocation(program, "firstTriangle");
+        webGl.normals.stripMode = emscripten_glGetUniformLocation(program, "stripMode");
+        webGl.normals.hasNormals = emscripten_glGetUniformLocation(program, "hasNormals");
+        webGl.normals.constantNormal = emscripten_glGetUniformLocation(program, "constantNormal");
+        webGl.normals.endsPerTriangle = emscripten_glGetUniformLocation(program, "endsPerTriangle");
+    }
+    return webGl.normals;
+}
+
+void BindTexture(GLenum unit, GLuint texture) {
+    emscripten_glActiveTexture(unit);
+    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+// The normals program's draw: for each triangle, its normals' line ends and,
+// when the frame asks for edges, its edges'.
+void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
+    MeshLayout m;
+    const GLsizei triangles = TriangleCount(mode, count);
+    if (triangles == 0 || !ReadMeshLayout(m)) {
+        return;
+    }
+    const bool strip = mode == GL_TRIANGLE_STRIP;
+    const int firstIndex = static_cast<int>(byteOffset / sizeof(GLuint));
+    const NormalsUniforms& u = NormalsUniformsOf(webGl.currentProgram);
+    // All made first: making one binds it to the active unit.
+    const GLuint triangleTexture =
+        MeshTextureOf(m.elementBuffer, strip ? stripTexels : listTexels, 0, strip ? 0 : firstIndex % 3);
+    const GLuint positionTexture = MeshTextureOf(m.arrayBuffer, positionTexels, m.strideFloats, m.positionOffset);
+    const GLuint normalTexture =
+        m.normalOffset >= 0 ? MeshTextureOf(m.arrayBuffer, normalTexels, m.strideFloats, m.normalOffset) : 0;
+    BindTexture(GL_TEXTURE0, triangleTexture);
+    BindTexture(GL_TEXTURE1, positionTexture);
+    BindTexture(GL_TEXTURE2, normalTexture);
+    emscripten_glActiveTexture(GL_TEXTURE0);
+    emscripten_glUniform1i(u.triangles, 0);
+    emscripten_glUniform1i(u.positions, 1);
+    emscripten_glUniform1i(u.normals, 2);
+    emscripten_glUniform1i(u.firstTriangle, strip ? firstIndex : firstIndex / 3);
+    emscripten_glUniform1i(u.stripMode, strip ? 1 : 0);
+    emscripten_glUniform1i(u.hasNormals, m.normalOffset >= 0 ? 1 : 0);
+    emscripten_glUniform3f(u.constantNormal, m.constantNormal[0], m.constantNormal[1], m.constantNormal[2]);
+    // Without edges (normal mode 2) a triangle is its normals alone.
+    // The pass's own drawEdges value, as the frame set it: reading the
+    // uniform back would wait for the GPU in every draw.
+    const int drawEdges = CurrentFrameProgress().drawEdges == 0 ? 0 : 1;
+    if (webGl.emptyVao == 0) {
+        emscripten_glGenVertexArrays(1, &webGl.emptyVao);
+    }
+    const GLint ends = drawEdges == 1 ? normalEnds + edgeEnds : normalEnds;
+    emscripten_glUniform1i(u.endsPerTriangle, ends);
+    emscripten_glBindVertexArray(webGl.emptyVao);
+    emscripten_glDrawArrays(GL_LINES, 0, ends * triangles);
+    emscripten_glBindVertexArray(m.vao);
+}

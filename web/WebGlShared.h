@@ -1,0 +1,108 @@
+// The stand-ins of WebGl.h share this: the shims' one state and the GL
+// queries and mesh textures more than one of them needs. Only web/'s shim
+// files include it.
+#pragma once
+
+#include "WebGl.h"
+
+#include <webgl/webgl1.h>
+#include <webgl/webgl2.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+// Desktop names WebGL2's headers do not have.
+#define GL_LINE 0x1B01
+#define GL_FILL 0x1B02
+#define GL_WRITE_ONLY 0x88B9
+
+extern "C" {
+void glPolygonMode(GLenum face, GLenum mode);
+void* glMapBuffer(GLenum target, GLenum access);
+}
+
+// What GL holds in one buffer, and a count of its changes.
+struct BufferCopy {
+    std::vector<unsigned char> bytes;
+    unsigned generation = 0;
+};
+
+// A texture made from a buffer copy (MeshTextures.h), as of one generation of it.
+struct MeshTexture {
+    GLuint texture = 0;
+    unsigned generation = 0;
+    bool made = false;
+};
+
+// The barycentric wireframe's unindexed copy of one draw call's triangles.
+struct EdgeMesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    unsigned elementGeneration = 0;
+    unsigned arrayGeneration = 0;
+    bool made = false;
+    GLsizei vertices = 0;
+};
+
+// Where the bound vertex array takes a draw's corners from.
+struct MeshLayout {
+    GLuint vao;
+    GLuint elementBuffer;
+    GLuint arrayBuffer;  // of the positions
+    int strideFloats;    // floats from one vertex to the next
+    int positionOffset;  // in floats
+    int normalOffset;    // in floats; -1 when the normal is a constant
+    GLfloat constantNormal[4];
+};
+
+// Locations of the normals program's own uniforms, for one program.
+struct NormalsUniforms {
+    GLuint program = 0;
+    GLint triangles = -1;
+    GLint positions = -1;
+    GLint normals = -1;
+    GLint firstTriangle = -1;
+    GLint stripMode = -1;
+    GLint hasNormals = -1;
+    GLint constantNormal = -1;
+    GLint endsPerTriangle = -1;
+};
+
+// Which texture of which buffer: (buffer, kind, stride, offset or phase).
+using TextureKey = std::tuple<GLuint, int, int, int>;
+enum TextureKind { positionTexels, normalTexels, listTexels, stripTexels };
+
+// All of the shims' state: the browser's GL is one context for the page's life.
+struct WebGlState {
+    bool polygonModeExtension = false;  // WEBGL_polygon_mode found and used
+    GLenum polygonMode = GL_FILL;       // as last set (the barycentric wireframe's switch)
+    GLuint currentProgram = 0;
+    std::unordered_map<GLuint, BufferCopy> buffers;
+    GLuint mapped[2] = {0, 0};  // the buffer mapped on GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER
+    std::map<TextureKey, MeshTexture> textures;
+    GLuint emptyVao = 0;  // the normals' lines fetch everything; they read no attribute
+    NormalsUniforms normals;
+    std::unordered_map<GLuint, GLint> edgesOnlyLocation;  // per program
+    std::unordered_map<GLuint, int> edgesOnlyValue;       // per program, as last set
+    std::unordered_map<std::uint64_t, EdgeMesh> edgeMeshes;
+};
+
+extern WebGlState webGl;
+
+bool Barycentric();
+GLint Integer(GLenum name);
+GLuint BoundBuffer(GLenum target);
+// 0 for GL_ARRAY_BUFFER, 1 for GL_ELEMENT_ARRAY_BUFFER, else -1.
+int MappedSlot(GLenum target);
+bool ReadMeshLayout(MeshLayout& m);
+GLuint MeshTextureOf(GLuint buffer, TextureKind kind, int stride, int offset);
+GLsizei TriangleCount(GLenum mode, GLsizei count);
+
+// glDrawElements' two replacements (NormalLines.cpp, EdgesDraw.cpp), and the
+// fragment shaders' edges-only switch for the current program.
+void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset);
+void DrawEdges(GLenum mode, GLsizei count, std::uintptr_t byteOffset);
+void SetEdgesOnly(int value);
