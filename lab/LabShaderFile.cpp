@@ -1,19 +1,18 @@
 #include "LabShaderFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+#include <filesystem>
+#include <system_error>
 
 LabShaderFile LocateShaderFile(const std::string& folder) {
     LabShaderFile file{folder, "", false};
+    std::error_code error;
     if (file.folder.empty()) {
-        char here[PATH_MAX];
-        file.folder = getcwd(here, sizeof here) != nullptr ? here : "";
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        file.folder = error ? std::string() : here.generic_string();
     }
-    file.path = (file.folder == "/" ? std::string() : file.folder) + "/Kelmira.glsl";
-    struct stat s {};
-    file.found = !file.folder.empty() && stat(file.path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+    const std::filesystem::path path = std::filesystem::path(file.folder) / "Kelmira.glsl";
+    file.path = path.generic_string();
+    file.found = !file.folder.empty() && std::filesystem::is_regular_file(path, error);
     return file;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 struct LabShaderFile {
-    std::string folder;  // absolute; "" when the folder has no name (removed)
+    std::string folder;  // absolute, '/' between names on every system; "" when it has no name (removed)
     std::string path;    // folder + "/Kelmira.glsl"
     bool found;          // a regular file is there
 };

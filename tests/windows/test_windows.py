@@ -239,7 +239,9 @@ class LabTest(unittest.TestCase):
             with self.subTest(case=name):
                 windows, linux = self.both(*args)
                 self.assertEqual(windows[0], expected, windows)
-                self.assertEqual(windows[::2], linux[::2])  # status and standard error
+                # Status and standard error, where each names its own folder (the shader file's line).
+                self.assertEqual((windows[0], windows[2].replace("Z:" + self.dirs["windows"], "FOLDER")),
+                                 (linux[0], linux[2].replace(self.dirs["linux"], "FOLDER")))
                 self.assertEqual(self.read("windows", "file.png"), b"mine")
 
     def test_a_picture_is_replaced_only_when_asked_and_leaves_no_temporary_file(self):
