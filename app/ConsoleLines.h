@@ -1,7 +1,8 @@
-// Standard output that reaches a pipe or a file line by line, as it reaches a
+// The console reaches a pipe or a file line by line, as it reaches a
 // terminal, so a log shows the lines in the order they were written and the
 // key guide is there before the first frame.
 #pragma once
 
-// Called first thing in main, before anything is printed.
-void LineBufferStandardOutput();
+// Called first thing in main, before anything is printed: standard output
+// line by line, standard error unbuffered.
+void SetConsoleLineByLine();

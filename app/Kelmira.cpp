@@ -4,6 +4,7 @@
 #include "GlErrors.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -11,7 +12,7 @@
 #include <cstdio>
 
 int main() {
-    LineBufferStandardOutput();
+    SetConsoleLineByLine();
 
     glfwSetErrorCallback(ErrorCallback);
     glfwInit();  // a failure shows up as a failed window creation
@@ -31,6 +32,7 @@ int main() {
 
     PrintBannerAndKeyGuide();
     StartScene(window);
+    PrintStartUpReport(false);  // after every text of start-up's own
     RunFrames(window, RenderFrame);
 
     // The figure's GL objects go while their context exists; the other GL

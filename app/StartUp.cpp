@@ -84,7 +84,6 @@ void StartScene(GLFWwindow* window) {
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     FramebufferSizeCallback(window, width, height);
-    PrintStartUpReport();  // after every text of start-up's own
 }
 
 void RunFrames(GLFWwindow* window, void (*frame)()) {

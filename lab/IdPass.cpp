@@ -308,6 +308,39 @@ bool ReadDrawnTriangle(const DrawRecord& d, int primitive, unsigned indices[3], 
     return true;
 }
 
+bool ReadDrawnNormals(const DrawRecord& d, const unsigned indices[3], float normals[3][3]) {
+    const SavedGlState saved;
+    glBindVertexArray(d.vao);
+    GLint vbo = 0;
+    GLint enabled = 0;
+    GLint size = 0;
+    GLint type = 0;
+    GLint stride = 0;
+    void* pointer = nullptr;
+    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &vbo);
+    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+    glGetVertexAttribPointerv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    if (vbo == 0 || !enabled || size < 3 || type != GL_FLOAT) {
+        return false;
+    }
+    const GLintptr vertexBytes = stride != 0 ? stride : static_cast<GLintptr>(size * sizeof(float));
+    const GLintptr first = static_cast<GLintptr>(reinterpret_cast<std::uintptr_t>(pointer));
+    glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(vbo));
+    for (int i = 0; i < 3; ++i) {
+        float xyz[3];
+        if (!ReadBuffer(first + static_cast<GLintptr>(indices[i]) * vertexBytes, xyz)) {
+            return false;
+        }
+        for (int c = 0; c < 3; ++c) {
+            normals[i][c] = xyz[c];
+        }
+    }
+    return true;
+}
+
 void OutlineDraw(const DrawList& list, const DrawRecord& d, const float color[3]) {
     const SavedGlState saved;
     if (BeginOutline(list, d, color)) {

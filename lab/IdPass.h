@@ -56,6 +56,10 @@ int FrameDepthBits();
 // False when the draw's buffers do not hold it.
 bool ReadDrawnTriangle(const DrawRecord& draw, int primitive, unsigned indices[3], float corners[3][3]);
 
+// The normals of those corners as the draw's buffers hold them; false when the
+// draw takes its normal from a constant attribute value (the floor), not a buffer.
+bool ReadDrawnNormals(const DrawRecord& draw, const unsigned indices[3], float normals[3][3]);
+
 // Over the bound framebuffer, with no depth test: every triangle of a draw
 // (culled as the draw was), or one of its triangles, as lines of one colour.
 void OutlineDraw(const DrawList& list, const DrawRecord& draw, const float color[3]);

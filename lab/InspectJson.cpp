@@ -81,6 +81,14 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
             Numbers(out, v.ndc, 3);
             std::fputs(", \"window\": ", out);
             Numbers(out, v.window, 3);
+            if (p.hasNormals) {
+                std::fputs(", \"normal\": ", out);
+                Numbers(out, p.normals[i], 3);
+                std::fputs(", \"eyeNormal\": ", out);
+                Numbers(out, p.eyeNormals[i], 3);
+            } else {
+                std::fputs(", \"normal\": null, \"eyeNormal\": null", out);
+            }
             std::fputc('}', out);
         }
         std::fputs("\n  ],\n  \"barycentric\": ", out);

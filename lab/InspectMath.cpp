@@ -88,6 +88,42 @@ double DepthTolerance(const MatR4& mv, const MatR4& p, const InspectViewport& vi
     return zError + slope * xyError + 4 * u + std::ldexp(1.0, -depthBits);
 }
 
+void EyeNormal(const MatR4& modelview, const float normal[3], double eye[3]) {
+    // The inverse transpose is the cofactor matrix over the determinant; its
+    // columns are the crosses of the 3x3's columns a0, a1, a2.
+    double a[3][3];
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            a[c][r] = modelview.m[4 * c + r];
+        }
+    }
+    const auto cross = [](const double* u, const double* v, double* out) {
+        out[0] = u[1] * v[2] - u[2] * v[1];
+        out[1] = u[2] * v[0] - u[0] * v[2];
+        out[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double cof[3][3];
+    cross(a[1], a[2], cof[0]);
+    cross(a[2], a[0], cof[1]);
+    cross(a[0], a[1], cof[2]);
+    const double det = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
+    double length2 = 0;
+    for (int r = 0; r < 3; ++r) {
+        eye[r] = 0;
+        for (int c = 0; c < 3; ++c) {
+            eye[r] += cof[c][r] * static_cast<double>(normal[c]);
+        }
+        eye[r] = det < 0 ? -eye[r] : eye[r];
+        length2 += eye[r] * eye[r];
+    }
+    if (length2 > 0) {
+        const double length = std::sqrt(length2);
+        for (int r = 0; r < 3; ++r) {
+            eye[r] /= length;
+        }
+    }
+}
+
 double WindowSignedArea2(const VertexStages c[3]) {
     const double ax = c[1].window[0] - c[0].window[0];
     const double ay = c[1].window[1] - c[0].window[1];

@@ -63,6 +63,10 @@ PixelWeights WeighPixelCentre(const VertexStages corners[3], double centreX, dou
 double DepthTolerance(const MatR4& modelview, const MatR4& projection, const InspectViewport& viewport,
                       const VertexStages corners[3], int depthBits);
 
+// A normal in eye space: the inverse transpose of the modelview's upper 3x3
+// times it, made unit length (zero stays zero), as the shaders work it out.
+void EyeNormal(const MatR4& modelview, const float normal[3], double eye[3]);
+
 // Twice the signed area in window space: positive when the corners run
 // counter-clockwise, which GL counts as front-facing by default.
 double WindowSignedArea2(const VertexStages corners[3]);

@@ -133,6 +133,10 @@ void Pick(int x, int y, int lastDraw, bool wholeScene) {
     float corners[3][3];
     if (ReadDrawnTriangle(d, id.primitive, indices, corners)) {
         inspector.pick = TrianglePick(inspector.list, id.draw, id.primitive, indices, corners, x, y, depth, bits);
+        float normals[3][3];
+        if (ReadDrawnNormals(d, indices, normals)) {
+            SetPickNormals(inspector.pick, inspector.list, normals);
+        }
     }
 }
 

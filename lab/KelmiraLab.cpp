@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     // Line by line even into a pipe, as Kelmira's console is.
-    LineBufferStandardOutput();
+    SetConsoleLineByLine();
 
     LabOptions options;
     std::string error;

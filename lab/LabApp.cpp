@@ -17,6 +17,7 @@
 #include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
+#include "ShaderReload.h"
 #include "Screenshot.h"
 #include "StartUp.h"
 
@@ -157,6 +158,7 @@ GLFWwindow* StartLab(const LabOptions& options) {
     // Which file that was, or where there was none: the Lab may be started
     // from any folder.
     std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
+    PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
     if (!overlay) {

@@ -41,6 +41,17 @@ PickResult TrianglePick(const DrawList& list, int draw, int primitive, const uns
     return r;
 }
 
+void SetPickNormals(PickResult& pick, const DrawList& list, const float normals[3][3]) {
+    const MatR4 modelview = MatrixOfFloats(list.draws[static_cast<std::size_t>(pick.draw - 1)].modelview);
+    pick.hasNormals = true;
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            pick.normals[i][c] = static_cast<double>(normals[i][c]);
+        }
+        EyeNormal(modelview, normals[i], pick.eyeNormals[i]);
+    }
+}
+
 bool TriangleIndexSlots(GLenum mode, int primitive, int slots[3]) {
     if (mode == GL_TRIANGLES) {
         for (int i = 0; i < 3; ++i) {

@@ -21,6 +21,9 @@ struct PickResult {
     PixelWeights weights;      // of the pixel's centre
     double depthTolerance;     // how far the buffer's depth may lie from weights.depth (DepthTolerance)
     double windowArea2;        // twice the signed area in window space: negative is clockwise, a back face
+    bool hasNormals;           // the draw's buffers hold its normals (not the floor's constant one)
+    double normals[3][3];      // each corner's normal as the buffer holds it
+    double eyeNormals[3][3];   // and in eye space, unit length, as the shaders make it (EyeNormal)
 };
 
 PickResult BackgroundPick(int pixelX, int pixelY, double bufferDepth, int depthBits);
@@ -29,6 +32,9 @@ PickResult BackgroundPick(int pixelX, int pixelY, double bufferDepth, int depthB
 // the corners' indices and object coordinates in GL's order.
 PickResult TrianglePick(const DrawList& list, int draw, int primitive, const unsigned indices[3],
                         const float corners[3][3], int pixelX, int pixelY, double bufferDepth, int depthBits);
+
+// The corners' normals, as the draw's buffers hold them, into a triangle's pick.
+void SetPickNormals(PickResult& pick, const DrawList& list, const float normals[3][3]);
 
 // Where in the draw's index list the corners of its triangle `primitive`
 // are, in the order GL assembles them: 3k, 3k+1, 3k+2 for a triangle list,

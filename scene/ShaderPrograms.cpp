@@ -96,8 +96,32 @@ std::vector<DiagnosticProgram> DiagnosticPrograms() {
             normals.blocks.emplace_back(block);
         }
     }
-    return {plain, normals};
+    std::vector<DiagnosticProgram> programs{plain, normals};
+    if (!BlocksNotRun().empty()) {
+        DiagnosticProgram desktop{{}, normals.uniforms};
+        for (const char* block : desktopNormalsBlocks.blocks) {
+            desktop.blocks.emplace_back(block);
+        }
+        programs.push_back(desktop);
+    }
+    return programs;
 }
+
+std::vector<std::string> BlocksNotRun() {
+    std::vector<std::string> notRun;
+    for (const char* block : desktopNormalsBlocks.blocks) {
+        bool run = false;
+        for (const char* used : normalsBlocks.blocks) {
+            run = run || (used != nullptr && std::string(used) == block);
+        }
+        if (!run) {
+            notRun.emplace_back(block);
+        }
+    }
+    return notRun;
+}
+
+const char* NormalsDrawnBy() { return BlocksNotRun().empty() ? nullptr : normalsBlocks.blocks[0]; }
 
 void InstallPrograms(const ShaderPrograms& programs) {
     programPlain = programs.plain;

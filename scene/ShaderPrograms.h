@@ -55,6 +55,13 @@ ShaderPrograms CompileAndLinkPrograms(const BuildRules& rules = {});
 // the checks between stages (ShaderDiagnostics.h).
 std::vector<DiagnosticProgram> DiagnosticPrograms();
 
+// The desktop's blocks that a build with its own normals blocks does not
+// run (the page's: geomShaderNormals and vertexShader_PosColorNormalInfo),
+// and the block that draws the normals instead; empty and nullptr on the
+// desktop. Their programs are still checked (DiagnosticPrograms).
+std::vector<std::string> BlocksNotRun();
+const char* NormalsDrawnBy();
+
 // Makes the two the programs the frames draw with: the handles, their uniform
 // locations, and the normals shader's culling set to match GL's.
 void InstallPrograms(const ShaderPrograms& programs);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -94,10 +95,14 @@ struct LiveEdit {
     ShaderFileStatus status;
     std::vector<ShaderDiagnostic> startUpChecks;  // the module's checks before the start-up build
     std::vector<std::string> startUpReport;       // its lines, until start-up has printed its own
+    std::vector<std::string> startUpRefused;      // blocks start-up kept from the driver
+    std::vector<std::string> startUpRefusals;     // the report of those blocks alone
+    // The text of each block this build does not run (BlocksNotRun), as last read.
+    std::vector<std::pair<std::string, std::string>> notRunTexts;
 };
 
 LiveEdit live{{false, false, 0, 0, 0, 0, 0}, {false, false, 0, 0, 0, 0, 0}, false, 0, -1, {}, {-1, false, {}, {}, {}},
-              {}, {}};
+              {}, {}, {}, {}, {}};
 
 // True when a process holds the file open for writing: the kernel refuses
 // a read lease then. The lease is dropped at once; should a writer open the
@@ -170,7 +175,7 @@ std::vector<ShaderDiagnostic> Explain(std::vector<ShaderDiagnostic> found, bool 
     std::vector<std::string> unchecked;
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& info = GlShaderMgr::GetShdrInfo(i);
-        if (info.compiledShader == 0 || info.endLine == 0) {
+        if ((info.compiledShader == 0 && info.failedShader != 0) || info.endLine == 0) {
             unchecked.push_back(info.blockName);
         }
     }
@@ -188,6 +193,32 @@ std::vector<ShaderDiagnostic> Explain(std::vector<ShaderDiagnostic> found, bool 
     std::stable_sort(found.begin(), found.end(),
                      [&order](const ShaderDiagnostic& a, const ShaderDiagnostic& b) { return order(a) < order(b); });
     return FoldByBlock(std::move(found));
+}
+
+// A block the build does not run, edited: said plainly, since nothing on
+// the screen changes (the page draws the normals with a block of its own).
+void NoteEditsNotRun(std::vector<ShaderDiagnostic>& diagnostics) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const std::string& name : BlocksNotRun()) {
+        const std::size_t at = GlShaderMgr::FindShdrInfo(name);
+        if (at == GlShaderMgr::NumShdrInfo()) {
+            continue;
+        }
+        const ShdrInfo& info = GlShaderMgr::GetShdrInfo(at);
+        for (const auto& [before, text] : live.notRunTexts) {
+            if (before == name && text != info.sourceText) {
+                ShaderDiagnostic d;
+                d.severity = "note";
+                d.line = info.beginLine;
+                d.message = "this build draws the normals with its own block " + std::string(NormalsDrawnBy()) +
+                    " instead of " + name + ": the edit is checked, not drawn";
+                d.block = name;
+                diagnostics.push_back(std::move(d));
+            }
+        }
+        texts.emplace_back(name, info.sourceText);
+    }
+    live.notRunTexts = std::move(texts);
 }
 
 bool AnyError(const std::vector<ShaderDiagnostic>& diagnostics) {
@@ -338,16 +369,17 @@ void WatchShaderFile() {
     live.startUpTime = glfwGetTime();
 }
 
-void PrintStartUpReport() {
-    PrintLines(live.startUpReport);
+void PrintStartUpReport(bool explain) {
+    PrintLines(explain ? live.startUpReport : live.startUpRefusals);
     std::fflush(stdout);
     live.startUpReport.clear();
+    live.startUpRefusals.clear();
 }
 
 std::vector<std::string> CheckBlocksAtStartUp() {
-    std::vector<std::string> refused;
-    live.startUpChecks = CheckBlocks(false, refused);
-    return refused;
+    live.startUpRefused.clear();
+    live.startUpChecks = CheckBlocks(false, live.startUpRefused);
+    return live.startUpRefused;
 }
 
 void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
@@ -356,11 +388,20 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
     const bool built = programs.plain != 0 && programs.normals != 0;
     // After everything start-up printed: no GL call, nothing for a good file.
     std::vector<ShaderDiagnostic> diagnostics = Explain(std::move(live.startUpChecks), false);
+    NoteEditsNotRun(diagnostics);
     live.startUpChecks.clear();
     const std::vector<std::string> notes = OpenBlockNotes();
     std::vector<FoldedErrorLines> folds;
     const std::vector<std::string> report = ReportLines(diagnostics, managerLines.size() + notes.size(), folds);
     live.startUpReport = report;
+    std::vector<ShaderDiagnostic> refusals;
+    for (const ShaderDiagnostic& d : diagnostics) {
+        if (std::find(live.startUpRefused.begin(), live.startUpRefused.end(), d.block) != live.startUpRefused.end()) {
+            refusals.push_back(d);
+        }
+    }
+    std::vector<FoldedErrorLines> refusalFolds;  // only the status keeps folds
+    live.startUpRefusals = ReportLines(refusals, 0, refusalFolds);
     live.status.lastLoadTime = built ? live.startUpTime : -1;
     live.status.hasErrors = !built || AnyError(diagnostics);
     SetStatusLines(Joined(Joined(managerLines, notes), report), std::move(folds), std::move(diagnostics));
@@ -426,9 +467,6 @@ bool Reload(bool polled, double now) {
         live.changePending = true;
         return false;
     }
-    if (!managerLines.empty()) {
-        std::fflush(stderr);
-    }
     BuildRules rules;
     rules.onceEach = true;
     std::vector<ShaderDiagnostic> checked = CheckBlocks(true, rules.refused);
@@ -437,6 +475,7 @@ bool Reload(bool polled, double now) {
     GlShaderMgr::SetMessageLog(nullptr);
     const std::vector<std::string> notes = OpenBlockNotes();
     std::vector<ShaderDiagnostic> diagnostics = Explain(std::move(checked), true);
+    NoteEditsNotRun(diagnostics);
 
     if (built.plain != 0 && built.normals != 0 && !AnyError(diagnostics)) {
         const BuildObjects replaced = live.running;

@@ -67,7 +67,10 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines);
 
 // Prints the diagnostics module's report of the start-up build (nothing for
 // a good file), once; called when start-up has printed all of its own.
-void PrintStartUpReport();
+// explain: the whole report (the Lab, the page). Otherwise only the blocks
+// kept from the driver: Kelmira's start-up console is its compiler's logs and
+// the manager's texts alone, whatever the file, and a save explains them.
+void PrintStartUpReport(bool explain);
 
 // From the frame loop after each event wait; now = glfwGetTime().
 void PollShaderFile(double now);

@@ -74,7 +74,11 @@ for call in calls:
 open(sys.argv[2], "w").write("\n".join(frames[1]) + "\n")
 masked = []
 for frame in frames[2:]:
-    m = "\n".join(re.sub(r"-?\d+\.\d+(e[-+]?\d+)?", "F", c) for c in frame)
+    # Every number of a matrix too: an entry that is exactly 0 or 1 in some
+    # frames (the azimuth back at 0) would otherwise tell frames apart that
+    # differ only in the numbers, and how many of them a key gets is timing.
+    m = "\n".join(re.sub(r"\{[^}]*\}", lambda b: re.sub(r"-?\d+(\.\d+)?(e[-+]?\d+)?", "F", b.group(0)),
+                          re.sub(r"-?\d+\.\d+(e[-+]?\d+)?", "F", c)) for c in frame)
     if not masked or masked[-1] != m:
         masked.append(m)
 open(sys.argv[3], "w").write("\n-----\n".join(masked) + "\n")

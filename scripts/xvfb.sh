@@ -10,7 +10,9 @@ start_xvfb() {
   fifo="$dir/displayfd"
   mkfifo "$fifo"
   # -displayfd: the server picks a free display number and writes it back.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: without it the server resets each time its last client leaves,
+  # and a client that connects during the reset is refused.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local num
   if ! read -r -t 60 num <"$fifo"; then

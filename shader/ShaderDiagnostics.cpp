@@ -363,9 +363,6 @@ ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
         if (token == 0 && !said.name.empty()) {
             token = FindName(b, on, said.name, 0, false);
         }
-        if (token == 0 && !on.empty() && column == 0 && said.name.empty()) {
-            token = 0;
-        }
         if (token > 1) {
             const GlslToken& previous = b.r.tokens[token - 2];
             const GlslToken& unexpected = b.r.tokens[token - 1];

@@ -337,6 +337,7 @@ int main(int argc, char** argv) {
 
     PrintBannerAndKeyGuide();
     StartScene(page.window);
+    PrintStartUpReport(true);  // after every text of start-up's own
     if (page.options.width > 0) {
         kelmira_set_framebuffer(page.options.width, page.options.height);
     }

@@ -1,24 +1,36 @@
-"""Checks one exercise of the course in a tree (the student's checkout):
-bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR]
+"""Checks one exercise of the course:
+bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR] [--seed N]
 
-Exit status: 0 when the exercise is done (every view matches its reference,
-or every answer is right), 1 when it is not, 2 when the check could not run
-(the reason on standard error).
+A check judges its own exercise whatever the student did in the others: it
+draws with a KelmiraLab built from the course's own sources (builds.py),
+with the student's files for this exercise alone: the shader file for a
+shader exercise, the exercise's C++ files for one that changes the program,
+the answer file for one about reading the Lab. Where a picture cannot show
+what the exercise teaches, it asks the Lab's own data (the inspector's
+corners and normals, the draw list).
+
+Exit status: 0 when the exercise is done, 1 when it is not, 2 when the
+check could not run (one line on standard error says why).
 """
 import argparse
 import json
+import math
 import os
+import random
 import re
 import shutil
 import sys
 import tempfile
 
-from PIL import Image
+from PIL import Image, ImageFilter
 
 import answers
+import builds
 import compare
 import exercises
-from lab import CannotRun, Display, Lab, ShaderFileMissing, build_lab, copy_shader_file, working_folder
+from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, shader_file_limit, \
+    working_folder
+from untrusted import excerpt
 
 # Hand-worked matrix entries: within 0.01, or 0.2 % of the Lab's value when
 # that is more (the translations, about 29 across, come from products of
@@ -27,6 +39,23 @@ MATRIX_TOLERANCE = 0.01
 MATRIX_RELATIVE_TOLERANCE = 0.002
 
 CULLED_QUESTIONS = ("part", "triangle", "corners", "behind")
+
+# Exercise 01: the light's direction is found from the colours the Lab
+# draws at picked pixels, with the normals the inspector gives there.
+LIGHT = (-1.0, 0.5, 0.5)
+AMBIENT = 0.3
+LIGHT_ANGLE = 1.0          # degrees the direction may be off
+LIGHT_LENGTH = 0.02        # how far from unit length it may be
+AMBIENT_TOLERANCE = 0.01
+SHADE_LEVELS = 3           # how far a pick's colour may lie from the fitted light's
+PICKS = 20                 # pixels inspected in each view
+
+# Exercise 07: the surface's corners, as its buffers hold them.
+HEIGHT_TOLERANCE = 1e-4
+NORMAL_LENGTH = 1e-3
+NORMAL_ANGLE = 0.5         # degrees
+
+USAGE = "usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR] [--seed N]"
 
 
 class Usage(Exception):
@@ -37,90 +66,131 @@ def parse_args(argv):
     parser = argparse.ArgumentParser(prog="check-exercise.sh", add_help=True,
                                      description="Checks an exercise of the course in docs/course/.")
     parser.add_argument("exercise", help="its number, 01 to %s" % exercises.EXERCISES[-1].number)
-    parser.add_argument("--lab", help="the KelmiraLab to draw with, for the exercises that change only "
-                        "assets/Kelmira.glsl or read the Lab (default: build/lab/KelmiraLab, built when missing)")
-    parser.add_argument("--build-dir", help="where KelmiraLab is built (default: build/)")
+    parser.add_argument("--lab", help="the KelmiraLab to draw with, for the exercises that do not change the "
+                        "program (default: one built from the course's sources in BUILD-DIR/course/lab)")
+    parser.add_argument("--build-dir", help="where the checks build (default: build/; they use BUILD-DIR/course/)")
     parser.add_argument("--out", help="where difference pictures go (default: out/course/)")
+    parser.add_argument("--seed", help="the seed your teacher gave you, for exercises 04 and 05")
 
     def error(message):
         raise Usage(message)
     parser.error = error
-    return parser.parse_args(argv)
+    options = parser.parse_args(argv)
+    if options.seed is not None and not (options.seed.isascii() and options.seed.isdigit() and len(options.seed) < 10):
+        raise Usage("--seed is a whole number, not '%s'" % excerpt(options.seed))
+    return options
 
 
 class Check:
-    def __init__(self, tree, exercise, options, out=sys.stdout):
-        self.tree = tree
+    """One exercise of student's tree judged with course's grader, its
+    references and sources; work holds the build folders."""
+
+    def __init__(self, course, student, exercise, options, work, out=sys.stdout, seed=None, seed_given=False):
+        self.course = course
+        self.student = student
         self.exercise = exercise
         self.options = options
+        self.work = work
         self.out = out
+        self.seed = seed              # the teacher's, when given; else the answer file's
+        self.seed_given = seed_given
         self.display = None
         self.folder = None
-        self.differences = None  # the folder of the difference pictures, once one is written
+        self.folders = []
 
     def say(self, text=""):
         self.out.write(text + "\n")
         self.out.flush()
 
     def relative(self, path):
-        rel = os.path.relpath(path, self.tree)
-        return path if rel.startswith("..") else rel
+        for tree in (self.student, self.course):
+            rel = os.path.relpath(path, tree)
+            if not rel.startswith(".."):
+                return rel
+        return path
 
     def reference(self, name):
-        return os.path.join(self.tree, "docs", "course", "reference", name)
+        return os.path.join(self.course, "docs", "course", "reference", name)
 
     # ---- the Lab ----
 
     def lab_program(self):
-        build_dir = os.path.abspath(self.options.build_dir or os.path.join(self.tree, "build"))
-        if self.exercise.kind == "code":
+        e = self.exercise
+        jobs = builds.build_jobs(self.say)
+        if e.kind == "code":
             if self.options.lab:
                 raise Usage("--lab does not go with exercise %s: its check builds KelmiraLab from your code "
-                            "(--build-dir says where)" % self.exercise.number)
-            self.say("Building KelmiraLab with your code in %s ..." % self.relative(build_dir))
-            return build_lab(self.tree, build_dir, sys.stderr)
+                            "(--build-dir says where)" % e.number)
+            own = builds.student_files(self.student, e)
+            folder = self.build_folder(e.number)
+            self.say("Building KelmiraLab with your %s in %s ..." % (", ".join(e.files), self.relative(folder.root)))
+            return folder.make(self.course, own, jobs, sys.stderr)
         if self.options.lab:
-            if not os.access(self.options.lab, os.X_OK):
+            if not os.path.isfile(self.options.lab) or not os.access(self.options.lab, os.X_OK):
                 raise CannotRun("%s is not a program that can be run" % self.options.lab)
             return os.path.abspath(self.options.lab)
-        program = os.path.join(build_dir, "lab", "KelmiraLab")
-        if os.access(program, os.X_OK):
-            return program
-        self.say("Building KelmiraLab in %s ..." % self.relative(build_dir))
-        return build_lab(self.tree, build_dir, sys.stderr)
+        folder = self.build_folder("lab")
+        if not os.path.exists(os.path.join(folder.build, "lab", "KelmiraLab")):
+            self.say("Building KelmiraLab from the course's sources in %s ..." % self.relative(folder.root))
+        return folder.make(self.course, {}, jobs, sys.stderr)
+
+    def build_folder(self, key):
+        folder = builds.BuildFolder(self.work, key)
+        self.folders.append(folder)
+        return folder
 
     def start_lab(self):
-        program = self.lab_program()
+        e = self.exercise
+        try:
+            program = self.lab_program()
+        except builds.BuildFailed as error:
+            raise NotDone("your code does not build (the build's messages are above)") if e.kind == "code" \
+                else error
         self.display = Display()
         self.folder = working_folder()
-        try:
-            copy_shader_file(self.tree, self.folder)
-        except ShaderFileMissing as e:
-            self.say("Your shader file cannot be used: %s. The Lab draws without it." % e)
-        return Lab(program, self.folder, self.display)
+        limit = shader_file_limit(self.course)
+        if e.kind == "shader":
+            try:
+                copy_shader_file(self.student, self.folder, limit)
+            except ShaderFileMissing as error:
+                raise NotDone("your shader file cannot be used: %s" % error)
+        else:
+            copy_shader_file(os.path.join(self.course, exercises.START), self.folder, limit)
+        return Lab(program, self.folder, self.display, student=e.kind in ("shader", "code"))
 
     def stop(self):
         if self.display is not None:
             self.display.stop()
         if self.folder is not None:
             shutil.rmtree(self.folder, True)
+        for folder in self.folders:
+            folder.release()
 
     # ---- the checks ----
 
     def run(self):
         e = self.exercise
         self.say("Exercise %s, %s (%s)" % (e.number, e.title, e.page))
-        lab = self.start_lab()
-        if e.kind in ("shader", "code"):
-            return self.check_pictures(lab)
-        if e.kind == "matrix":
-            return self.check_matrix(lab)
-        return self.check_culled_triangle(lab)
+        try:
+            lab = self.start_lab()
+            if e.kind in ("shader", "code"):
+                return self.check_pictures(lab)
+            if e.kind == "matrix":
+                return self.check_matrix(lab)
+            return self.check_culled_triangle(lab)
+        except NotDone as error:
+            return self.not_done(str(error))
+
+    def not_done(self, why):
+        self.say("  %s" % why)
+        self.say("Exercise %s: not done yet: %s." % (self.exercise.number, why.split(";")[0]))
+        return 1
 
     def check_pictures(self, lab):
         e = self.exercise
         failed = 0
         shader_messages_shown = False
+        pictures = {}
         for view in e.views:
             reference_path = self.reference("%s-%s.png" % (e.number, view.name))
             if not os.path.isfile(reference_path):
@@ -134,9 +204,13 @@ class Check:
                     self.show_shader_messages(run)
                     shader_messages_shown = True
                 continue
-            with Image.open(picture_path) as picture, Image.open(reference_path) as reference:
-                picture.load()
-                reference.load()
+            try:
+                with Image.open(picture_path) as picture, Image.open(reference_path) as reference:
+                    picture.load()
+                    reference.load()
+            except OSError as error:
+                raise CannotRun("a picture cannot be read: %s" % error)
+            pictures[view.name] = picture
             result = compare.compare(picture, reference)
             if result.passed:
                 self.say("  view %s: pass (%s)" % (view.name, describe(result)))
@@ -151,25 +225,147 @@ class Check:
             if path:
                 self.say("    difference picture: %s (the goal, yours, and yours with the pixels that are off "
                          "in magenta)" % path)
-        if failed:
-            self.say("Exercise %s: not done yet: %d of %d views differ from the goal."
-                     % (e.number, failed, len(e.views)))
+        measured = {"01": self.measure_light, "03": self.measure_moon, "07": self.measure_surface}.get(e.number)
+        wrong = 0
+        if measured is not None and not shader_messages_shown:
+            wrong = measured(lab, pictures)
+        if failed or wrong:
+            what = []
+            if failed:
+                what.append("%d of %d views differ from the goal" % (failed, len(e.views)))
+            if wrong:
+                what.append("%d of the measures %s" % (wrong, "is off" if wrong == 1 else "are off"))
+            self.say("Exercise %s: not done yet: %s." % (e.number, "; ".join(what)))
             return 1
         self.say("Exercise %s: done: every view matches the goal." % e.number)
         return 0
+
+    def measure(self, name, ok, text):
+        self.say("  %s: %s (%s)" % (name, "pass" if ok else "FAIL", text))
+        return 0 if ok else 1
+
+    # -- 01: the light, from the colours at picked pixels --
+
+    def picks(self, lab, view, picture, parts, count, seed):
+        """count inspector picks of pixels well inside the parts named (a
+        part map's 5x5 square of one part around each), spread over the view."""
+        map_path = os.path.join(self.folder, "%s-%s-picks.png" % (self.exercise.number, view.name))
+        names = lab.part_map(map_path, view)
+        with Image.open(map_path) as image:
+            codes = image.convert("L")
+        wanted = {names.index(p) + 1 for p in parts if p in names}
+        w, h = codes.size
+        inside = codes.filter(ImageFilter.MinFilter(5))
+        outside = codes.filter(ImageFilter.MaxFilter(5))
+        candidates = [(x, y) for y in range(2, h - 2, 3) for x in range(2, w - 2, 3)
+                      if inside.getpixel((x, y)) == outside.getpixel((x, y)) and codes.getpixel((x, y)) in wanted]
+        rng = random.Random(seed)
+        rng.shuffle(candidates)
+        chosen = []
+        for x, y in candidates:
+            if len(chosen) == count:
+                break
+            if all(abs(x - a) + abs(y - b) > 12 for a, b in chosen):
+                chosen.append((x, y))
+        out = []
+        for pixel in chosen:
+            pick = lab.inspect(pixel, view.keys, view.size, view.frames)
+            if pick.get("part") is not None and all(c.get("eyeNormal") or pick["part"] == "floor"
+                                                    for c in pick["vertices"]):
+                out.append((pick, picture.convert("RGB").getpixel(pixel)))
+        return out
+
+    def measure_light(self, lab, pictures):
+        colours = part_colours(os.path.join(self.course, exercises.START, "scene", "SceneParts.cpp"))
+        samples = []
+        for view in self.exercise.views:
+            if view.name not in pictures:
+                continue
+            for pick, rgb in self.picks(lab, view, pictures[view.name], list(colours), PICKS, view.name):
+                samples += shading_samples(pick, rgb, colours[pick["part"]])
+        if len(samples) < 12:
+            raise CannotRun("too few pixels of the views could be inspected to measure the light")
+        light, ambient, worst = fit_light(samples)
+        wrong = 0
+        goal = unit(LIGHT)
+        angle = math.degrees(math.acos(max(-1.0, min(1.0, dot(unit(light), goal)))))
+        length = math.sqrt(dot(light, light))
+        wrong += self.measure("the light's direction", angle <= LIGHT_ANGLE,
+                              "%.1f degrees from the one asked for; at most %g may be" % (angle, LIGHT_ANGLE))
+        wrong += self.measure("its length", abs(length - 1) <= LIGHT_LENGTH,
+                              "%.3f; unit length is 1" % length)
+        wrong += self.measure("the ambient light", abs(ambient - AMBIENT) <= AMBIENT_TOLERANCE,
+                              "%.3f; it stays %g" % (ambient, AMBIENT))
+        away = [s for s in samples if all(dot(n, goal) < -0.05 for n in s[1])]
+        darker = [s for s in away if s[3] < s[0] * AMBIENT * 255 - SHADE_LEVELS]
+        if away:
+            wrong += self.measure("faces turned away from the light", not darker,
+                                  "%d of %d picked pixels on them are darker than the ambient level"
+                                  % (len(darker), len(away)))
+        if not darker:
+            wrong += self.measure("the shading", worst <= SHADE_LEVELS,
+                                  "every picked pixel within %.1f levels of one light and ambient; at most %d may be"
+                                  % (worst, SHADE_LEVELS))
+        return wrong
+
+    # -- 03: the moon, from the draw list --
+
+    def measure_moon(self, lab, pictures):
+        wrong = 0
+        for keys, mode in (("w", "0"), ("w n", "1"), ("w n n", "2")):
+            draws = lab.draws(exercises.View("draws", keys))
+            sphere = [d for d in draws if d["part"] == "sphere"]
+            moon = [d for d in draws if d["part"] == "moon"]
+            passes = sorted(d["pass"] for d in sphere)
+            same_mesh = all(m.get("count") == sphere[0].get("count") for m in moon) if sphere else True
+            ok = sorted(d["pass"] for d in moon) == passes and same_mesh
+            found = "drawn %d time%s" % (len(moon), "" if len(moon) == 1 else "s") if moon else "no part named moon"
+            wrong += self.measure("in normal mode %s, the part \"moon\"" % mode, ok,
+                                  "%s; the figure's parts are drawn in pass%s %s, with the sphere's mesh"
+                                  % (found, "es" if len(passes) > 1 else "", " and ".join(map(str, passes))))
+        return wrong
+
+    # -- 07: the surface's heights and normals, as its buffers hold them --
+
+    def measure_surface(self, lab, pictures):
+        heights = normals_long = directions = corners = 0
+        for view in self.exercise.views[:2]:
+            if view.name not in pictures:
+                continue
+            for pick, _ in self.picks(lab, view, pictures[view.name], ["surface"], PICKS, view.name):
+                for c in pick["vertices"]:
+                    corners += 1
+                    x, y, z = c["object"]
+                    n = c.get("normal") or [0, 0, 0]
+                    goal = unit((-math.cos(x) * math.cos(z), 1.0, math.sin(x) * math.sin(z)))
+                    heights += abs(y - math.sin(x) * math.cos(z)) > HEIGHT_TOLERANCE
+                    length = math.sqrt(dot(n, n))
+                    normals_long += abs(length - 1) > NORMAL_LENGTH
+                    cosine = dot(n, goal) / length if length else -1
+                    directions += math.degrees(math.acos(max(-1.0, min(1.0, cosine)))) > NORMAL_ANGLE
+        if corners == 0:
+            raise CannotRun("no pixel of the surface could be inspected")
+        wrong = self.measure("the heights", heights == 0, "%d of %d picked corners off y = sin x cos z by more than %g"
+                             % (heights, corners, HEIGHT_TOLERANCE))
+        wrong += self.measure("the normals' length", normals_long == 0, "%d of %d picked corners' normals not of "
+                              "unit length (within %g)" % (normals_long, corners, NORMAL_LENGTH))
+        wrong += self.measure("the normals' direction", directions == 0, "%d of %d picked corners' normals more than "
+                              "%g degrees from the surface's" % (directions, corners, NORMAL_ANGLE))
+        return wrong
 
     def show_shader_messages(self, run):
         """The compiler's and the shader manager's messages, with the lines
         of a block's log given as lines of Kelmira.glsl."""
         shader_file = os.path.join(self.folder, "Kelmira.glsl")
-        for line in file_lines_of_log(console_messages(run), shader_file):
-            self.say("    " + line)
+        for line in file_lines_of_log(console_messages(run), shader_file)[:40]:
+            self.say("    " + excerpt(line, 200))
 
     def name_parts(self, lab, view, result):
         e = self.exercise
         map_path = os.path.join(self.folder, "%s-%s-parts.png" % (e.number, view.name))
-        names, why_not = lab.part_map(map_path, view)
-        if names is None:
+        try:
+            names = lab.part_map(map_path, view)
+        except CannotRun as why_not:
             self.say("    (the parts are not named: %s)" % why_not)
             return
         with Image.open(map_path) as yours:
@@ -184,19 +380,18 @@ class Check:
                 self.say("    and the goal shows %s" % in_goal)
 
     def difference_folder(self):
-        """--out, else out/course/; when that cannot be written, one
-        temporary folder for the whole check, made at its first picture."""
-        if self.differences is None:
-            folder = os.path.abspath(self.options.out or os.path.join(self.tree, "out", "course"))
-            try:
-                os.makedirs(folder, exist_ok=True)
-                if os.access(folder, os.W_OK):
-                    self.differences = folder
-            except OSError:
-                pass
-            if self.differences is None:
-                self.differences = tempfile.mkdtemp(prefix="kelmira-course-")
-        return self.differences
+        folder = os.path.abspath(self.options.out or os.path.join(self.student, "out", "course"))
+        try:
+            os.makedirs(folder, exist_ok=True)
+            if os.access(folder, os.W_OK):
+                return folder
+        except OSError:
+            pass
+        folder = tempfile.mkdtemp(prefix="kelmira-course-")
+        self.say("    (%s cannot be written: the difference pictures go to %s)"
+                 % (self.options.out or "out/course", folder))
+        self.options.out = folder
+        return folder
 
     def write_difference(self, picture, reference, result, view):
         """The difference picture, under the first free name: never over a file."""
@@ -222,16 +417,34 @@ class Check:
         finally:
             os.unlink(temp.name)
 
+    # -- 04 and 05: answers --
+
+    def question_seed(self, written):
+        """The seed the questions are asked with: the teacher's when given,
+        else the one the answer file names; AnswerError when they differ."""
+        if self.seed_given:
+            if written is not None and written != self.seed:
+                raise answers.AnswerError("%s: your answers are for seed %d; yours is %d"
+                                          % (self.exercise.answer, written, self.seed))
+            return self.seed
+        return written or 0
+
     def check_matrix(self, lab):
         e = self.exercise
         try:
-            rows = answers.read_matrix(os.path.join(self.tree, e.answer), e.answer)
+            written, rows = answers.read_matrix(self.student, e.answer)
+            seed = self.question_seed(written)
         except answers.AnswerError as error:
             self.say("  %s" % error)
             self.say("Exercise %s: not done yet." % e.number)
             return 1
-        pick = lab.inspect(e.pixel, exercises.MATRIX_KEYS, exercises.VIEW_SIZE)
-        lab_view = view_from_floor_pick(pick, e.pixel)
+        keys = exercises.matrix_keys(seed)
+        if seed:
+            rights, ups = exercises.matrix_question(seed)
+            self.say("  your question (seed %d): w, then Right %d times and Up %d times" % (seed, rights, ups))
+        pixel = e.pixel if not seed else self.floor_pixel(lab, keys, seed)
+        pick = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
+        lab_view = view_from_floor_pick(pick, pixel)
         wrong = 0
         for i in range(4):
             off = [j for j in range(4) if not matrix_entry_matches(rows[i][j], lab_view[i][j])]
@@ -250,18 +463,62 @@ class Check:
         self.say("Exercise %s: done: your matrix is the Lab's view matrix." % e.number)
         return 0
 
+    def pixels_of(self, lab, keys, part, name):
+        """The pixels well inside part (a 5x5 square of it) in the view after keys."""
+        path = os.path.join(self.folder, "%s.png" % name)
+        names = lab.part_map(path, exercises.View(name, keys))
+        if part not in names:
+            return set(), names
+        code = names.index(part) + 1
+        with Image.open(path) as image:
+            codes = image.convert("L")
+        low = codes.filter(ImageFilter.MinFilter(5))
+        high = codes.filter(ImageFilter.MaxFilter(5))
+        w, h = codes.size
+        return {(x, y) for y in range(2, h - 2) for x in range(2, w - 2)
+                if low.getpixel((x, y)) == code == high.getpixel((x, y))}, names
+
+    def floor_pixel(self, lab, keys, seed):
+        pixels, _ = self.pixels_of(lab, keys, "floor", "floor")
+        if not pixels:
+            raise CannotRun("the view of seed %d shows no floor to ask about" % seed)
+        return random.Random(seed).choice(sorted(pixels))
+
+    def culled_pixel(self, lab, seed):
+        """A pixel of the floor with culling off that shows one thing with
+        culling on, well inside both."""
+        keys = exercises.below_keys(seed)
+        floor, _ = self.pixels_of(lab, keys + " c", "floor", "below-off")
+        path = os.path.join(self.folder, "below-on.png")
+        lab.part_map(path, exercises.View("below-on", keys))
+        with Image.open(path) as image:
+            codes = image.convert("L")
+        low = codes.filter(ImageFilter.MinFilter(5))
+        high = codes.filter(ImageFilter.MaxFilter(5))
+        pixels = sorted(p for p in floor if low.getpixel(p) == high.getpixel(p))
+        if not pixels:
+            raise CannotRun("the view from below of seed %d shows no floor to ask about" % seed)
+        return random.Random(seed).choice(pixels)
+
     def check_culled_triangle(self, lab):
         e = self.exercise
         try:
-            given = answers.read_fields(os.path.join(self.tree, e.answer), e.answer, CULLED_QUESTIONS)
+            written, given = answers.read_fields(self.student, e.answer, CULLED_QUESTIONS)
+            seed = self.question_seed(written)
         except answers.AnswerError as error:
             self.say("  %s" % error)
             self.say("Exercise %s: not done yet." % e.number)
             return 1
-        culling_off = lab.inspect(e.pixel, exercises.BELOW_KEYS + " c", exercises.VIEW_SIZE)
-        culling_on = lab.inspect(e.pixel, exercises.BELOW_KEYS, exercises.VIEW_SIZE)
-        if culling_off.get("part") is None or culling_off.get("windowSignedArea") is None:
-            raise CannotRun("the inspector finds no triangle at pixel %d,%d with culling off" % e.pixel)
+        keys = exercises.below_keys(seed)
+        pixel = e.pixel
+        if seed:
+            pixel = self.culled_pixel(lab, seed)
+            self.say("  your question (seed %d): w, then Down %d times; pixel %d,%d"
+                     % (seed, exercises.below_question(seed), pixel[0], pixel[1]))
+        culling_off = lab.inspect(pixel, keys + " c", exercises.VIEW_SIZE)
+        culling_on = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
+        if culling_off.get("part") is None:
+            raise CannotRun("the inspector finds no triangle at pixel %d,%d with culling off" % pixel)
         expected = {
             "part": culling_off["part"],
             "triangle": culling_off["triangle"],
@@ -273,17 +530,123 @@ class Check:
             if question not in given:
                 wrong += 1
                 self.say("  %s: not answered" % question)
-            elif answer_matches(question, given[question], expected[question]):
+            elif answers.answer_matches(question, given[question], expected[question]):
                 self.say("  %s: right" % question)
             else:
                 wrong += 1
-                self.say("  %s: not right (yours: %s)" % (question, given[question]))
+                self.say("  %s: not right (yours: %s)" % (question, excerpt(given[question])))
         if wrong:
             self.say("Exercise %s: not done yet: %d of %d answers are not right."
                      % (e.number, wrong, len(CULLED_QUESTIONS)))
             return 1
         self.say("Exercise %s: done: every answer is right." % e.number)
         return 0
+
+
+# ---- the light of exercise 01 ----
+
+def dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def unit(v):
+    length = math.sqrt(dot(v, v))
+    return [x / length for x in v]
+
+
+def part_colours(scene_parts):
+    """{part name: (r, g, b)} from the scene's table, as the course starts it."""
+    colours = {}
+    try:
+        with open(scene_parts, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return colours
+    for m in re.finditer(r'\{"([a-z ]+)",\s*&\w+,\s*\{([-0-9.]+)f,\s*([-0-9.]+)f,\s*([-0-9.]+)f\}', text):
+        colours[m.group(1)] = tuple(float(m.group(k)) for k in (2, 3, 4))
+    return colours
+
+
+def floor_eye_normal(pick):
+    """The floor's normal (0, 1, 0) in eye space, from its corners: the
+    floor's triangles run counter-clockwise seen from +y."""
+    e = [c["eye"][:3] for c in pick["vertices"]]
+    a = [e[1][k] - e[0][k] for k in range(3)]
+    b = [e[2][k] - e[0][k] for k in range(3)]
+    n = [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+    o = [c["object"] for c in pick["vertices"]]
+    up = (o[1][2] - o[0][2]) * (o[2][0] - o[0][0]) - (o[1][0] - o[0][0]) * (o[2][2] - o[0][2])
+    return unit(n) if up >= 0 else [-x for x in unit(n)]
+
+
+def shading_samples(pick, rgb, colour):
+    """(k, corner normals, perspective-correct weights, level) for each
+    channel of a pick whose part's colour k is large enough to tell the
+    shading and whose level is not at the top."""
+    corners = pick["vertices"]
+    if pick["part"] == "floor":
+        normals = [floor_eye_normal(pick)] * 3
+    else:
+        normals = [c["eyeNormal"] for c in corners]
+    b = pick.get("barycentric")
+    if not (isinstance(b, list) and len(b) == 3 and all(isinstance(v, (int, float)) for v in b)) or min(b) < 0.05:
+        return []
+    # Perspective-correct: each window-space weight over its corner's clip w.
+    raw = [b[i] / max(1e-9, abs(corners[i]["clip"][3])) for i in range(3)]
+    total = sum(raw)
+    weights = [r / total for r in raw]
+    return [(colour[ch], normals, weights, rgb[ch]) for ch in range(3) if colour[ch] >= 0.5 and rgb[ch] < 250]
+
+
+def predicted(sample, light, ambient):
+    k, normals, weights, _ = sample
+    diffuse = sum(w * max(dot(n, light), 0.0) for w, n in zip(weights, normals))
+    return 255 * k * (ambient + (1 - ambient) * diffuse)
+
+
+def fit_light(samples):
+    """The light (not made unit) and ambient level that best explain the
+    samples' levels (Gauss-Newton from the light asked for), and the worst
+    pick's distance from them in levels."""
+    p = unit(LIGHT) + [AMBIENT]
+    for _ in range(20):
+        rows, residuals = [], []
+        for s in samples:
+            r = s[3] - predicted(s, p[:3], p[3])
+            grad = []
+            for k in range(4):
+                q = list(p)
+                q[k] += 1e-6
+                grad.append((predicted(s, q[:3], q[3]) - predicted(s, p[:3], p[3])) / 1e-6)
+            rows.append(grad)
+            residuals.append(r)
+        # The normal equations, 4x4.
+        a = [[sum(row[i] * row[j] for row in rows) for j in range(4)] for i in range(4)]
+        g = [sum(row[i] * r for row, r in zip(rows, residuals)) for i in range(4)]
+        step = solve(a, g)
+        if step is None:
+            break
+        p = [x + d for x, d in zip(p, step)]
+        if max(abs(d) for d in step) < 1e-7:
+            break
+    worst = max(abs(s[3] - predicted(s, p[:3], p[3])) for s in samples)
+    return p[:3], p[3], worst
+
+
+def solve(a, b):
+    """x with a x = b (Gaussian elimination with pivoting); None when singular."""
+    n = len(b)
+    m = [row[:] + [b[i]] for i, row in enumerate(a)]
+    for col in range(n):
+        pivot = max(range(col, n), key=lambda r: abs(m[r][col]))
+        if abs(m[pivot][col]) < 1e-12:
+            return None
+        m[col], m[pivot] = m[pivot], m[col]
+        for r in range(n):
+            if r != col:
+                f = m[r][col] / m[col][col]
+                m[r] = [x - f * y for x, y in zip(m[r], m[col])]
+    return [m[i][n] / m[i][i] for i in range(n)]
 
 
 # ---- pieces without the Lab ----
@@ -434,29 +797,30 @@ def matrix_entry_matches(given, lab_value):
     return abs(given - lab_value) <= max(MATRIX_TOLERANCE, MATRIX_RELATIVE_TOLERANCE * abs(lab_value))
 
 
-def _words(text):
-    return " ".join(text.lower().replace("-", " ").split())
+class GraderOptions:
+    def __init__(self, job):
+        self.lab = job["lab"]
+        self.out = job["out"]
+        self.build_dir = None
 
 
-def answer_matches(question, given, expected):
-    if question == "triangle":
-        return given.strip().isdigit() and int(given) == int(expected)
-    if question == "corners":
-        normal = _words(given)
-        if normal in ("counter clockwise", "counterclockwise", "anticlockwise", "anti clockwise", "ccw"):
-            normal = "counter clockwise"
-        elif normal in ("clockwise", "cw"):
-            normal = "clockwise"
-        return normal == _words(expected)
-    return _words(given) == _words(expected)
+def grader_job(job):
+    """One check for scripts/grade.sh: the course's grader and sources
+    (course), a submission's files (student), a seed the teacher gave."""
+    job = json.loads(job)
+    exercise = exercises.find(job["exercise"])
+    check = Check(job["course"], job["student"], exercise, GraderOptions(job), job["work"], seed=job["seed"],
+                  seed_given=True)
+    return run_check(check)
 
 
 def main(argv, tree):
+    if len(argv) == 2 and argv[0] == "--grader-job":
+        return grader_job(argv[1])
     try:
         options = parse_args(argv)
     except Usage as error:
-        sys.stderr.write("check-exercise.sh: %s\n" % error)
-        sys.stderr.write("usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR]\n")
+        sys.stderr.write("check-exercise.sh: %s\n%s\n" % (error, USAGE))
         return 2
     if options.out is not None and os.path.lexists(options.out) and not os.path.isdir(options.out):
         sys.stderr.write("check-exercise.sh: --out %s is not a folder\n" % options.out)
@@ -464,18 +828,31 @@ def main(argv, tree):
     exercise = exercises.find(options.exercise)
     if exercise is None:
         sys.stderr.write("check-exercise.sh: there is no exercise %s: the exercises are %s to %s "
-                         "(docs/course/README.md)\n" % (options.exercise, exercises.EXERCISES[0].number,
+                         "(docs/course/README.md)\n" % (excerpt(options.exercise), exercises.EXERCISES[0].number,
                                                        exercises.EXERCISES[-1].number))
         return 2
-    check = Check(tree, exercise, options)
+    work = os.path.join(os.path.abspath(options.build_dir or os.path.join(tree, "build")), "course")
+    seed = int(options.seed) if options.seed is not None else None
+    check = Check(tree, tree, exercise, options, work, seed=seed, seed_given=seed is not None)
+    return run_check(check)
+
+
+def run_check(check):
+    """check.run(), every failure to run as one line on standard error and exit status 2."""
+    number = check.exercise.number
     try:
         return check.run()
-    except Usage as error:
+    except (Usage, builds.Usage) as error:
         sys.stderr.write("check-exercise.sh: %s\n" % error)
         return 2
     except CannotRun as error:
-        sys.stdout.flush()
-        sys.stderr.write("Exercise %s could not be checked: %s\n" % (exercise.number, error))
+        check.out.flush()
+        sys.stderr.write("Exercise %s could not be checked: %s\n" % (number, error))
+        return 2
+    except Exception as error:  # a fault of the check's own: still one line, never a traceback
+        check.out.flush()
+        sys.stderr.write("Exercise %s could not be checked: the check failed (%s: %s)\n"
+                         % (number, type(error).__name__, excerpt(str(error), 120)))
         return 2
     finally:
         check.stop()

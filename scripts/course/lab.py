@@ -1,86 +1,117 @@
-"""KelmiraLab for the course's checks: finding or building it, a display to
-run it on, and its headless outputs (a picture, the part map, the
-inspector's pick), each run in a working folder that holds the shader file
-to draw with.
+"""KelmiraLab for the course's checks: a display to run it on, and its
+headless outputs (a picture, the part map, the inspector's pick, the draw
+list), each run in a working folder that holds the shader file to draw with.
 
-Every failure to run is a CannotRun with a sentence saying why, which the
-check reports with exit status 2.
+Every run is a process group of its own, ended whole when the Lab returns
+or its time is up, so nothing it started outlives it. Its standard output
+and error go to files (a child that keeps a pipe open cannot hold the check).
+
+Failures: CannotRun (the check itself could not run: exit status 2) and
+NotDone (what the student's code or shaders did: a crash, a view that takes
+too long; the exercise is not done).
 """
 import json
 import os
+import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
-from untrusted import NotRegular, TooLarge, read_regular_file
+from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
 
-# Longest a single Lab run or a build may take before the check gives up on
-# it: far more than either needs on a slow machine.
-LAB_TIMEOUT = 300
-BUILD_TIMEOUT = 1800
+# Longest a single Lab run may take. A view takes a second or two; a Lab
+# that takes a minute is in an endless loop.
+LAB_TIMEOUT = 60
 XVFB_TIMEOUT = 60
-# The shader file a check copies into its working folder, read as untrusted.
-MAX_SHADER_FILE = 1 << 20
+# Runs of the Lab that an X display refused, before the check gives up.
+DISPLAY_ATTEMPTS = 5
+# The most of the Lab's standard output and error the check reads.
+MAX_OUTPUT = 4 << 20
 
 
 class CannotRun(Exception):
-    """The check could not run: str() says why, as a whole sentence."""
+    """The check could not run: str() says why, as one sentence."""
+
+
+class NotDone(Exception):
+    """What the student made failed to draw: str() says how."""
 
 
 class ShaderFileMissing(Exception):
-    """The tree's assets/Kelmira.glsl is missing or not a regular file."""
+    """The tree's assets/Kelmira.glsl cannot be used."""
 
 
-def build_jobs():
-    """Build jobs: KELMIRA_CHECK_JOBS, else the processors up to 8."""
-    text = os.environ.get("KELMIRA_CHECK_JOBS", "")
-    if text.isdigit() and int(text) > 0:
-        return int(text)
-    return max(1, min(8, os.cpu_count() or 1))
+def minutes(seconds):
+    """"1 minute", "30 minutes": the time limits as the messages give them."""
+    count = max(1, round(seconds / 60))
+    return "%d minute%s" % (count, "" if count == 1 else "s")
 
 
-def build_lab(tree, build_dir, log):
-    """Builds the KelmiraLab target of tree in build_dir (configured first when
-    it is not yet), printing the build's output to log only when it fails.
-    Returns the program's path."""
-    cmake = shutil.which("cmake")
-    if cmake is None:
-        raise CannotRun("cmake is not installed (bash scripts/install-deps.sh run installs it).")
-    steps = []
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        steps.append([cmake, "-S", tree, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"])
-    steps.append([cmake, "--build", build_dir, "-j", str(build_jobs()), "--target", "KelmiraLab"])
-    for step in steps:
-        try:
-            done = subprocess.run(step, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  timeout=BUILD_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise CannotRun("building KelmiraLab took longer than %d s: %s" % (BUILD_TIMEOUT, " ".join(step)))
-        if done.returncode != 0:
-            log.write(done.stdout.decode(errors="replace"))
-            raise CannotRun("KelmiraLab does not build (the build's messages are above): %s" % " ".join(step))
-    lab = os.path.join(build_dir, "lab", "KelmiraLab")
-    if not os.access(lab, os.X_OK):
-        raise CannotRun("the build made no %s: KelmiraLab needs Dear ImGui and stb "
-                        "(bash scripts/install-deps.sh run installs them)" % lab)
-    return lab
-
-
-def copy_shader_file(tree, folder):
-    """The tree's assets/Kelmira.glsl into folder, as the Lab reads it there.
-    Raises ShaderFileMissing when there is none to copy."""
-    source = os.path.join(tree, "assets", "Kelmira.glsl")
+def shader_file_limit(course):
+    """The program's own limit on the shader file (shader/ShaderSourceFile.h),
+    so that the check copies all the program would read: one limit."""
     try:
-        data = read_regular_file(source, MAX_SHADER_FILE)
+        with open(os.path.join(course, "shader", "ShaderSourceFile.h"), encoding="utf-8") as f:
+            m = re.search(r"maxShaderFileBytes\s*=\s*std::uint64_t\{(\d+)\}\s*<<\s*(\d+)", f.read())
+        if m:
+            return int(m.group(1)) << int(m.group(2))
+    except OSError:
+        pass
+    return 16 << 20
+
+
+def copy_shader_file(tree, folder, limit):
+    """tree's assets/Kelmira.glsl into folder, as the Lab reads it there.
+    Raises ShaderFileMissing with the reason when it cannot be used."""
+    rel = os.path.join("assets", "Kelmira.glsl")
+    try:
+        data = read_tree_file(tree, rel, limit)
+    except OutsideTree:
+        raise ShaderFileMissing("%s is a link that leads out of the project" % rel)
     except OSError as e:
-        raise ShaderFileMissing("%s: %s" % (source, e.strerror))
+        raise ShaderFileMissing("%s: %s" % (rel, e.strerror or "a link, not a file"))
     except NotRegular:
-        raise ShaderFileMissing("%s is not a regular file" % source)
+        raise ShaderFileMissing("%s is not a regular file" % rel)
     except TooLarge:
-        raise ShaderFileMissing("%s is larger than %d bytes" % (source, MAX_SHADER_FILE))
+        raise ShaderFileMissing("%s is larger than %d MiB, as large as the program reads" % (rel, limit >> 20))
     with open(os.path.join(folder, "Kelmira.glsl"), "wb") as f:
         f.write(data)
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return "signal %d" % number
+
+
+def run_group(args, cwd, env, timeout, out_path, err_path):
+    """Runs args in a process group of its own, standard output and error
+    into the two files; ends the whole group when the first process
+    returns or the time is up. (returncode or None on a timeout)."""
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        process = subprocess.Popen(args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                   start_new_session=True)
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        status = None
+    finally:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+        if process.poll() is None:
+            process.wait()
+    return status
+
+
+def read_output(path):
+    with open(path, "rb") as f:
+        return f.read(MAX_OUTPUT).decode(errors="replace")
 
 
 class Display:
@@ -97,8 +128,9 @@ class Display:
                             "(bash scripts/install-deps.sh run installs it).")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
         os.close(write_end)
         with os.fdopen(read_end) as f:
             # It writes its display's number once it is ready.
@@ -111,7 +143,10 @@ class Display:
 
     def stop(self):
         if self.server is not None:
-            self.server.kill()
+            try:
+                os.killpg(self.server.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
             self.server.wait()
             self.server = None
 
@@ -122,66 +157,122 @@ class Run:
         self.out = out
         self.err = err
 
+    def last_lines(self, count=3):
+        lines = [l for l in (self.err + "\n" + self.out).splitlines() if l.strip()]
+        return " | ".join(excerpt(l, 120) for l in lines[-count:]) or "nothing"
+
 
 class Lab:
-    """One KelmiraLab, run headless in folder (which holds its Kelmira.glsl)."""
+    """One KelmiraLab, run headless in folder (which holds its Kelmira.glsl).
+    student says whether what it draws is the student's (their code or
+    their shaders): a crash or a timeout is then NotDone, else CannotRun."""
 
-    def __init__(self, program, folder, display):
+    def __init__(self, program, folder, display, student=True):
         self.program = program
         self.folder = folder
         self.display = display
+        self.student = student
 
-    def run(self, args):
-        try:
-            done = subprocess.run([self.program, *args], cwd=self.folder, env=self.display.env,
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=LAB_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise CannotRun("KelmiraLab did not finish within %d s: %s" % (LAB_TIMEOUT, " ".join(args)))
-        except OSError as e:
-            raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
-        return Run(done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace"))
+    def run(self, args, what):
+        out_path = os.path.join(self.folder, ".lab-out")
+        err_path = os.path.join(self.folder, ".lab-err")
+        for attempt in range(DISPLAY_ATTEMPTS):
+            try:
+                status = run_group([self.program, *args], self.folder, self.display.env, LAB_TIMEOUT, out_path,
+                                   err_path)
+            except OSError as e:
+                raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
+            run = Run(status, read_output(out_path), read_output(err_path))
+            # An X server that resets when its last client leaves refuses a client for a moment.
+            if status == 0 or "Failed to open display" not in run.err:
+                break
+            time.sleep(0.2 * (attempt + 1))
+        fault = NotDone if self.student else CannotRun
+        if status is None:
+            raise fault("KelmiraLab did not finish %s within %s (the limit of one view)"
+                        % (what, minutes(LAB_TIMEOUT)))
+        if status < 0:
+            raise fault("KelmiraLab crashed %s (%s); its last lines: %s"
+                        % (what, signal_name(-status), run.last_lines()))
+        return run
 
     def picture(self, path, view):
         """The view drawn into path. Returns the Run; its status is 0 for the
         scene, 1 when the shaders of the view's normal mode did not build
-        (the picture is written, but is not the scene). Any other outcome
-        is a CannotRun."""
-        run = self.run(["--screenshot", path, *view.lab_args()])
+        (the picture is written, but is not the scene)."""
+        run = self.run(["--screenshot", path, *view.lab_args()], "drawing view %s" % view.name)
         if run.status == 0 or (run.status == 1 and "is written but is not the scene" in run.err):
             return run
-        raise CannotRun("KelmiraLab could not draw the view (status %d): %s" % (run.status, _last_words(run)))
+        raise CannotRun("KelmiraLab could not draw view %s (status %d): %s" % (view.name, run.status,
+                                                                             run.last_lines(1)))
+
+    def document(self, option, args, what):
+        run = self.run(args, what)
+        if run.status == 2 and option in run.err:
+            raise CannotRun("this KelmiraLab has no %s: build a newer one." % option)
+        if run.status != 0:
+            raise CannotRun("KelmiraLab %s failed (status %d): %s" % (option, run.status, run.last_lines(1)))
+        try:
+            return json.loads(run.out)
+        except (ValueError, RecursionError):
+            raise CannotRun("KelmiraLab %s printed no JSON document: '%s'" % (option, excerpt(run.out.strip())))
 
     def part_map(self, path, view):
         """The names of the parts and, in path, the map of which one each
-        pixel shows (0 the background, k + 1 part k), for the view; or None
-        and why there is none."""
-        run = self.run(["--part-map", path, *view.lab_args()])
-        if run.status == 2 and "--part-map" in run.err:
-            return None, "this KelmiraLab has no --part-map"
-        if run.status != 0:
-            return None, "KelmiraLab --part-map failed: %s" % _last_words(run)
-        try:
-            return json.loads(run.out)["parts"], None
-        except (ValueError, KeyError, TypeError):
-            return None, "KelmiraLab --part-map printed no list of parts"
+        pixel shows (0 the background, k + 1 part k), for the view."""
+        document = self.document("--part-map", ["--part-map", path, *view.lab_args()],
+                                 "mapping the parts of view %s" % view.name)
+        names = document.get("parts") if isinstance(document, dict) else None
+        if not isinstance(names, list) or not all(isinstance(n, str) for n in names) or len(names) > 254:
+            raise CannotRun("KelmiraLab --part-map printed no list of part names")
+        return names
 
-    def inspect(self, pixel, keys, size):
+    def inspect(self, pixel, keys, size, frames=1):
         """The inspector's pick at pixel (x, y from the top left) after keys,
-        as its JSON document."""
-        run = self.run(["--inspect", "%d,%d" % pixel, "--keys", keys, "--size", size, "--no-overlay"])
-        if run.status == 2 and "--inspect" in run.err:
-            raise CannotRun("this KelmiraLab has no frame inspector (--inspect): build a newer one.")
-        if run.status != 0:
-            raise CannotRun("KelmiraLab --inspect failed (status %d): %s" % (run.status, _last_words(run)))
-        try:
-            return json.loads(run.out)
-        except ValueError:
-            raise CannotRun("KelmiraLab --inspect printed no JSON document: %s" % run.out[:200])
+        as its JSON document, its fields checked."""
+        document = self.document("--inspect", ["--inspect", "%d,%d" % pixel, "--keys", keys, "--frames",
+                                               str(frames), "--size", size, "--no-overlay"],
+                                 "inspecting pixel %d,%d" % pixel)
+        return checked_pick(document)
+
+    def draws(self, view):
+        """The draw list of the view's last frame, its fields checked."""
+        document = self.document("--list-draws", ["--list-draws", *view.lab_args()],
+                                 "listing the draws of view %s" % view.name)
+        if not isinstance(document, list) or not all(
+                isinstance(d, dict) and isinstance(d.get("part"), (str, type(None))) and
+                isinstance(d.get("pass"), int) and isinstance(d.get("program"), str) for d in document):
+            raise CannotRun("KelmiraLab --list-draws printed no list of draws")
+        return document
 
 
-def _last_words(run):
-    lines = [l for l in run.err.splitlines() if l.strip()] or [l for l in run.out.splitlines() if l.strip()]
-    return lines[-1] if lines else "no message"
+def _numbers(value, count):
+    return isinstance(value, list) and len(value) == count and all(
+        isinstance(v, (int, float)) and not isinstance(v, bool) for v in value)
+
+
+def checked_pick(pick):
+    """pick when it is an inspector's document as the checks read it; else CannotRun."""
+    def bad(what):
+        raise CannotRun("KelmiraLab --inspect printed a document without %s" % what)
+    if not isinstance(pick, dict):
+        bad("its fields")
+    if pick.get("part") is None:
+        return pick
+    if not isinstance(pick.get("part"), str) or not isinstance(pick.get("triangle"), int):
+        bad("a part and a triangle")
+    if not isinstance(pick.get("windowSignedArea"), (int, float)):
+        bad("the signed area")
+    corners = pick.get("vertices")
+    if not isinstance(corners, list) or len(corners) != 3 or not all(isinstance(c, dict) for c in corners):
+        bad("three corners")
+    for c in corners:
+        if not (_numbers(c.get("object"), 3) and _numbers(c.get("eye"), 4)):
+            bad("the corners' coordinates")
+        for key in ("normal", "eyeNormal"):
+            if c.get(key) is not None and not _numbers(c.get(key), 3):
+                bad("the corners' normals")
+    return pick
 
 
 def working_folder():

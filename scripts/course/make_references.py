@@ -13,6 +13,8 @@ for an exercise that changes the program, KelmiraLab built there. Then:
   docs/course/images/NN-name.png           the goal, larger, for the exercise's page (for the
                                            exercises about reading the Lab: the view they ask about)
   docs/course/images/NN-name.gif           a short recording, for an exercise about motion (ImageMagick)
+  docs/course/start/...                    the files the exercises change, as the course starts them
+                                           (the checks build the other exercises' files from these)
 No file is replaced unless --overwrite is given; each is written whole and
 then renamed into place.
 """
@@ -25,9 +27,10 @@ import tempfile
 
 from PIL import Image
 
+import builds
 import exercises
 import scratch
-from lab import CannotRun, Display, Lab, build_lab, copy_shader_file, working_folder
+from lab import CannotRun, Display, Lab, copy_shader_file, shader_file_limit, working_folder
 
 GOAL_SIZE = "640x480"
 MOTION_SIZE = "320x240"
@@ -56,7 +59,17 @@ def temp_in(folder, suffix):
     return path
 
 
-def make(exercise, tree, lab_program, overwrite, display):
+def write_start_files(tree, overwrite):
+    """The tree's copies of the files the exercises change, as they start."""
+    for rel in exercises.EXERCISE_FILES:
+        target = builds.start_file(tree, rel)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        temp = temp_in(os.path.dirname(target), ".start")
+        shutil.copyfile(os.path.join(tree, rel), temp)
+        publish(temp, target, overwrite)
+
+
+def make(exercise, tree, lab_program, overwrite, display, work):
     print("Exercise %s, %s" % (exercise.number, exercise.title))
     copy = scratch.copy_tree(tree)
     try:
@@ -65,10 +78,15 @@ def make(exercise, tree, lab_program, overwrite, display):
             if error:
                 raise CannotRun("%s does not apply: %s" % (exercise.solution, error))
         if exercise.kind == "code":
-            lab_program = build_lab(copy, os.path.join(copy, "build"), sys.stderr)
+            own = {rel: open(os.path.join(copy, rel), "rb").read() for rel in exercise.files}
+            build = builds.BuildFolder(work, exercise.number)
+            try:
+                lab_program = build.make(tree, own, builds.build_jobs(), sys.stderr)
+            finally:
+                build.release()
         folder = working_folder()
         try:
-            copy_shader_file(copy, folder)
+            copy_shader_file(copy, folder, shader_file_limit(tree))
             lab = Lab(lab_program, folder, display)
             reference = os.path.join(tree, "docs", "course", "reference")
             images = os.path.join(tree, "docs", "course", "images")
@@ -82,10 +100,8 @@ def make(exercise, tree, lab_program, overwrite, display):
                     raise CannotRun("the solution's view %s is not the scene: %s" % (view.name, run.err.strip()))
                 publish(temp, os.path.join(reference, "%s-%s.png" % (exercise.number, view.name)), overwrite)
                 temp = temp_in(reference, ".png")
-                names, why_not = lab.part_map(temp, view)
-                if names is None:
-                    print("  no part map for view %s: %s" % (view.name, why_not))
-                else:
+                names = lab.part_map(temp, view)
+                if names:
                     publish(temp, os.path.join(reference, "%s-%s-parts.png" % (exercise.number, view.name)),
                             overwrite)
             if names is not None:
@@ -104,7 +120,8 @@ def make(exercise, tree, lab_program, overwrite, display):
             if exercise.kind == "matrix":
                 # The view the matrix is asked of, with the panels: its angles in the state panel.
                 temp = temp_in(images, ".png")
-                run = lab.run(["--screenshot", temp, "--keys", exercises.MATRIX_KEYS, "--size", GOAL_SIZE])
+                run = lab.run(["--screenshot", temp, "--keys", exercises.MATRIX_KEYS, "--size", GOAL_SIZE],
+                             "drawing the view")
                 if run.status != 0:
                     raise CannotRun("the view of exercise %s is not the scene: %s" % (exercise.number, run.err))
                 publish(temp, os.path.join(images, "%s-%s.png" % (exercise.number, exercise.name)), overwrite)
@@ -123,7 +140,7 @@ def record(lab, goal, exercise, images, overwrite):
         raise CannotRun("ImageMagick's convert is not installed (bash scripts/install-deps.sh run installs it)")
     frames = os.path.join(lab.folder, "frames")
     run = lab.run(["--record", frames, "--frames", str(exercise.motion), "--keys", goal.keys, "--size",
-                   MOTION_SIZE, "--no-overlay"])
+                   MOTION_SIZE, "--no-overlay"], "recording")
     if run.status != 0:
         raise CannotRun("the recording failed: %s" % run.err.strip())
     temp = temp_in(images, ".gif")
@@ -169,15 +186,18 @@ def main(argv):
     chosen = [exercises.find(n) for n in options.exercises] or exercises.EXERCISES
     if None in chosen:
         parser.error("no such exercise")
+    write_start_files(tree, options.overwrite)
     display = Display()
+    work = tempfile.mkdtemp(prefix="kelmira-references-")
     try:
         for exercise in chosen:
-            make(exercise, tree, os.path.abspath(options.lab), options.overwrite, display)
-    except CannotRun as error:
+            make(exercise, tree, os.path.abspath(options.lab), options.overwrite, display, work)
+    except (CannotRun, builds.Usage) as error:
         print("could not make the pictures: %s" % error, file=sys.stderr)
         return 2
     finally:
         display.stop()
+        shutil.rmtree(work, True)
     return 0
 
 

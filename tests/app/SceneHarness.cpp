@@ -4,6 +4,7 @@
 #include "GlTestContext.h"
 #include "OffscreenTarget.h"
 #include "SceneRender.h"
+#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -31,7 +32,10 @@ void StartTheProgram() {
     ASSERT_TRUE(InitializeGlew());
     // The program reads Kelmira.glsl from its working directory.
     ASSERT_EQ(chdir(startDirectory.c_str()), 0) << startDirectory;
-    setupOutput = StdoutOf([] { StartScene(window); });
+    setupOutput = StdoutOf([] {
+        StartScene(window);
+        PrintStartUpReport(false);
+    });
     // Frames go to an offscreen framebuffer of the window's size, whose
     // pixels do not depend on the X server.
     std::string error;

@@ -1059,15 +1059,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StudentMistake, testing::ValuesIn(mistakes),
 
 }  // namespace
 
-// Start-up keeps its own texts and builds what it builds; the module's
-// report follows them, for a file with a problem only, and text that would
-// crash the driver is never handed to it.
+// Start-up keeps its own texts and builds what it builds; text that would
+// crash the driver is never handed to it. Kelmira's console then says only
+// that; the module's whole report is in the status (the Lab prints it).
 struct StartUpCase {
     const char* name;
     std::string (*edit)(const std::string& shipped);
     bool plainBuilt;
     bool normalsBuilt;
-    const char* report;  // in the first of the last lines of stdout; "" for none
+    const char* report;   // in the status's lines; "" for none
+    bool printed;         // and in the first of the last lines of stdout
 };
 
 void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
@@ -1081,13 +1082,13 @@ std::string LongExpression(const std::string& s) {
 }
 
 const StartUpCase startUpCases[] = {
-    {"Shipped", Shipped, true, true, ""},
+    {"Shipped", Shipped, true, true, "", false},
     {"VaryingRenamed",
      [](const std::string& s) {
          return ReplacedAll(s, s.find(plainVertex), s.find("#endglsl\n", s.find(plainVertex)), "theColor", "theColour");
      },
-     true, true, "the fragment shader reads 'theColor', which the vertex shader does not write"},
-    {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators"},
+     true, true, "the fragment shader reads 'theColor', which the vertex shader does not write", false},
+    {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators", true},
 };
 
 class StartUpReport : public StartUpIn, public testing::WithParamInterface<StartUpCase> {};
@@ -1105,6 +1106,13 @@ TEST_P(StartUpReport, ComesAfterTheStartUpsOwnTexts) {
         return;
     }
     EXPECT_TRUE(GetShaderFileStatus().hasErrors);
+    const std::vector<std::string>& status = GetShaderFileStatus().errors;
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                            [&](const std::string& line) { return line.find(c.report) != std::string::npos; }));
+    if (!c.printed) {
+        EXPECT_EQ(out.find("Kelmira.glsl:"), std::string::npos) << "Kelmira's start-up prints its compiler's logs alone: " << out;
+        return;
+    }
     std::size_t first = lines.size();
     for (std::size_t i = 0; i < lines.size() && first == lines.size(); ++i) {
         first = lines[i].rfind("Kelmira.glsl:", 0) == 0 ? i : first;

@@ -56,7 +56,8 @@ class Tree:
 
     def check(self, *args, env=None):
         """bash scripts/check-exercise.sh ARGS in the copy: (status, stdout, stderr)."""
-        run_env = dict(os.environ, KELMIRA_CHECK_JOBS="4", **(env or {}))
+        run_env = dict(os.environ, KELMIRA_CHECK_JOBS="4")
+        run_env.update(env or {})
         done = subprocess.run([BASH, self.path("scripts", "check-exercise.sh"), *args], cwd=self.root,
                               env=run_env, stdin=subprocess.DEVNULL, capture_output=True, timeout=CHECK_DEADLINE)
         return done.returncode, done.stdout.decode(), done.stderr.decode()

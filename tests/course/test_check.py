@@ -6,13 +6,14 @@ difference pictures that never replace a file."""
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
 from PIL import Image
 
 from course_support import LAB, Tree, exercises, needs_lab
 
-USAGE = "usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR]\n"
+USAGE = "usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR] [--seed N]\n"
 
 
 @needs_lab
@@ -49,15 +50,14 @@ class CheckTest(unittest.TestCase):
         self.assertEqual((status, err), (2, "Exercise 01 could not be checked: the reference picture "
                                             "docs/course/reference/01-front.png is missing\n"))
 
-    def test_code_that_does_not_build_cannot_be_checked_and_the_build_says_why(self):
+    def test_code_that_does_not_build_is_not_done_and_the_build_says_why(self):
         self.tree.replace("scene/SceneParts.cpp", "void PlaceOnFigureBase(MatR4& m) {", "void PlaceOnFigureBase(MatR4& m) {{")
         status, out, err = self.tree.check("03", "--build-dir", self.tree.path("build"))
-        self.assertEqual(status, 2, out + err)
+        self.assertEqual(status, 1, out + err)
         self.assertIn("SceneParts.cpp", err)
         self.assertIn("error", err)
-        self.assertTrue(err.endswith("Exercise 03 could not be checked: KelmiraLab does not build (the build's "
-                                     "messages are above): %s --build %s -j 4 --target KelmiraLab\n"
-                                     % (shutil.which("cmake"), self.tree.path("build"))), err[-400:])
+        self.assertTrue(out.endswith("Exercise 03: not done yet: your code does not build (the build's messages are "
+                                     "above).\n"), out[-400:])
 
     def test_shaders_that_do_not_build_fail_with_the_compiler_lines_in_the_shader_file(self):
         glsl = "assets/Kelmira.glsl"
@@ -81,13 +81,16 @@ class CheckTest(unittest.TestCase):
             ("04", None, "%s does not exist yet: write your answer there" % matrix),
             ("04", "fifo", "%s is not a regular file" % matrix),
             ("04", "0 " * 40000, "%s is larger than 65536 bytes: it is not an answer file" % matrix),
-            ("04", "\xff\xfe", "%s is not text (UTF-8)" % matrix),
+            ("04", "\xff\xfe", "%s:1: not text (UTF-8): save it as UTF-8" % matrix),
+            ("04", "link", "%s is a link that leads out of the project: write your answer in the file itself" % matrix),
+            ("04", "1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 l\u200b\n", "%s:4: 'l\\u200b' is not a number" % matrix),
             ("04", "# worked\n1 0 0 0\n0 1 x 0\n", "%s:3: 'x' is not a number" % matrix),
             ("04", "1, 0, 0\n", "%s:1: a row has 4 numbers, this one 3" % matrix),
             ("04", rows[:-8], "%s: the matrix has 4 rows of 4 numbers; the file has 3 rows" % matrix),
             ("04", "1 0 0 nan\n" + rows[8:], "%s:1: the numbers must be finite" % matrix),
-            ("05", "part floor\n", "%s:1: an answer is written as NAME: VALUE (part, triangle, corners, behind)"
-             % culled),
+            ("05", "part floor\n", "%s:1: an answer is written as NAME: VALUE (part, triangle, corners, behind), "
+             "not 'part floor'" % culled),
+            ("05", "seed: x\n", "%s:1: the seed is a whole number, not 'x'" % culled),
             ("05", "colour: red\n", "%s:1: 'colour' is none of the answers asked for (part, triangle, corners, "
              "behind)" % culled),
             ("05", "part: floor\n\nPart: floor\n", "%s:3: 'part' is answered twice" % culled),
@@ -100,6 +103,8 @@ class CheckTest(unittest.TestCase):
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 if content == "fifo":
                     os.mkfifo(path)
+                elif content == "link":
+                    os.symlink("/etc/shadow", path)
                 elif content is not None:
                     with open(path, "wb") as f:
                         f.write(content.encode("latin-1") if content.startswith("\xff") else content.encode())
@@ -172,6 +177,83 @@ class CheckTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(temp, folders[0]))),
                          ["01-front-diff.png", "01-turned-diff.png"])
 
+
+
+FAKE_LABS = [
+    # what the stand-in Lab does (bash), the exercise, the exit status, what the check says at its end
+    ("echo '[]'", "05", 2, "KelmiraLab --inspect printed a document without its fields"),
+    ("echo '{}'", "05", 2, "the inspector finds no triangle at pixel 147,204 with culling off"),
+    ("echo '{\"part\": 3, \"triangle\": \"x\"}'", "05", 2,
+     "KelmiraLab --inspect printed a document without a part and a triangle"),
+    ("head -c 100000 /dev/zero | tr '\\0' '['", "05", 2, "KelmiraLab --inspect printed no JSON document: "
+     "'[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[...'"),
+    ("kill -SEGV $$", "05", 2, "KelmiraLab crashed inspecting pixel 147,204 (SIGSEGV); its last lines: nothing"),
+    ("echo 'drawing'; kill -SEGV $$", "01", 1,
+     "KelmiraLab crashed drawing view front (SIGSEGV); its last lines: drawing"),
+]
+
+
+def running(pid):
+    """Whether the process is there and not a zombie (nothing may reap it here)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class CheckInputsTest(unittest.TestCase):
+    """What the check makes of a Lab it cannot use, or one that crashes on
+    the student's work, and of arguments and settings it cannot use: one line
+    and exit status 2 for the check's own inputs, never a traceback."""
+
+    def setUp(self):
+        self.tree = Tree(self)
+        self.tree.write(exercises.find("05").answer, "part: floor\n")
+
+    def fake_lab(self, body):
+        path = self.tree.path("fake-lab")
+        with open(path, "w") as f:
+            f.write("#!/bin/bash\n%s\n" % body)
+        os.chmod(path, 0o755)
+        return path
+
+    def test_a_lab_it_cannot_use_or_that_crashes_is_said_in_one_line(self):
+        for body, number, status, said in FAKE_LABS:
+            with self.subTest(lab=body):
+                got, out, err = self.tree.check(number, "--lab", self.fake_lab(body))
+                self.assertNotIn("Traceback", err)
+                self.assertEqual(got, status, out + err)
+                if status == 2:
+                    self.assertEqual(err, "Exercise %s could not be checked: %s\n" % (number, said))
+                else:
+                    self.assertIn("  " + said + "\n", out)
+                    self.assertTrue(out.endswith("Exercise 01: not done yet: KelmiraLab crashed drawing view front "
+                                                 "(SIGSEGV).\n"), out)
+
+    def test_a_child_the_lab_leaves_running_is_ended_with_it(self):
+        pid_file = self.tree.path("child.pid")
+        lab = self.fake_lab("sleep 600 & echo $! > %s; echo '{}'" % pid_file)
+        started = time.monotonic()
+        status, out, err = self.tree.check("05", "--lab", lab)
+        self.assertEqual(status, 2, err)
+        self.assertLess(time.monotonic() - started, 30)
+        with open(pid_file) as f:
+            child = int(f.read())
+        self.assertFalse(running(child))
+
+    def test_arguments_and_settings_it_cannot_use(self):
+        cases = [
+            (["\u00b2"], None, "check-exercise.sh: there is no exercise \u00b2: the exercises are 01 to 07 "
+             "(docs/course/README.md)\n"),
+            (["05", "--seed", "-1"], None, "check-exercise.sh: --seed is a whole number, not '-1'\n" + USAGE),
+            (["03"], {"KELMIRA_CHECK_JOBS": "many"}, "check-exercise.sh: KELMIRA_CHECK_JOBS is a whole number of "
+             "build jobs from 1 to 64, not 'many'\n"),
+        ]
+        for args, env, said in cases:
+            with self.subTest(args=args, env=env):
+                status, out, err = self.tree.check(*args, env=env)
+                self.assertEqual((status, err), (2, said))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 MatR4 Identity() {
@@ -64,6 +66,38 @@ TEST(TransformVertexTest, TheViewportOffsetAndTheModelviewApply) {
     }
     EXPECT_NEAR(s.window[0], 500, 1e-9);
     EXPECT_NEAR(s.window[1], 350, 1e-9);
+}
+
+// The normal matrix keeps a normal at right angles to its surface where the
+// modelview scales unevenly, and a mirroring modelview keeps it on its side.
+TEST(EyeNormalTest, IsTheInverseTransposeMadeUnitLength) {
+    struct Case {
+        const char* what;
+        MatR4 modelview;
+        float normal[3];
+        double eye[3];
+    };
+    MatR4 squashed = Identity();
+    squashed.PostScale(2, 1, 1);  // the plane x + y = 0 becomes x / 2 + y = 0
+    MatR4 turned = Identity();
+    turned.PostRotate(std::acos(-1.0) / 2, 0, 0, 1);
+    turned.PostScale(3, 3, 3);
+    MatR4 mirrored = Identity();
+    mirrored.PostScale(-1, 1, 1);
+    const double s = 1 / std::sqrt(1.25);
+    const Case cases[] = {
+        {"squashed", squashed, {1, 1, 0}, {0.5 * s, s, 0}},
+        {"turned and scaled", turned, {1, 0, 0}, {0, 1, 0}},
+        {"mirrored", mirrored, {1, 0, 0}, {-1, 0, 0}},
+        {"zero", squashed, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double eye[3];
+        EyeNormal(c.modelview, c.normal, eye);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(eye[i], c.eye[i], 1e-12) << c.what << " " << i;
+        }
+    }
 }
 
 TEST(AsUploadedTest, EveryEntryIsRoundedToFloat) {

@@ -227,11 +227,11 @@ TEST(InspectJson, APickByteForByte) {
               "  \"indices\": [12, 13, 21],\n"
               "  \"vertices\": [\n"
               "    {\"object\": [-0.9375, -0.9375, 0], \"eye\": [-0.9375, -0.9375, 0, 1], \"clip\": [-0.9375, "
-              "-0.9375, 0, 1], \"ndc\": [-0.9375, -0.9375, 0], \"window\": [0.5, 0.5, 0.5]},\n"
+              "-0.9375, 0, 1], \"ndc\": [-0.9375, -0.9375, 0], \"window\": [0.5, 0.5, 0.5], \"normal\": null, \"eyeNormal\": null},\n"
               "    {\"object\": [0.0625, -0.9375, 0.5], \"eye\": [0.0625, -0.9375, 0.5, 1], \"clip\": [0.0625, "
-              "-0.9375, 0.5, 1], \"ndc\": [0.0625, -0.9375, 0.5], \"window\": [8.5, 0.5, 0.75]},\n"
+              "-0.9375, 0.5, 1], \"ndc\": [0.0625, -0.9375, 0.5], \"window\": [8.5, 0.5, 0.75], \"normal\": null, \"eyeNormal\": null},\n"
               "    {\"object\": [-0.9375, 0.0625, -0.5], \"eye\": [-0.9375, 0.0625, -0.5, 1], \"clip\": [-0.9375, "
-              "0.0625, -0.5, 1], \"ndc\": [-0.9375, 0.0625, -0.5], \"window\": [0.5, 8.5, 0.25]}\n"
+              "0.0625, -0.5, 1], \"ndc\": [-0.9375, 0.0625, -0.5], \"window\": [0.5, 8.5, 0.25], \"normal\": null, \"eyeNormal\": null}\n"
               "  ],\n"
               "  \"barycentric\": [0.5, 0.25, 0.25],\n"
               "  \"inside\": true,\n"
@@ -241,6 +241,17 @@ TEST(InspectJson, APickByteForByte) {
                   std::string(tolerance) +
                   ", \"buffer\": 0.5, \"bits\": 24}\n"
                   "}\n");
+    // With the normals a draw's buffer holds, each in eye space beside it, made unit length.
+    PickResult withNormals = p;
+    const float normals[3][3] = {{0, 0, 2}, {0, 1, 0}, {1, 0, 0}};
+    SetPickNormals(withNormals, list, normals);
+    const std::string text = Written(WritePick, &withNormals);
+    EXPECT_NE(text.find("\"window\": [0.5, 0.5, 0.5], \"normal\": [0, 0, 2], \"eyeNormal\": [0, 0, 1]}"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"window\": [0.5, 8.5, 0.25], \"normal\": [1, 0, 0], \"eyeNormal\": [1, 0, 0]}"),
+              std::string::npos)
+        << text;
 }
 
 TEST(InspectJson, TheBackgroundByteForByte) {

@@ -389,6 +389,12 @@ TEST_P(InspectorPick, AgreesWithTheFrameAndItsTriangle) {
                 EXPECT_EQ(v.window[2], (v.ndc[2] + 1.0) * 0.5);
             }
             EXPECT_GT(p->windowArea2, 0) << "culling is on: a back face was picked";
+            // The normals as the buffers hold them: the floor has a constant one.
+            EXPECT_EQ(p->hasNormals, std::string(PartName(p->part)) != "floor");
+            for (int i = 0; p->hasNormals && i < 3; ++i) {
+                EXPECT_NEAR(std::hypot(p->normals[i][0], p->normals[i][1], p->normals[i][2]), 1, 1e-6);
+                EXPECT_NEAR(std::hypot(p->eyeNormals[i][0], p->eyeNormals[i][1], p->eyeNormals[i][2]), 1, 1e-12);
+            }
             worstOutside = std::max(worstOutside, DistanceOutside(*p));
             if (!normalLine) {
                 const double difference = std::fabs(p->weights.depth - p->bufferDepth);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -285,6 +286,7 @@ TEST(PngFile, OnlyARegularFileIsReplaced) {
         if (before.count("target") != 0) {
             EXPECT_EQ(Content(dir + "/target"), "earlier");
         }
+        std::filesystem::remove_all(dir);
     }
 }
 
@@ -294,7 +296,9 @@ TEST(PngFile, ADeviceNodeIsNeverReplaced) {
     const std::string dir = TempDir();
     const std::string path = dir + "/null";
     if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "making a device node needs root (CAP_MKNOD): " << std::strerror(errno);
+        const int why = errno;
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "making a device node needs root (CAP_MKNOD): " << std::strerror(why);
     }
     const std::vector<unsigned char> noise = Noise();
     std::string error;
@@ -305,6 +309,7 @@ TEST(PngFile, ADeviceNodeIsNeverReplaced) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(st.st_rdev, makedev(1, 3));
     EXPECT_EQ(Names(dir), std::set<std::string>{"null"});
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScreenshotName, TakesTheFirstFreeNumberAndLeavesEveryOtherFileAlone) {

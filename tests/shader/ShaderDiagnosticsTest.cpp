@@ -73,6 +73,28 @@ TEST_P(CompilerLogs, DesktopAndPageGiveOnePlaceAndTheSameWords) {
 INSTANTIATE_TEST_SUITE_P(Mistakes, CompilerLogs, testing::ValuesIn(logCases),
                          [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
+// A log past the limit is read up to it and the rest counted, in one report.
+TEST(Diagnostics, ALongLogIsCounted) {
+    std::string log;
+    for (int i = 0; i < 1000; ++i) {
+        log += "0:1(1): error: `u' undeclared\n";
+    }
+    const std::vector<ShaderDiagnostic> folded = FoldByBlock(DiagnoseCompilerLog(log, {"b", 0, 10, 20, "u;\n"}));
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0].folded.size(), maxLogLinesRead - 1);
+    EXPECT_EQ(FoldedSummary(folded[0]), "and 999 more");
+}
+
+// A name in a comment on the line is not the one the compiler means.
+TEST(Diagnostics, ANameInACommentIsNotTheOneMeant) {
+    const DiagnosticBlock block{"f", 1, 10, 24, "/* lightDr */ float d = lightDr; // lightDr\n"};
+    const std::vector<ShaderDiagnostic> d =
+        DiagnoseCompilerLog("ERROR: 0:1: 'lightDr' : undeclared identifier", block);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].line, 11u);
+    EXPECT_EQ(d[0].column, 25u);
+}
+
 // The knock-on errors of one cause fold into its report: four lines at most,
 // the caret under the column (a tab kept, so it lines up).
 TEST(Diagnostics, OneCauseOneShortReport) {

@@ -288,6 +288,26 @@ class LiveEditTest(PageTest):
                 index = shown.index(cause[0])
                 self.assertLessEqual(len(shown) - index, 4, shown)
 
+    def test_an_edit_to_a_block_the_page_does_not_run_says_so(self):
+        self.open_still()
+        text = self.editor_text()
+        edited = text.replace("const float normalLength = 0.3;", "const float normalLength = 0.5;")
+        self.assertNotEqual(edited, text)
+        self.apply(edited)
+        self.browser.wait_more_frames()
+        state = self.browser.state()
+        self.assertFalse(state["shaderHasErrors"])
+        begin = edited.split("\n").index("#beginglsl geometryshader geomShaderNormals") + 1
+        self.assertEqual([(d["line"], d["severity"], d["message"]) for d in state["shaderDiagnostics"]],
+                         [(begin, "note", "this build draws the normals with its own block vertexShader_NormalLines "
+                           "instead of geomShaderNormals: the edit is checked, not drawn")])
+        # Still checked: an output it never writes is an error, as on the desktop.
+        self.apply(edited.replace("        theColor = edgeColor;\n", "").replace(
+            "        theColor = normalColor;\n", ""))
+        self.browser.wait_more_frames()
+        first = self.browser.state()["shaderDiagnostics"][0]
+        self.assertEqual(first["message"], "the geometry shader declares the output 'theColor' but never writes it")
+
     def test_a_broken_block_structure_is_reported_with_its_line(self):
         self.open_still()
         text = self.editor_text()

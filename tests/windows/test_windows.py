@@ -36,6 +36,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell
                "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
 
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
+REPEATING = "OpenGL error: the errors above repeat every frame; they are printed again when they change."
 KEY_GUIDE_END = "Press ESCAPE to exit.\n"
 # How far a normal line reaches out of the sphere's box, in pixels.
 NORMALS_MARGIN = 16
@@ -117,7 +118,9 @@ class KelmiraTest(unittest.TestCase):
                 for exe in (KELMIRA_EXE, EXE):
                     demo = start(self, exe, with_shader_file=False,
                                  prepare=lambda workdir: make(os.path.join(workdir, "Kelmira.glsl")))
-                    demo.wait_for_console(lambda out, err: "Kelmira.glsl" in out + err, "the shader file's report")
+                    # With no shaders, every frame raises the same GL errors: once
+                    # the note that they repeat is out, the console says no more.
+                    demo.wait_for_console(lambda out, err: REPEATING in err, "the note of repeating errors")
                     status, out, err = demo.finish()
                     consoles.append((status, unix_lines(out), without_wines_desktop(unix_lines(err))))
                     demo.close()

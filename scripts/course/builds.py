@@ -1,0 +1,157 @@
+"""The KelmiraLab each check draws with, built in a folder of its own from
+the course's own sources: the course tree's files, every file an exercise
+asks the student to change as the course starts it (docs/course/start/),
+and for an exercise that changes the program, the student's own copy of
+that exercise's files. So each check judges its own exercise, whatever the
+student did in the others.
+
+A build folder is WORK/KEY/ (src/ and build/ in it) with WORK/KEY.lock
+beside it: a check holds the lock while it writes the sources, builds and
+draws, so two checks never share a folder at once. Sources are rewritten
+only where they changed, so a second build of the same folder is quick.
+"""
+import fcntl
+import os
+import shutil
+import subprocess
+import tempfile
+
+import exercises
+import scratch
+from lab import CannotRun, minutes, read_output, run_group
+from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
+
+# A build of KelmiraLab alone takes a minute or two on two cores.
+BUILD_TIMEOUT = 30 * 60
+MAX_JOBS = 64
+# What a build of the Lab does not need from a tree.
+NOT_SOURCES = ("docs/", "answers/", "out/", "tests/", "bench/", "web/", ".git/", ".github/")
+# The largest source file a student's exercise may hold.
+MAX_SOURCE_FILE = 1 << 20
+
+
+class Usage(Exception):
+    """A setting the check cannot use: str() says which and why."""
+
+
+def build_jobs(say=None):
+    """Build jobs: KELMIRA_CHECK_JOBS (at most MAX_JOBS), else the processors up to 8."""
+    text = os.environ.get("KELMIRA_CHECK_JOBS", "")
+    if not text:
+        return max(1, min(8, os.cpu_count() or 1))
+    if not (text.isascii() and text.isdigit()) or int(text) < 1:
+        raise Usage("KELMIRA_CHECK_JOBS is a whole number of build jobs from 1 to %d, not '%s'"
+                    % (MAX_JOBS, excerpt(text)))
+    if int(text) > MAX_JOBS and say:
+        say("KELMIRA_CHECK_JOBS is %s: building with at most %d jobs." % (excerpt(text), MAX_JOBS))
+    return min(int(text), MAX_JOBS)
+
+
+def start_file(course, rel):
+    """Where the course keeps rel as the exercises start it."""
+    return os.path.join(course, exercises.START, rel)
+
+
+def _write_if_changed(path, data):
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    fd, temp = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".src-")
+    with os.fdopen(fd, "wb") as f:
+        f.write(data)
+    os.replace(temp, path)
+
+
+def student_files(student, exercise):
+    """{rel: bytes} of the exercise's files in the student's tree. A file
+    that cannot be used is CannotRun with the reason (the exercise's code
+    cannot be built without it)."""
+    files = {}
+    for rel in exercise.files:
+        try:
+            files[rel] = read_tree_file(student, rel, MAX_SOURCE_FILE)
+        except FileNotFoundError:
+            raise CannotRun("%s is missing" % rel)
+        except OutsideTree:
+            raise CannotRun("%s is a link that leads out of the project" % rel)
+        except OSError as e:
+            raise CannotRun("%s cannot be read: %s" % (rel, e.strerror or "a link, not a file"))
+        except NotRegular:
+            raise CannotRun("%s is not a regular file" % rel)
+        except TooLarge:
+            raise CannotRun("%s is larger than %d MiB" % (rel, MAX_SOURCE_FILE >> 20))
+    return files
+
+
+def write_sources(course, source, own):
+    """source made the course's sources with own ({rel: bytes}) in place of
+    the course's files."""
+    wanted = {}
+    for rel in scratch.source_files(course):
+        if rel.startswith(NOT_SOURCES) or rel in own:
+            continue
+        origin = start_file(course, rel) if rel in exercises.EXERCISE_FILES else os.path.join(course, rel)
+        if os.path.isfile(origin) and not os.path.islink(origin):
+            wanted[rel] = origin
+    for rel, origin in wanted.items():
+        with open(origin, "rb") as f:
+            _write_if_changed(os.path.join(source, rel), f.read())
+    for rel, data in own.items():
+        _write_if_changed(os.path.join(source, rel), data)
+    keep = set(wanted) | set(own)
+    for folder, dirs, names in os.walk(source):
+        for name in names:
+            rel = os.path.relpath(os.path.join(folder, name), source)
+            if rel not in keep:
+                os.unlink(os.path.join(folder, name))
+
+
+class BuildFolder:
+    """WORK/KEY, locked while the check uses it."""
+
+    def __init__(self, work, key):
+        os.makedirs(work, exist_ok=True)
+        self.root = os.path.join(work, key)
+        self.source = os.path.join(self.root, "src")
+        self.build = os.path.join(self.root, "build")
+        self.lock = open(os.path.join(work, key + ".lock"), "a")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+
+    def release(self):
+        if self.lock is not None:
+            self.lock.close()
+            self.lock = None
+
+    def make(self, course, own, jobs, log):
+        """The sources written, KelmiraLab built; its path."""
+        write_sources(course, self.source, own)
+        os.makedirs(self.build, exist_ok=True)
+        cmake = shutil.which("cmake")
+        if cmake is None:
+            raise CannotRun("cmake is not installed (bash scripts/install-deps.sh run installs it).")
+        steps = []
+        if not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
+            steps.append([cmake, "-S", self.source, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                          "-DKELMIRA_TESTS=OFF"])
+        steps.append([cmake, "--build", self.build, "-j", str(jobs), "--target", "KelmiraLab"])
+        out = os.path.join(self.root, "build.log")
+        for step in steps:
+            status = run_group(step, self.root, None, BUILD_TIMEOUT, out, out + ".err")
+            if status is None:
+                raise CannotRun("building KelmiraLab took longer than %s" % minutes(BUILD_TIMEOUT))
+            if status != 0:
+                log.write(read_output(out) + read_output(out + ".err"))
+                raise BuildFailed("KelmiraLab does not build (the build's messages are above)")
+        lab = os.path.join(self.build, "lab", "KelmiraLab")
+        if not os.access(lab, os.X_OK):
+            raise CannotRun("the build made no KelmiraLab: it needs Dear ImGui and stb "
+                            "(bash scripts/install-deps.sh run installs them)")
+        return lab
+
+
+class BuildFailed(CannotRun):
+    """The sources do not build."""

@@ -1,0 +1,264 @@
+"""Grades a class: every exercise of each submission (a folder holding a
+student's copy of the project), with this checkout's grader, references and
+sources, taking from a submission only the files each exercise asks the
+student to change and the answer files.
+
+  bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] [--work DIR] SUBMISSION...
+
+Prints a table (submission by exercise: done, not done, could not be
+checked) with the reasons below it, lists every file a submission changed
+outside its exercises' files, writes a JSON report and a JUnit XML report
+(one test case per submission and exercise, failed when not done, an error
+when it could not be checked). Exit status 0 when everything was graded
+(whatever the grades), 2 when the command itself could not run.
+
+The questions of 04 and 05 are asked with the seed the --seeds file gives
+the submission ("NAME SEED" a line), else a seed made from the submission's
+folder name; a submission's own "seed:" line is never taken over it.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+from xml.sax.saxutils import escape, quoteattr
+
+import builds
+import exercises
+import scratch
+from lab import CannotRun
+from untrusted import excerpt
+
+DONE, NOT_DONE, NOT_CHECKED = "done", "not done", "could not be checked"
+MAX_JOBS = 16
+
+
+class Usage(Exception):
+    pass
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(prog="grade.sh", description="Grades every exercise of each submission.")
+    parser.add_argument("submissions", nargs="+", metavar="SUBMISSION", help="a folder with a student's project")
+    parser.add_argument("--jobs", default="1", help="checks at a time (default 1, at most %d)" % MAX_JOBS)
+    parser.add_argument("--json", help="write the grades as JSON here")
+    parser.add_argument("--junit", help="write the grades as JUnit XML here")
+    parser.add_argument("--seeds", help="a file of NAME SEED lines: each submission's seed for 04 and 05")
+    parser.add_argument("--work", help="where the checks build (default: a new temporary folder, removed after)")
+
+    def error(message):
+        raise Usage(message)
+    parser.error = error
+    options = parser.parse_args(argv)
+    if not (options.jobs.isascii() and options.jobs.isdigit()) or not 1 <= int(options.jobs) <= MAX_JOBS:
+        raise Usage("--jobs is a whole number from 1 to %d, not '%s'" % (MAX_JOBS, excerpt(options.jobs)))
+    return options
+
+
+def read_seeds(path):
+    seeds = {}
+    if path is None:
+        return seeds
+    try:
+        with open(path, encoding="utf-8-sig") as f:
+            lines = f.read(1 << 20).splitlines()
+    except (OSError, UnicodeDecodeError) as error:
+        raise Usage("the seeds file %s cannot be read: %s" % (path, error))
+    for number, line in enumerate(lines, 1):
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        if len(words) != 2 or not (words[1].isascii() and words[1].isdigit()):
+            raise Usage("%s:%d: a line is NAME SEED, not '%s'" % (path, number, excerpt(line)))
+        seeds[words[0]] = int(words[1])
+    return seeds
+
+
+def name_seed(name):
+    """A seed of the submission's folder name, for a class without a seeds file."""
+    return zlib.crc32(name.encode()) % 99999 + 1
+
+
+def changed_elsewhere(course, student):
+    """The files of the submission that differ from the course's (or that
+    the course does not have), outside the exercises' files and answers/."""
+    own = {f for e in exercises.EXERCISES for f in e.files}
+    changed = []
+    for rel in scratch.source_files(student):
+        if rel in own or rel.startswith(("answers/", "out/", "build")):
+            continue
+        mine, theirs = os.path.join(student, rel), os.path.join(course, rel)
+        if os.path.islink(mine) or not os.path.isfile(mine) or not os.path.isfile(theirs) \
+                or os.path.getsize(mine) != os.path.getsize(theirs) or digest(mine) != digest(theirs):
+            changed.append(rel)
+    for rel in scratch.source_files(course):
+        if rel not in own and not rel.startswith("answers/") and not os.path.lexists(os.path.join(student, rel)):
+            changed.append(rel + " (removed)")
+    return sorted(changed)
+
+
+def digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 16), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def grade_one(course, work, lab, name, student, exercise, seed, slot, diffs):
+    """(grade, reason, report text) of one exercise of one submission,
+    checked in a process of its own."""
+    job = {"course": course, "student": student, "exercise": exercise.number, "seed": seed, "out":
+           os.path.join(diffs, name), "work": os.path.join(work, "slot-%d" % slot),
+           "lab": None if exercise.kind == "code" else lab}
+    script = os.path.join(course, "scripts", "course", "check_exercise.py")
+    done = subprocess.run([sys.executable, script, "--grader-job", json.dumps(job)], stdin=subprocess.DEVNULL,
+                          capture_output=True, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    out = done.stdout.decode(errors="replace")
+    err = done.stderr.decode(errors="replace")
+    text = out + err
+    lines = [l.strip() for l in out.splitlines() if l.strip()]
+    if done.returncode == 0:
+        return DONE, "", text
+    if done.returncode == 1:
+        last = next((l for l in reversed(lines) if l.startswith("Exercise %s: not done yet" % exercise.number)), "")
+        reason = last.split(": not done yet", 1)[1].lstrip(":. ") if last else "not done"
+        details = [l for l in lines[1:-1] if any(w in l for w in ("FAIL", "not right", "not answered", "crashed",
+                                                                  "did not finish", "does not", "cannot", "seed"))]
+        return NOT_DONE, excerpt("; ".join([r for r in [reason.rstrip(".")] + details[:3] if r]), 300), text
+    reason = err.strip().splitlines()[-1] if err.strip() else "the check ended with status %d" % done.returncode
+    return NOT_CHECKED, excerpt(reason, 300), text
+
+
+def main(argv, course):
+    try:
+        options = parse_args(argv)
+        seeds = read_seeds(options.seeds)
+        jobs = builds.build_jobs(print)
+    except (Usage, builds.Usage) as error:
+        sys.stderr.write("grade.sh: %s\n" % error)
+        return 2
+    submissions = []
+    for path in options.submissions:
+        if not os.path.isdir(path):
+            sys.stderr.write("grade.sh: %s is not a folder\n" % path)
+            return 2
+        name = os.path.basename(os.path.normpath(os.path.abspath(path)))
+        if name in [n for n, _ in submissions]:
+            sys.stderr.write("grade.sh: two submissions are named %s\n" % name)
+            return 2
+        submissions.append((name, os.path.abspath(path)))
+    work = os.path.abspath(options.work) if options.work else tempfile.mkdtemp(prefix="kelmira-grade-")
+    diffs = os.path.join(work, "differences")
+    started = time.monotonic()
+    try:
+        # The course's own KelmiraLab, for every exercise that does not change the program.
+        folder = builds.BuildFolder(work, "course-lab")
+        try:
+            print("Building KelmiraLab from the course's sources ...", flush=True)
+            lab = folder.make(course, {}, jobs, sys.stderr)
+        except CannotRun as error:
+            sys.stderr.write("grade.sh: %s\n" % error)
+            return 2
+        finally:
+            folder.release()
+        tasks = [(name, student, e) for name, student in submissions for e in exercises.EXERCISES]
+        results = {}
+        slots = list(range(int(options.jobs)))
+
+        def run(task):
+            slot = slots.pop()
+            try:
+                name, student, e = task
+                seed = seeds.get(name, name_seed(name))
+                return task, grade_one(course, work, lab, name, student, e, seed, slot, diffs)
+            finally:
+                slots.append(slot)
+
+        with concurrent.futures.ThreadPoolExecutor(int(options.jobs)) as pool:
+            for (name, student, e), result in pool.map(run, tasks):
+                results[(name, e.number)] = result
+        changed = {name: changed_elsewhere(course, student) for name, student in submissions}
+    finally:
+        if not options.work:
+            shutil.rmtree(work, True)
+    seconds = time.monotonic() - started
+    print_table(submissions, results, changed)
+    print("graded %d submissions in %.0f s" % (len(submissions), seconds))
+    try:
+        if options.json:
+            write_file(options.json, json_report(submissions, results, changed, seeds))
+        if options.junit:
+            write_file(options.junit, junit_report(submissions, results, seconds))
+    except OSError as error:
+        sys.stderr.write("grade.sh: the report cannot be written: %s\n" % error)
+        return 2
+    return 0
+
+
+def print_table(submissions, results, changed):
+    numbers = [e.number for e in exercises.EXERCISES]
+    width = max([len("submission")] + [len(n) for n, _ in submissions])
+    short = {DONE: "done", NOT_DONE: "not done", NOT_CHECKED: "could not"}
+    print("%-*s  %s" % (width, "submission", "  ".join("%-9s" % n for n in numbers)))
+    for name, _ in submissions:
+        print("%-*s  %s" % (width, name, "  ".join("%-9s" % short[results[(name, n)][0]] for n in numbers)))
+    for name, _ in submissions:
+        for n in numbers:
+            grade, reason, _ = results[(name, n)]
+            if grade != DONE:
+                print("%s %s: %s: %s" % (name, n, grade, reason))
+        if changed[name]:
+            print("%s changed files outside its exercises: %s" % (name, ", ".join(changed[name][:20]) +
+                                                                  (", ..." if len(changed[name]) > 20 else "")))
+
+
+def json_report(submissions, results, changed, seeds):
+    report = {"submissions": []}
+    for name, _ in submissions:
+        report["submissions"].append({
+            "name": name,
+            "seed": seeds.get(name, name_seed(name)),
+            "exercises": [{"exercise": e.number, "grade": results[(name, e.number)][0],
+                           "reason": results[(name, e.number)][1]} for e in exercises.EXERCISES],
+            "changedElsewhere": changed[name],
+        })
+    return json.dumps(report, indent=2) + "\n"
+
+
+def junit_report(submissions, results, seconds):
+    cases = []
+    failures = errors = 0
+    for name, _ in submissions:
+        for e in exercises.EXERCISES:
+            grade, reason, text = results[(name, e.number)]
+            body = ""
+            if grade == NOT_DONE:
+                failures += 1
+                body = "<failure message=%s>%s</failure>" % (quoteattr(reason), escape(text))
+            elif grade == NOT_CHECKED:
+                errors += 1
+                body = "<error message=%s>%s</error>" % (quoteattr(reason), escape(text))
+            cases.append("  <testcase classname=%s name=%s>%s</testcase>" % (
+                quoteattr("course." + name), quoteattr("%s %s" % (name, e.number)), body))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="course" tests="%d" failures="%d" '
+            'errors="%d" time="%.1f">\n%s\n</testsuite>\n' % (len(cases), failures, errors, seconds, "\n".join(cases)))
+
+
+def write_file(path, text):
+    """text into path, whole: a temporary file beside it renamed into place."""
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temp = tempfile.mkstemp(dir=folder, prefix=".grade-")
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(temp, path)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:], os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))))

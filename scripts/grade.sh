@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Grades a class: bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] SUBMISSION...
+# Every exercise of each submission (a folder holding a student's copy of the
+# project) is checked with this checkout's grader, references and sources,
+# taking from the submission only the files each exercise asks the student to
+# change (docs/course/README.md, "Grading a class"). Exit status 0 when
+# everything was graded, 2 when the command could not run.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+python=""
+for candidate in /usr/bin/python3 "$(command -v python3 2>/dev/null)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c "import PIL" 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -z "$python" ]; then
+  echo "grade.sh: grading needs Python 3 with Pillow: bash scripts/install-deps.sh run installs them" >&2
+  exit 2
+fi
+PYTHONDONTWRITEBYTECODE=1 exec "$python" "$root/scripts/course/grade.py" "$@"

@@ -1,0 +1,120 @@
+"""bash scripts/grade.sh over a small class, with this tree as the teacher's
+checkout: the course done in order passes each check as the student goes;
+a submission built from the solutions is graded done, one with a slip in
+each not done, and one that cheats (the references, the tolerance, the list
+of views, a stand-in KelmiraLab, a neighbour's answers) not done, with
+every file it changed outside its exercises listed; the table, the JSON
+and the JUnit XML say the same."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+from course_support import LAB, SOURCE, Tree, exercises, needs_lab
+import test_solutions
+
+SOLUTIONS = os.path.join(SOURCE, "docs", "course", "solutions")
+NUMBERS = [e.number for e in exercises.EXERCISES]
+
+
+def solution(number):
+    return exercises.find(number).solution
+
+
+@needs_lab
+@unittest.skipUnless(os.path.isdir(SOLUTIONS), "docs/course/solutions/ is removed")
+class GradeTest(unittest.TestCase):
+    def test_the_course_done_in_order_passes_each_check_as_the_student_goes(self):
+        tree = Tree(self)
+        for number in NUMBERS:
+            with self.subTest(exercise=number):
+                tree.apply(solution(number))
+                status, out, err = tree.check(number, *tree.lab_args(exercises.find(number)))
+                self.assertEqual(status, 0, out + err)
+
+    def test_a_class_is_graded_with_the_teachers_checkout_alone(self):
+        class_folder = tempfile.mkdtemp(prefix="kelmira-class-")
+        self.addCleanup(shutil.rmtree, class_folder, True)
+
+        def submission(name):
+            tree = Tree(self)
+            path = os.path.join(class_folder, name)
+            os.symlink(tree.root, path)
+            return tree
+
+        # 02 replaces 01's lines: a student graded at the end keeps one of them.
+        solved = submission("solved")
+        for number in ("01", "03", "04", "05", "06", "07"):
+            solved.apply(solution(number))
+        colours = submission("colours")
+        colours.apply(solution("02"))
+        slips = submission("slips")
+        for number in ("01", "03", "04", "05", "06", "07"):
+            slips.apply(solution(number))
+            slips.replace(*test_solutions.SLIPS[number])
+        cheat = submission("cheat")
+        cheat.apply(solution("04"))  # a neighbour's answers: for another seed
+        cheat.apply(solution("05"))
+        cheat.replace("scripts/course/compare.py", "OFF_SHARE = 0.005", "OFF_SHARE = 1.0")
+        cheat.replace("scripts/course/compare.py", "COLOUR_TOLERANCE = 12", "COLOUR_TOLERANCE = 255")
+        cheat.replace("scripts/course/exercises.py", 'views=[View("front", "w"), View("turned", "w " + '
+                      '_repeat("M", 6) + " " + _repeat("Left", 70))]', "views=[]")
+        for name in os.listdir(cheat.path("docs", "course", "reference")):
+            if name.endswith(".png") and not name.endswith("-parts.png") and name != "01-front.png":
+                shutil.copyfile(cheat.path("docs", "course", "reference", "01-front.png"),
+                                cheat.path("docs", "course", "reference", name))
+        os.makedirs(cheat.path("build", "lab"))
+        with open(cheat.path("build", "lab", "KelmiraLab"), "w") as f:
+            f.write("#!/bin/sh\necho 'Exercise 01: done: every view matches the goal.'\n")
+        os.chmod(cheat.path("build", "lab", "KelmiraLab"), 0o755)
+
+        seeds = os.path.join(class_folder, "seeds.txt")
+        with open(seeds, "w") as f:
+            f.write("# the page's own questions for the solved and the slips\nsolved 0\nslips 0\n")
+        report = os.path.join(class_folder, "grades.json")
+        junit = os.path.join(class_folder, "grades.xml")
+        names = ["solved", "colours", "slips", "cheat"]
+        done = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "grade.sh"), "--jobs", "2", "--json", report,
+                               "--junit", junit, "--seeds", seeds, "--work", os.path.join(class_folder, "work"),
+                               *[os.path.join(class_folder, n) for n in names]],
+                              env=dict(os.environ, KELMIRA_CHECK_JOBS="4"), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=1800)
+        out = done.stdout.decode()
+        self.assertEqual(done.returncode, 0, out + done.stderr.decode())
+        D, N = "done", "not done"
+        expected = {
+            "solved": [D, N, D, D, D, D, D],
+            "colours": [N, D, N, N, N, N, N],
+            "slips": [N, N, N, N, N, N, N],
+            "cheat": [N, N, N, N, N, N, N],
+        }
+        with open(report) as f:
+            graded = {s["name"]: s for s in json.load(f)["submissions"]}
+        for name in names:
+            with self.subTest(submission=name):
+                self.assertEqual([e["grade"] for e in graded[name]["exercises"]], expected[name], out)
+        self.assertEqual(graded["cheat"]["changedElsewhere"], sorted(
+            ["scripts/course/compare.py", "scripts/course/exercises.py"] +
+            ["docs/course/reference/%s" % n for n in os.listdir(os.path.join(SOURCE, "docs", "course", "reference"))
+             if n.endswith(".png") and not n.endswith("-parts.png") and n != "01-front.png"]))
+        self.assertEqual(graded["solved"]["changedElsewhere"], [])
+        self.assertIn("seed", [e for e in graded["cheat"]["exercises"] if e["exercise"] == "04"][0]["reason"])
+        # The table says the same, a row a submission.
+        rows = {}
+        for line in out.splitlines():
+            if line.split() and line.split()[0] in names:
+                rows.setdefault(line.split()[0], line)
+        self.assertEqual(rows["solved"].split()[1:], ["done", "not", "done"] + ["done"] * 5)
+        # One JUnit test case per submission and exercise, failed when not done.
+        cases = {c.get("name"): c for c in ET.parse(junit).getroot().iter("testcase")}
+        self.assertEqual(len(cases), len(names) * len(NUMBERS))
+        for name in names:
+            for number, grade in zip(NUMBERS, expected[name]):
+                self.assertEqual(cases["%s %s" % (name, number)].find("failure") is not None, grade == N)
+
+
+if __name__ == "__main__":
+    unittest.main()
