@@ -163,12 +163,11 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
     return true;
 }
 
-// One indexed triangle-list draw of the whole mesh, counted and shown to the
-// draw observer; leaves no vertex array bound.
+// One indexed triangle-list draw of the whole mesh, counted; leaves no vertex
+// array bound.
 inline void DrawMesh(GLuint vao, int numElements, GlGeomCounts& counts) {
     glBindVertexArray(vao);
-    ObserveDraw({vao, GL_TRIANGLES, numElements, GL_UNSIGNED_INT, 0});
-    glDrawElements(GL_TRIANGLES, numElements, GL_UNSIGNED_INT, nullptr);
+    DrawIndexed({vao, GL_TRIANGLES, numElements, GL_UNSIGNED_INT, 0});
     ++counts.drawCalls;
     glBindVertexArray(0);
 }

@@ -1,6 +1,7 @@
 #include "IdPass.h"
 
 #include "AppState.h"
+#include "GlDrawObserver.h"
 #include "LabShaders.h"
 #include "PickResult.h"
 
@@ -107,7 +108,7 @@ bool MakeTarget(int width, int height) {
 
 void Draw(const DrawRecord& d) {
     glBindVertexArray(d.vao);
-    glDrawElements(d.mode, d.count, d.type, reinterpret_cast<const void*>(d.offset));
+    DrawIndexed({d.vao, d.mode, d.count, d.type, d.offset});
 }
 
 void UseCulling(bool on) {
@@ -363,6 +364,5 @@ void OutlineTriangle(const DrawList& list, const DrawRecord& d, int primitive, c
     const int first = d.mode == GL_TRIANGLES ? 3 * primitive : primitive;
     const GLenum mode = d.mode == GL_TRIANGLES ? GL_TRIANGLES : GL_TRIANGLE_STRIP;
     glBindVertexArray(d.vao);
-    glDrawElements(mode, 3, d.type,
-                   reinterpret_cast<const void*>(d.offset + static_cast<std::uintptr_t>(first * IndexBytes(d.type))));
+    DrawIndexed({d.vao, mode, 3, d.type, d.offset + static_cast<std::uintptr_t>(first * IndexBytes(d.type))});
 }

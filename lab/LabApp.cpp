@@ -14,12 +14,14 @@
 #include "OffscreenTarget.h"
 #include "Overlay.h"
 #include "PngFile.h"
+#include "Program.h"
 #include "Recording.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 #include "Screenshot.h"
 #include "StartUp.h"
+#include "StateReport.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -98,13 +100,6 @@ void WidenForPanels(GLFWwindow* window) {
     LabFramebufferSizeCallback(window, width, height);
 }
 
-const char* AnimationWords() {
-    if (animSingleStep) {
-        return animRunning ? "single step pending" : "single step stopped";
-    }
-    return animRunning ? "running" : "paused";
-}
-
 // The programs the current normal mode draws with that were not built, in
 // words, and the pronoun for them; null when none is missing.
 struct MissingPrograms {
@@ -130,31 +125,18 @@ void LabGlfwError(int /*error*/, const char* description) {
 
 }  // namespace
 
-GLFWwindow* StartLab(const LabOptions& options) {
-    glfwSetErrorCallback(LabGlfwError);
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn\n");
-        return nullptr;
-    }
-    // Hidden until it has the Lab's size (and for good for a headless picture).
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = CreateDemoWindow();
-    if (window == nullptr) {
-        std::printf("Failed to create GLFW window!\n");
-        glfwTerminate();
-        return nullptr;
-    }
-    glfwSetWindowTitle(window, "Kelmira Lab");
-    glfwMakeContextCurrent(window);
-    if (!InitializeGlew()) {
-        std::printf("Failed to initialize GLEW!.\n");
-        glfwTerminate();
-        return nullptr;
-    }
-    lab.window = window;
+namespace {
 
-    PrintBannerAndKeyGuide();
-    StartScene(window);
+// The options the Lab is starting with, for its parts of the skeleton.
+const LabOptions* starting = nullptr;
+
+// Hidden until it has the Lab's size (and for good for a headless picture).
+void HiddenWindow() { glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); }
+
+// After StartScene: the Lab's callbacks and panels.
+void StartLabParts(GLFWwindow* window) {
+    const LabOptions& options = *starting;
+    lab.window = window;
     // Which file that was, or where there was none: the Lab may be started
     // from any folder.
     std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
@@ -167,8 +149,26 @@ GLFWwindow* StartLab(const LabOptions& options) {
         ToggleOverlay();
     }
     lab.panelColumn = overlay && options.overlay;
-    if (options.headless) {
-        return window;  // DrawOffscreen lays the picture out
+}
+
+}  // namespace
+
+const ProgramParts labParts = {"Kelmira Lab",
+                               LabGlfwError,
+                               "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn",
+                               HiddenWindow,
+                               nullptr,
+                               nullptr,
+                               StartLabParts,
+                               LabFrame,
+                               LabKeyCallback};
+
+GLFWwindow* StartLab(const LabOptions& options) {
+    starting = &options;
+    GLFWwindow* window = StartProgram(labParts);
+    starting = nullptr;
+    if (window == nullptr || options.headless) {
+        return window;  // headless: DrawOffscreen lays the picture out
     }
     if (lab.panelColumn) {
         WidenForPanels(window);
@@ -198,7 +198,7 @@ void RequestScreenshot() {
     }
 }
 
-void RunLabLoop(GLFWwindow* window) { RunFrames(window, LabFrame); }
+void RunLabLoop(GLFWwindow* window) { RunProgram(window, labParts); }
 
 bool DrawOffscreen(GLFWwindow* window, int width, int height) {
     const int targetWidth = width + (lab.panelColumn ? panelColumnWidth : 0);
@@ -328,10 +328,7 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         return 1;
     }
     // Each key pressed and released, through the window's own key callback.
-    for (const LabKey& k : options.keys) {
-        LabKeyCallback(window, k.key, 0, GLFW_PRESS, k.mods);
-        LabKeyCallback(window, k.key, 0, GLFW_RELEASE, k.mods);
-    }
+    PressKeys(window, labParts, options.keys);
     const FrameInspection last = LastFrameInspection(options);
     if (options.inspect) {
         OpenInspectorPanel();  // the picture shows the pick as the window would
@@ -439,17 +436,10 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     return 0;
 }
 
-void PrintLabState() {
-    std::printf(
-        "Kelmira Lab state: resolution %d, normal mode %d, wireframe %s, culling %s, animation %s, "
-        "step %.17g, phase %.17g, azimuth %.2f deg, elevation %.2f deg\n",
-        meshResolution, normalMode, wireframeOn ? "on" : "off", cullBackFacesOn ? "on" : "off", AnimationWords(),
-        animStep, animPhase, ShownDegrees(azimuthAngle), ShownDegrees(elevationAngle));
-}
+void PrintLabState() { std::printf("Kelmira Lab state: %s\n", StateText(CurrentState()).c_str()); }
 
 void StopLab() {
     ShutdownOverlay();
-    ReleaseScene();
-    glfwTerminate();
+    StopProgram();
     lab.window = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "Inspector.h"
 #include "KeyControls.h"
 #include "LabApp.h"
+#include "LabKeys.h"
 #include "OrbitDrag.h"
 #include "Overlay.h"
 
@@ -80,6 +81,20 @@ bool PickUnderPointer(int mods) {
 
 }  // namespace
 
+void RunLabKey(LabKeyAction action) {
+    switch (action) {
+        case LabKeyAction::ToggleOverlay:
+            ToggleOverlay();
+            break;
+        case LabKeyAction::ToggleInspecting:
+            ToggleInspecting();
+            break;
+        case LabKeyAction::Screenshot:
+            RequestScreenshot();
+            break;
+    }
+}
+
 void InstallLabCallbacks(GLFWwindow* window) {
     glfwGetWindowSize(window, &input.windowWidth, &input.windowHeight);
     glfwGetFramebufferSize(window, &input.framebufferWidth, &input.framebufferHeight);
@@ -105,16 +120,9 @@ void LabFramebufferSize(int& width, int& height) {
 
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     OverlayOnKey(window, key, scancode, action, mods);
-    if (key == GLFW_KEY_F1 || key == GLFW_KEY_F2 || key == GLFW_KEY_F12) {
-        if (action == GLFW_PRESS && key == GLFW_KEY_F1) {
-            ToggleOverlay();
-        } else if (action == GLFW_PRESS && key == GLFW_KEY_F2) {
-            ToggleInspecting();
-        } else if (action != GLFW_RELEASE && key == GLFW_KEY_F12) {
-            // A repeat too: GLFW reports presses closer together than 20 ms
-            // as repeats, and each press is a picture. Held, F12 repeats its
-            // effect as every key of the scene does.
-            RequestScreenshot();
+    if (const LabKeyRow* row = FindLabKey(key)) {
+        if (action == GLFW_PRESS || (action == GLFW_REPEAT && row->repeats)) {
+            RunLabKey(row->action);
         }
         return;
     }

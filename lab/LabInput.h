@@ -1,4 +1,4 @@
-// The Lab's GLFW input callbacks: F1, F2 and F12 for the Lab, every other
+// The Lab's GLFW input callbacks: the Lab's own keys (LabKeys.h), every other
 // key to the program's KeyCallback (unless the overlay is taking the keys),
 // the pointer to the overlay, a left press on the scene in inspect mode (or
 // with Ctrl, which starts it) to the frame inspector as a pick, and
@@ -9,7 +9,12 @@
 // exactly as the same arrow presses would.
 #pragma once
 
+#include "LabKeys.h"
+
 struct GLFWwindow;
+
+// What a key of the Lab's table does, as its press does it (a panel's control too).
+void RunLabKey(LabKeyAction action);
 
 // Replaces the key and framebuffer-size callbacks StartScene installed (a
 // new size lays the Lab out again, LayOutLab) and adds the pointer's.

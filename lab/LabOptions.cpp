@@ -1,11 +1,9 @@
 #include "LabOptions.h"
 
-#include "KeyControls.h"
+#include "LabKeys.h"
 #include "Recording.h"
 
-#define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
-#include <GLFW/glfw3.h>
-
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,54 +28,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 }  // namespace
-
-bool ParseKeyName(const std::string& name, LabKey& key) {
-    for (const KeyRow& row : Keys()) {
-        if (name == row.name) {
-            key = {row.key, row.shift == ShiftRule::With ? GLFW_MOD_SHIFT : 0};
-            return true;
-        }
-    }
-    // Any other letter is that key, upper case with Shift ("R" is Shift+r),
-    // the keys the program ignores included.
-    if (name.size() != 1) {
-        return false;
-    }
-    const char c = name[0];
-    if (c >= 'a' && c <= 'z') {
-        key = {GLFW_KEY_A + (c - 'a'), 0};
-        return true;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        key = {GLFW_KEY_A + (c - 'A'), GLFW_MOD_SHIFT};
-        return true;
-    }
-    return false;
-}
-
-bool ParseKeyList(const std::string& text, std::vector<LabKey>& keys, std::string& error) {
-    keys.clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        if (text[start] == ' ') {
-            ++start;
-            continue;
-        }
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string name = text.substr(start, end - start);
-        LabKey key{};
-        if (!ParseKeyName(name, key)) {
-            error = "unknown key name '" + name + "' in --keys";
-            return false;
-        }
-        keys.push_back(key);
-        start = end;
-    }
-    return true;
-}
 
 LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error) {
     options = LabOptions();
@@ -155,7 +105,8 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             }
             options.recordDir = value;
         } else if (arg == "--keys") {
-            if (!ParseKeyList(value, options.keys, error)) {
+            if (!ParseKeyList(value, options.keys, error, LabKeyByName)) {
+                error += " in --keys";
                 return LabCommand::Error;
             }
         } else if (arg == "--frames") {
@@ -220,22 +171,32 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
     return LabCommand::Run;
 }
 
-const char* LabUsage() {
-    return "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y | --part-map MAP.png]\n"
+namespace {
+
+std::string UsageWithLabKeys() {
+    std::string keys;
+    for (const LabKeyRow& row : LabKeys()) {
+        std::string name = row.name;
+        name.resize(std::max<std::size_t>(name.size() + 1, 5), ' ');
+        keys += "  " + name + row.does + "\n";
+    }
+    std::string text = "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y | --part-map MAP.png]\n"
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --help\n"
            "\n"
-           "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (F1 hides\n"
-           "them, F2 inspects the frame, F12 saves a screenshot of the scene, the left mouse button turns\n"
-           "the view; in inspect mode, or with Ctrl, a click on the scene picks its triangle).\n"
+           "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (the left\n"
+           "mouse button turns the view; in inspect mode, or with Ctrl, a click on the scene picks its\n"
+           "triangle). The Lab's own keys, which --keys takes too:\n"
+           "@LABKEYS@"
            "\n"
            "  --screenshot FILE.png  draw without showing a window, write the picture to FILE.png, exit;\n"
            "                         an existing FILE.png is left as it is (exit status 1), and the\n"
            "                         picture takes the name only once it is written whole\n"
            "  --keys \"KEYS\"          keys applied before the first frame, separated by spaces: a letter\n"
            "                         is that key (upper case with Shift: \"M\" is Shift+m), and Left,\n"
-           "                         Right, Up, Down are the arrows; for example \"w n n M M Left\"\n"
+           "                         Right, Up, Down are the arrows, and the Lab's keys by name; for\n"
+           "                         example \"w n n M M Left\"\n"
            "  --frames N             frames drawn before the picture is taken (default 1); the\n"
            "                         animation advances one step per frame\n"
            "  --size WxH             the scene's size in pixels (default 800x600); the panels add a\n"
@@ -265,22 +226,13 @@ const char* LabUsage() {
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"
            "without the shader program its normal mode draws with, or when no window and GL could be\n"
            "had (no display), for the window as for a picture; 2 for a bad argument.\n";
+    text.replace(text.find("@LABKEYS@"), 9, keys);
+    return text;
 }
 
-bool ParseWholeNumber(const std::string& text, int min, int max, int& value) {
-    if (text.empty() || text.size() > 9) {
-        return false;
-    }
-    long v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < min || v > max) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
+}  // namespace
+
+const char* LabUsage() {
+    static const std::string usage = UsageWithLabKeys();
+    return usage.c_str();
 }

@@ -10,19 +10,17 @@
 //                                    every frame as DIR/frame-0001.png, ... (Recording.h)
 //   KelmiraLab --help
 //
-// Key names: a single letter is that key, upper case meaning with Shift
-// ("M" = Shift+m); Left, Right, Up and Down are the arrows.
+// Key names (KeyNames.h): a single letter is that key, upper case meaning
+// with Shift ("M" = Shift+m); Left, Right, Up and Down are the arrows; F1, F2
+// and F12 the Lab's own keys (LabKeys.h).
 #pragma once
+
+#include "KeyNames.h"
 
 #include <string>
 #include <vector>
 
-// One key press as GLFW reports it: a GLFW_KEY_* code and GLFW_MOD_* bits.
-struct LabKey {
-    int key;
-    int mods;
-    bool operator==(const LabKey& o) const { return key == o.key && mods == o.mods; }
-};
+using LabKey = KeyPress;
 
 struct LabOptions {
     bool headless = false;       // --screenshot, --record, --list-draws, --inspect or --part-map given
@@ -55,20 +53,12 @@ enum class LabCommand {
     Error,  // print the error and LabUsage() on standard error, exit 2
 };
 
-constexpr int maxLabFrames = 100000;
-constexpr int maxLabPictureSide = 8192;
+constexpr int maxLabFrames = maxScriptedFrames;
+constexpr int maxLabPictureSide = maxPictureSide;
 constexpr int maxLabDraws = 1000000;
 
 // argv[0] is the program name. On Error, `error` says which argument is wrong.
 LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error);
 
-// "M" -> Shift+m, "Left" -> the left arrow; false for any other name.
-bool ParseKeyName(const std::string& name, LabKey& key);
-
-// Space-separated key names; false (with the bad name in `error`) if one is unknown.
-bool ParseKeyList(const std::string& text, std::vector<LabKey>& keys, std::string& error);
-
 const char* LabUsage();
 
-// Digits only, no sign, within [min, max]: the numbers of the options.
-bool ParseWholeNumber(const std::string& text, int min, int max, int& value);

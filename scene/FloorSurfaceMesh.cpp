@@ -43,14 +43,13 @@ void Upload(GLuint vao, GLuint vbo, GLuint ebo, Clock::time_point start, GlGeomC
 }
 
 // n strips of `length` indices each from the bound `vao`, one draw call per
-// strip, each shown to the draw observer.
+// strip.
 int DrawStrips(GLuint vao, int n, int length, GlGeomCounts& counts) {
     const std::size_t stripBytes = static_cast<std::size_t>(length) * sizeof(GLuint);
     int calls = 0;
     for (int i = 0; i < n; ++i) {
         const std::size_t offset = stripBytes * static_cast<std::size_t>(i);
-        ObserveDraw({vao, GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT, offset});
-        glDrawElements(GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+        DrawIndexed({vao, GL_TRIANGLE_STRIP, length, GL_UNSIGNED_INT, offset});
         ++calls;
     }
     counts.drawCalls += calls;

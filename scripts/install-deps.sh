@@ -18,8 +18,9 @@ run_packages=(
   libgl1-mesa-dri libglx-mesa0 xvfb xauth
   # the tour's key presses and screenshots
   xdotool imagemagick
-  # the course's checks (scripts/check-exercise.sh): Python with Pillow
-  python3 python3-pil
+  # the course's checks (scripts/check-exercise.sh): Python with Pillow; GNU
+  # patch for a solution whose context the table's new rows moved
+  python3 python3-pil patch
 )
 # Only the tests and benchmarks.
 test_packages=(

@@ -1,23 +1,22 @@
 # Sourced by the scripts: start_xvfb starts a virtual X server on a free
 # display number and exports DISPLAY; stop_xvfb ends it. Callers install
-# `trap stop_xvfb EXIT` so it stops whatever happens.
+# `trap stop_xvfb EXIT` so it stops whatever happens. The server is started
+# by scripts/xvfb.py, as the Python tests and scripts start theirs.
 
 XVFB_PID=""
+XVFB_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 start_xvfb() {
-  local fifo dir
+  local fifo dir num
   dir=$(mktemp -d)
-  fifo="$dir/displayfd"
+  fifo="$dir/display"
   mkfifo "$fifo"
-  # -displayfd: the server picks a free display number and writes it back.
-  # -noreset: without it the server resets each time its last client leaves,
-  # and a client that connects during the reset is refused.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  python3 "$XVFB_SCRIPTS/xvfb.py" >"$fifo" </dev/null &
   XVFB_PID=$!
-  local num
-  if ! read -r -t 60 num <"$fifo"; then
+  if ! read -r -t 60 num <"$fifo" || [ -z "$num" ]; then
     echo "Xvfb did not start" >&2
     rm -rf "$dir"
+    stop_xvfb
     return 1
   fi
   rm -rf "$dir"

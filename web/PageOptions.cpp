@@ -44,12 +44,12 @@ bool ParseOne(std::string_view name, const std::string& value, PageOptions& opti
     if (name == "keys") {
         std::string keyError;
         if (!ParseKeyList(value, options.keys, keyError)) {
-            error = keyError.substr(0, keyError.find(" in --keys")) + " in keys";
+            error = keyError + " in keys";
             return false;
         }
     } else if (name == "frames") {
-        if (!ParseWholeNumber(value, 1, maxLabFrames, options.frames)) {
-            error = "frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
+        if (!ParseWholeNumber(value, 1, maxScriptedFrames, options.frames)) {
+            error = "frames needs a whole number from 1 to " + std::to_string(maxScriptedFrames) + ", not '" + value + "'";
             return false;
         }
     } else if (name == "overlay") {
@@ -67,9 +67,9 @@ bool ParseOne(std::string_view name, const std::string& value, PageOptions& opti
     } else if (name == "size") {
         const std::size_t x = value.find('x');
         if (x == std::string::npos ||
-            !ParseWholeNumber(value.substr(0, x), 1, maxLabPictureSide, options.width) ||
-            !ParseWholeNumber(value.substr(x + 1), 1, maxLabPictureSide, options.height)) {
-            error = "size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" +
+            !ParseWholeNumber(value.substr(0, x), 1, maxPictureSide, options.width) ||
+            !ParseWholeNumber(value.substr(x + 1), 1, maxPictureSide, options.height)) {
+            error = "size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxPictureSide) + ", not '" +
                 value + "'";
             return false;
         }

@@ -13,14 +13,14 @@
 // URL-encoded ('+' or %20 between key names).
 #pragma once
 
-#include "LabOptions.h"
+#include "KeyNames.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct PageOptions {
-    std::vector<LabKey> keys;
+    std::vector<KeyPress> keys;
     int frames = 0;  // 0: draw until the page goes
     bool overlay = true;
     bool barycentricWireframe = false;

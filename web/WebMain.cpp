@@ -1,6 +1,7 @@
-// Kelmira in the browser: the page's entry point. It starts as Kelmira's
-// main does (window, GLEW, banner and key guide, StartScene), applies the
-// address's keys, and hands the frame loop to the browser. The page's
+// Kelmira in the browser: the page's entry point. It starts on the programs'
+// skeleton (Program.h) as Kelmira does, with its own parts (an opaque canvas,
+// WebGL2's stand-ins), applies the address's keys, and hands the frame loop
+// to the browser. The page's
 // controls call the functions exported below, which call what the keys call.
 #include "AppState.h"
 #include "Camera.h"
@@ -11,6 +12,7 @@
 #include "PageJson.h"
 #include "PageOptions.h"
 #include "PagePrograms.h"
+#include "Program.h"
 #include "SceneParts.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
@@ -18,6 +20,7 @@
 #include "ShaderReload.h"
 #include "ShaderSourceFile.h"
 #include "StartUp.h"
+#include "StateReport.h"
 #include "WebGl.h"
 
 #include <GLFW/glfw3.h>
@@ -58,13 +61,6 @@ EM_JS(void, TellPage, (const char* what), {
     if (Module.kelmiraEvent) Module.kelmiraEvent(UTF8ToString(what));
 });
 // clang-format on
-
-const char* AnimationWords() {
-    if (animSingleStep) {
-        return animRunning ? "single step pending" : "single step stopped";
-    }
-    return animRunning ? "running" : "paused";
-}
 
 void AppendMatrix(std::string& out, const MatR4& m) {
     float columns[16];
@@ -152,6 +148,22 @@ bool WriteShaderFile(const char* text) {
     return true;
 }
 
+// The page's parts of the program skeleton (Program.h).
+// The canvas is opaque, as a window is: the frame's transparent black clear
+// shows black whatever lies under the canvas.
+void OpaqueCanvas() { glfwWindowHint(GLFW_ALPHA_BITS, 0); }
+// WebGL2 is the context it gets: no GL version to ask again for.
+GLFWwindow* CanvasWindow() { return glfwCreateWindow(800, 600, "Kelmira Demo", nullptr, nullptr); }
+// WebGL2's stand-ins for what the desktop calls, and the normals program's blocks.
+void UseWebGl() {
+    InstallWebGlShims(page.options.barycentricWireframe);
+    UseNormalsProgramBlocks(pageNormalsBlocks);
+}
+void Frame();
+void PageAfterScene(GLFWwindow*);
+const ProgramParts pageParts = {"Kelmira Demo", nullptr, nullptr, OpaqueCanvas, CanvasWindow, UseWebGl, PageAfterScene,
+                                Frame, KeyCallback};
+
 void PressKey(int key, int mods) {
     if (page.closed) {
         return;
@@ -159,7 +171,6 @@ void PressKey(int key, int mods) {
     KeyCallback(page.window, key, 0, GLFW_PRESS, mods);
     KeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
 }
-
 void Stop(const char* why) {
     page.stopped = true;
     emscripten_cancel_main_loop();
@@ -254,20 +265,8 @@ EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderFrame(); }
 // tables) and the shader file's status as JSON, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     std::string& out = page.json;
-    out = "{\"resolution\":" + std::to_string(meshResolution);
-    out += ",\"normalMode\":" + std::to_string(normalMode);
-    out += wireframeOn ? ",\"wireframe\":true" : ",\"wireframe\":false";
-    out += cullBackFacesOn ? ",\"culling\":true" : ",\"culling\":false";
-    out += ",\"animation\":";
-    AppendJsonString(out, AnimationWords());
-    out += ",\"step\":";
-    AppendJsonNumber(out, animStep);
-    out += ",\"phase\":";
-    AppendJsonNumber(out, animPhase);
-    out += ",\"azimuth\":";
-    AppendJsonNumber(out, azimuthAngle);
-    out += ",\"elevation\":";
-    AppendJsonNumber(out, elevationAngle);
+    out = "{";
+    AppendStateJson(out, CurrentState());
     out += ",\"framesDrawn\":" + std::to_string(page.framesDrawn);
     out += ",\"firstFrameTime\":";
     AppendJsonNumber(out, page.firstFrameTime);
@@ -307,6 +306,18 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
 
 }  // extern "C"
 
+namespace {
+
+// After StartScene: the start-up report, then the address's framebuffer size.
+void PageAfterScene(GLFWwindow* /*window*/) {
+    PrintStartUpReport(true);  // after every text of start-up's own
+    if (page.options.width > 0) {
+        kelmira_set_framebuffer(page.options.width, page.options.height);
+    }
+}
+
+}  // namespace
+
 // argv[1] is the page's location.search.
 int main(int argc, char** argv) {
     if (!ParsePageQuery(argc > 1 ? argv[1] : "", page.options, page.optionsError)) {
@@ -315,33 +326,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    glfwSetErrorCallback(ErrorCallback);
-    glfwInit();
-    // The canvas is opaque, as a window is: the frame's transparent black
-    // clear shows black whatever lies under the canvas.
-    glfwWindowHint(GLFW_ALPHA_BITS, 0);
-    page.window = glfwCreateWindow(800, 600, "Kelmira Demo", nullptr, nullptr);
+    page.window = StartProgram(pageParts);
     if (page.window == nullptr) {
-        std::printf("Failed to create GLFW window!\n");
         TellPage("no-webgl2");
         return -1;
     }
-    glfwMakeContextCurrent(page.window);
-    if (!InitializeGlew()) {
-        std::printf("Failed to initialize GLEW!.\n");
-        TellPage("no-webgl2");
-        return -1;
-    }
-    InstallWebGlShims(page.options.barycentricWireframe);
-    UseNormalsProgramBlocks(pageNormalsBlocks);
-
-    PrintBannerAndKeyGuide();
-    StartScene(page.window);
-    PrintStartUpReport(true);  // after every text of start-up's own
-    if (page.options.width > 0) {
-        kelmira_set_framebuffer(page.options.width, page.options.height);
-    }
-    for (const LabKey& k : page.options.keys) {
+    for (const KeyPress& k : page.options.keys) {
         PressKey(k.key, k.mods);
     }
     TellPage("started");

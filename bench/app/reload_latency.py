@@ -40,6 +40,8 @@ from PIL import ImageGrab
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SHIPPED = os.path.join(ROOT, "assets", "Kelmira.glsl")
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
 RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt."
 DEADLINE = 30.0
 
@@ -66,13 +68,8 @@ class Run:
     """One program run on a private Xvfb, its stdout lines stamped on arrival."""
 
     def __init__(self, exe):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            self.display = ":" + f.readline().strip()
+        self.xvfb = XServer()
+        self.display = self.xvfb.display
         self.env = dict(os.environ, DISPLAY=self.display)
         self.workdir = tempfile.mkdtemp(prefix="kelmira-latency-")
         self.path = os.path.join(self.workdir, "Kelmira.glsl")
@@ -119,8 +116,7 @@ class Run:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=DEADLINE)
+        self.xvfb.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 

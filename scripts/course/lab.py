@@ -13,19 +13,21 @@ too long; the exercise is not done).
 import json
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
 from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
+
 # Longest a single Lab run may take. A view takes a second or two; a Lab
 # that takes a minute is in an endless loop.
 LAB_TIMEOUT = 60
-XVFB_TIMEOUT = 60
 # Runs of the Lab that an X display refused, before the check gives up.
 DISPLAY_ATTEMPTS = 5
 # The most of the Lab's standard output and error the check reads.
@@ -122,32 +124,18 @@ class Display:
         self.env = dict(os.environ)
         if self.env.get("DISPLAY"):
             return
-        xvfb = shutil.which("Xvfb")
-        if xvfb is None:
+        if shutil.which("Xvfb") is None:
             raise CannotRun("there is no X display (DISPLAY is not set) and no Xvfb to start one "
                             "(bash scripts/install-deps.sh run installs it).")
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       start_new_session=True)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            # It writes its display's number once it is ready.
-            ready, _, _ = select.select([f], [], [], XVFB_TIMEOUT)
-            number = f.readline().strip() if ready else ""
-        if not number.isdigit():
-            self.stop()
+        try:
+            self.server = XServer()
+        except RuntimeError:
             raise CannotRun("Xvfb did not start.")
-        self.env["DISPLAY"] = ":" + number
+        self.env["DISPLAY"] = self.server.display
 
     def stop(self):
         if self.server is not None:
-            try:
-                os.killpg(self.server.pid, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
-            self.server.wait()
+            self.server.stop()
             self.server = None
 
 

@@ -44,4 +44,19 @@ def apply_patch(folder, patch, reverse=False):
     # The folder is a tree of its own, even inside another git checkout.
     env = dict(os.environ, GIT_CEILING_DIRECTORIES=os.path.dirname(os.path.abspath(folder)))
     done = subprocess.run(args, cwd=folder, env=env, capture_output=True, timeout=120)
-    return None if done.returncode == 0 else done.stderr.decode(errors="replace").strip()
+    if done.returncode == 0:
+        return None
+    error = done.stderr.decode(errors="replace").strip()
+    # A solution's context may have moved: a teacher's rows added after the
+    # table's last one, a placement added beside the solution's. GNU patch
+    # takes it with the lines next to the change, after a dry run that shows
+    # it applies whole, so nothing is applied in part.
+    if shutil.which("patch") is None:
+        return error
+    fuzzy = ["patch", "-p1", "--forward", "--fuzz=3", "--no-backup-if-mismatch", "--reject-file=-", "--batch",
+             "--silent"] + (["--reverse"] if reverse else []) + ["-i", os.path.abspath(patch)]
+    for step in (fuzzy + ["--dry-run"], fuzzy):
+        done = subprocess.run(step, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        if done.returncode != 0:
+            return error
+    return None

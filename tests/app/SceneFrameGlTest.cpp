@@ -87,15 +87,16 @@ TEST_F(SceneTest, FloorAndSurfaceAreDrawnOneStripPerCallAtTheirByteOffsets) {
                 EXPECT_EQ(offsets[static_cast<std::size_t>(i)], e.stride * static_cast<std::uintptr_t>(i));
             }
         }
-        std::size_t figureDraws = 0;
+        std::size_t otherDraws = 0;
         for (const DrawCall& d : spy.log.draws) {
-            figureDraws += (d.vao != floorVao && d.vao != surfaceVao) ? 1 : 0;
+            otherDraws += (d.vao != floorVao && d.vao != surfaceVao) ? 1 : 0;
         }
-        std::size_t figureParts = 0;
+        std::size_t otherParts = 0;
         for (const ScenePart& part : SceneParts()) {
-            figureParts += part.group == SceneGroup::Figure ? 1 : 0;
+            const std::string mesh = part.mesh->name;
+            otherParts += (mesh != "floor" && mesh != "surface" && (part.passes & plainPass) != 0) ? 1 : 0;
         }
-        EXPECT_EQ(figureDraws, figureParts) << "one draw of each part of the figure";
+        EXPECT_EQ(otherDraws, otherParts) << "one draw of each part of the other meshes";
     }
 }
 

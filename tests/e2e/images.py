@@ -6,10 +6,16 @@ import subprocess
 from PIL import ImageChops, ImageMath
 
 # Pixel classes, as ImageMath expressions over the channels r, g and b. The
-# plain program shades each object's colour by at most 1, so no lit surface
-# reaches the yellow or white of the normals program's lines.
-NORMAL_LINE = "(r > 180) & (g > 180) & (b < 90)"           # yellow
-EDGE_LINE = "(r > 200) & (g > 200) & (b > 200)"            # white
+# normals program draws its lines in constant colours, unshaded: the normals
+# pure yellow, the triangles' edges pure white. The plain program shades every
+# part's colour by 0.3 + 0.7 diffuse, which reaches the full colour only where
+# a surface faces the light to within a few degrees, so even a yellow or white
+# part gives these classes a few pixels at most.
+NORMAL_LINE = "(r > 250) & (g > 250) & (b < 5)"            # yellow
+EDGE_LINE = "(r > 250) & (g > 250) & (b > 250)"            # white
+# Pixels of NORMAL_LINE that mean the normals are drawn: far fewer than any
+# normal mode draws (hundreds), far more than a fully lit yellow part's spot.
+NORMALS_SEEN = 50
 
 # The parts' colours, as the program's scene table has them: the program
 # that prints it (tests/support/SceneTableJson.cpp) runs the real table.

@@ -22,12 +22,16 @@ know where the program is:
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 from PIL import ImageGrab
 
-from images import NORMAL_LINE, count, identical
+from images import NORMAL_LINE, NORMALS_SEEN, count, identical
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
 
 EXE = os.environ["KELMIRA_EXE"]
 SHIPPED_GLSL = os.environ["KELMIRA_GLSL"]
@@ -106,32 +110,9 @@ class Settling:
                 "thread waited %d times" % (seconds, switches - self.since[1]))
 
 
-class XServer:
-    """A private Xvfb; autorepeat=False turns off the server's key repeat, so
-    that a key held down gives one press however long it is held."""
-
-    def __init__(self, autorepeat=True):
-        read_fd, write_fd = os.pipe()
-        options = [] if autorepeat else ["-r"]
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             *options],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=DEADLINE)
-
-
 def normals_shown(picture):
-    return count(picture, NORMAL_LINE) > 0
+    """Whether the picture shows a normal mode's lines (images.NORMALS_SEEN)."""
+    return count(picture, NORMAL_LINE) > NORMALS_SEEN
 
 
 def _is_normal_mode_key(name):
@@ -293,8 +274,7 @@ class Demo:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        if self.x.proc.poll() is None:
-            self.x.stop()
+        self.x.stop()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 

@@ -6,7 +6,7 @@ import unittest
 
 from images import (CYLINDER, EDGE_LINE, NORMAL_LINE, count, differing_fraction, differing_pixels,
                     identical, lit_fraction)
-from kelmira_e2e import Demo
+from kelmira_e2e import Demo, normals_shown
 
 SAME = 0.002       # at most this fraction of pixels may differ in "the same picture"
 CHANGED = 0.003    # at least this fraction must differ when a key changed the picture
@@ -107,7 +107,7 @@ class DisplayKeysTest(DemoTest):
     def test_n_cycles_plain_normals_with_edges_and_normals_over_scene(self):
         demo = self.start("r", "w")
         plain = demo.picture
-        self.assertEqual(count(plain, NORMAL_LINE), 0)
+        self.assertFalse(normals_shown(plain))
         mode1 = demo.press("n")
         self.assertGreater(count(mode1, NORMAL_LINE), 200, "mode 1 draws normals")
         self.assertGreater(count(mode1, EDGE_LINE), 200, "mode 1 draws edges")

@@ -363,23 +363,53 @@ class InspectorTest(LabTest):
                 self.assertFalse(os.path.exists(self.path("map.png")))
 
     def test_list_draws_prints_the_frames_draw_calls(self):
+        # Each pass draws the ground's parts, then the figure's, in the table's
+        # order, each part's draws together: the strips' meshes one draw a
+        # strip (as many as the resolution), every part of a mesh alike.
+        def pass_order(pass_name):
+            return [p["name"] for group in ("ground", "figure") for p in PARTS
+                    if p["group"] == group and pass_name in p["passes"]]
+
+        def runs(draws):
+            order, per_part = [], {}
+            for draw in draws:
+                if not order or order[-1] != draw["part"]:
+                    order.append(draw["part"])
+                per_part[draw["part"]] = per_part.get(draw["part"], 0) + 1
+            return order, per_part
+
+        def check_meshes(per_part, resolution):
+            per_mesh = {}
+            for part in PARTS:
+                if part["name"] in per_part:
+                    per_mesh.setdefault(part["mesh"], set()).add(per_part[part["name"]])
+            for mesh, counts in per_mesh.items():
+                self.assertEqual(len(counts), 1, "the parts of the %s mesh draw it differently" % mesh)
+            for strips in ("floor", "surface"):
+                self.assertEqual(per_mesh[strips], {resolution}, strips)
+
         draws, _ = self.document("--list-draws", "--keys", "r", "--frames", "2", "--size", "640x480")
-        per_part = {}
         for number, draw in enumerate(draws, 1):
             self.assertEqual(draw["draw"], number)
             for key in ("part", "program", "primitive", "count", "pass"):
                 self.assertIn(key, draw)
-            per_part[draw["part"]] = per_part.get(draw["part"], 0) + 1
-        self.assertEqual(per_part, {"floor": 4, "surface": 4, "first cylinder": 1, "second cylinder": 1,
-                                    "sphere": 1})
-        self.assertEqual({d["primitive"] for d in draws if d["part"] in ("floor", "surface")},
-                         {"GL_TRIANGLE_STRIP"})
-        self.assertEqual([d["offset"] for d in draws if d["part"] == "floor"], [0, 40, 80, 120])
+        order, per_part = runs(draws)
+        self.assertEqual(order, pass_order("plain"))
+        check_meshes(per_part, 4)
+        strip_parts = {p["name"] for p in PARTS if p["mesh"] in ("floor", "surface")}
+        self.assertEqual({d["primitive"] for d in draws if d["part"] in strip_parts}, {"GL_TRIANGLE_STRIP"})
+        floor = next(p["name"] for p in PARTS if p["mesh"] == "floor")
+        self.assertEqual([d["offset"] for d in draws if d["part"] == floor], [0, 40, 80, 120])
+
         draws, _ = self.document("--list-draws", "--keys", "n n M")
-        self.assertEqual(len(draws), 2 * (5 + 5 + 3))
-        self.assertEqual([d["pass"] for d in draws], [1] * 13 + [2] * 13)
-        self.assertEqual({d["program"] for d in draws[:13]}, {"normals"})
-        self.assertEqual({d["program"] for d in draws[13:]}, {"plain"})
+        first = [d for d in draws if d["pass"] == 1]
+        second = [d for d in draws if d["pass"] == 2]
+        self.assertEqual(draws, first + second)
+        self.assertEqual(runs(first)[0], pass_order("normals"))
+        self.assertEqual(runs(second)[0], pass_order("plain"))
+        check_meshes(runs(second)[1], 5)
+        self.assertEqual({d["program"] for d in first}, {"normals"})
+        self.assertEqual({d["program"] for d in second}, {"plain"})
 
     def test_inspect_names_the_part_and_triangle_under_a_pixel(self):
         self.picture("scene.png", "--no-overlay", "--keys", "w r", "--size", "640x480")
@@ -408,15 +438,18 @@ class InspectorTest(LabTest):
         self.assertEqual(background["depth"]["buffer"], 1)
 
     def test_draws_k_is_the_frame_up_to_its_kth_draw(self):
+        draws, _ = self.document("--list-draws", "--keys", "w r")
+        made = len(draws)
         self.picture("whole.png", "--no-overlay", "--keys", "w r")
-        self.picture("all.png", "--no-overlay", "--keys", "w r", "--draws", "11")
+        self.picture("all.png", "--no-overlay", "--keys", "w r", "--draws", str(made))
         self.picture("clear.png", "--no-overlay", "--keys", "w r", "--draws", "0")
         self.assertTrue(self.same_file("whole.png", "all.png"), "all the draws are not the frame, byte for byte")
         with Image.open(self.path("clear.png")) as clear:
             self.assertIsNone(clear.convert("RGB").getbbox(), "the clear alone is black")
-        status, out, err = self.lab("--screenshot", self.path("more.png"), "--draws", "12")
+        status, out, err = self.lab("--screenshot", self.path("more.png"), "--draws", str(made + 1))
         self.assertEqual(status, 1)
-        self.assertEqual(err, "KelmiraLab: --draws 12: the last frame made 11 draw calls; nothing written\n")
+        self.assertEqual(err, "KelmiraLab: --draws %d: the last frame made %d draw calls; nothing written\n"
+                         % (made + 1, made))
         self.assertFalse(os.path.exists(self.path("more.png")))
 
     def test_part_map_holds_the_part_under_each_pixel_and_replaces_nothing(self):

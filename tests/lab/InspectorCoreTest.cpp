@@ -14,6 +14,20 @@
 
 namespace {
 
+// The parts these tests name, from a table of their own rather than the
+// scene's, whose rows a teacher changes.
+const ScenePart fixtureParts[] = {
+    {"floor", nullptr, {1.0f, 0.4f, 0.4f}, nullptr, SceneGroup::Ground, everyPass},
+    {"surface", nullptr, {1.0f, 0.8f, 0.4f}, nullptr, SceneGroup::Ground, everyPass},
+    {"a \"quoted\" part", nullptr, {0.6f, 0.4f, 1.0f}, nullptr, SceneGroup::Figure, plainPass},
+};
+
+class FixturePartTable : public testing::Environment {
+public:
+    void SetUp() override { UseSceneTables({fixtureParts, 3}, SceneMeshes()); }
+};
+testing::Environment* const fixturePartTable = testing::AddGlobalTestEnvironment(new FixturePartTable);
+
 MatR4 Identity() {
     MatR4 m;
     m.SetIdentity();
@@ -288,7 +302,7 @@ void WriteParts(std::FILE* out, const void*) { WritePartNamesJson(out); }
 
 TEST(InspectJson, ThePartsInTheTablesOrder) {
     EXPECT_EQ(Written(WriteParts, nullptr),
-              "{\"parts\": [\"floor\", \"surface\", \"first cylinder\", \"second cylinder\", \"sphere\"]}\n");
+              "{\"parts\": [\"floor\", \"surface\", \"a \\\"quoted\\\" part\"]}\n");
 }
 
 }  // namespace

@@ -130,9 +130,33 @@ int Occurrences(const std::string& text, const std::string& word) {
 struct DrawListCase {
     const char* name;
     const char* keys;
-    int passes;
-    std::map<std::string, int> drawsPerPartAndPass;
+    std::vector<ScenePass> passes;  // the frame's, in order
 };
+
+// What the frame just drawn should have drawn, from the tables in use: each
+// part of a pass draws its mesh once, and each draw of a mesh makes the same
+// calls, those the frame counted for the mesh (drawsThisFrame) shared among
+// its part-draws.
+std::map<std::string, int> TableDrawsPerPartAndPass(const std::vector<ScenePass>& passes) {
+    std::map<const SceneMesh*, int> partDraws;
+    for (const ScenePass pass : passes) {
+        for (const ScenePart& part : SceneParts()) {
+            partDraws[part.mesh] += (part.passes & pass) != 0 ? 1 : 0;
+        }
+    }
+    std::map<std::string, int> expected;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        for (const ScenePart& part : SceneParts()) {
+            const int uses = partDraws[part.mesh];
+            if ((part.passes & passes[i]) == 0 || uses == 0) {
+                continue;
+            }
+            EXPECT_EQ(*part.mesh->drawsThisFrame % uses, 0) << part.mesh->name << ": its draws differ in calls";
+            expected[std::string(part.name) + " pass " + std::to_string(i + 1)] = *part.mesh->drawsThisFrame / uses;
+        }
+    }
+    return expected;
+}
 
 void PrintTo(const DrawListCase& c, std::ostream* out) { *out << c.name; }
 
@@ -176,7 +200,8 @@ TEST_P(InspectorDrawList, IsTheCallsTheFrameMade) {
         ASSERT_GE(r.part, 0);
         ++perPart[std::string(PartName(r.part)) + " pass " + std::to_string(r.passNumber)];
     }
-    EXPECT_EQ(perPart, c.drawsPerPartAndPass);
+    const std::map<std::string, int> expected = TableDrawsPerPartAndPass(c.passes);
+    EXPECT_EQ(perPart, expected);
     const float* p = list.projection;
     float uploaded[16];
     glGetUniformfv(programPlain, projMatLocPlain, uploaded);
@@ -187,45 +212,62 @@ TEST_P(InspectorDrawList, IsTheCallsTheFrameMade) {
     // The document lists the same draws.
     EXPECT_EQ(document.front(), '[');
     EXPECT_EQ(Occurrences(document, "{\"draw\": "), static_cast<int>(calls.size()));
-    EXPECT_EQ(Occurrences(document, "\"part\": \"first cylinder\""), c.passes);
+    for (const ScenePart& part : SceneParts()) {
+        int draws = 0;
+        for (std::size_t i = 0; i < c.passes.size(); ++i) {
+            const auto found = expected.find(std::string(part.name) + " pass " + std::to_string(i + 1));
+            draws += found != expected.end() ? found->second : 0;
+        }
+        EXPECT_EQ(Occurrences(document, "\"part\": \"" + std::string(part.name) + "\""), draws) << part.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalModes, InspectorDrawList,
-                         testing::Values(DrawListCase{"PlainAtResolution4",
-                                                      "",
-                                                      1,
-                                                      {{"floor pass 1", 4},
-                                                       {"surface pass 1", 4},
-                                                       {"first cylinder pass 1", 1},
-                                                       {"second cylinder pass 1", 1},
-                                                       {"sphere pass 1", 1}}},
-                                         DrawListCase{"NormalsAndEdgesAtResolution6",
-                                                      "n M M",
-                                                      1,
-                                                      {{"floor pass 1", 6},
-                                                       {"surface pass 1", 6},
-                                                       {"first cylinder pass 1", 1},
-                                                       {"second cylinder pass 1", 1},
-                                                       {"sphere pass 1", 1}}},
-                                         DrawListCase{"NormalsUnderTheSceneTwoPasses",
-                                                      "n n w c",
-                                                      2,
-                                                      {{"floor pass 1", 4},
-                                                       {"surface pass 1", 4},
-                                                       {"first cylinder pass 1", 1},
-                                                       {"second cylinder pass 1", 1},
-                                                       {"sphere pass 1", 1},
-                                                       {"floor pass 2", 4},
-                                                       {"surface pass 2", 4},
-                                                       {"first cylinder pass 2", 1},
-                                                       {"second cylinder pass 2", 1},
-                                                       {"sphere pass 2", 1}}}),
+                         testing::Values(DrawListCase{"PlainAtResolution4", "", {plainPass}},
+                                         DrawListCase{"NormalsAndEdgesAtResolution6", "n M M", {normalsPass}},
+                                         DrawListCase{"NormalsUnderTheSceneTwoPasses", "n n w c",
+                                                      {normalsPass, plainPass}}),
                          [](const testing::TestParamInfo<DrawListCase>& info) { return info.param.name; });
 
 // ---- the frame up to a draw ----
 
-constexpr int plainDrawsAtResolution4 = 11;  // 4 floor strips, 4 surface strips, 2 cylinders, 1 sphere
+// The steps are taken on a scene of two parts of their own, so that their
+// draw numbers are known: the program's floor mesh (a strip a resolution
+// step: 4 draws) and its sphere mesh (1 draw) above it.
 constexpr int floorDrawsAtResolution4 = 4;
+constexpr int twoPartDraws = floorDrawsAtResolution4 + 1;
+
+const SceneMesh* ProgramMesh(const char* name) {
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        if (std::string(mesh->name) == name) {
+            return mesh;
+        }
+    }
+    return nullptr;
+}
+
+void PlaceAboveTheCentre(MatR4& m) { m.PostTranslate(0, 3, 0); }
+
+// Before the Lab's start-up: the scene is drawn from these two parts.
+void UseTwoPartScene() {
+    static ScenePart parts[2];
+    parts[0] = {"floor", ProgramMesh("floor"), {1.0f, 0.4f, 0.4f}, nullptr, SceneGroup::Ground, everyPass};
+    parts[1] = {"ball", ProgramMesh("sphere"), {0.6f, 0.4f, 1.0f}, PlaceAboveTheCentre, SceneGroup::Figure, everyPass};
+    ASSERT_NE(parts[0].mesh, nullptr);
+    ASSERT_NE(parts[1].mesh, nullptr);
+    UseSceneTables({parts, 2}, SceneMeshes());
+}
+
+// The draws of the chosen frame's first part, and of all its parts.
+int FirstPartDraws() {
+    const std::vector<DrawRecord>& draws = LastDrawList().draws;
+    int n = 0;
+    while (n < static_cast<int>(draws.size()) && draws[static_cast<std::size_t>(n)].part == draws[0].part) {
+        ++n;
+    }
+    return n;
+}
+int AllDraws() { return static_cast<int>(LastDrawList().draws.size()); }
 
 class InspectorSteps : public testing::TestWithParam<int> {};
 
@@ -236,8 +278,9 @@ TEST_P(InspectorSteps, ShowTheFrameUpToTheDraw) {
     const int k = GetParam();
     std::string document;
     std::string path;
+    UseTwoPartScene();
     ASSERT_EQ(RunHeadlessWith({"--draws", std::to_string(k), "--keys", "w r"}, document, path), 0);
-    ASSERT_EQ(LastDrawList().draws.size(), static_cast<std::size_t>(plainDrawsAtResolution4));
+    ASSERT_EQ(AllDraws(), twoPartDraws);
     int width = 0;
     int height = 0;
     Image stepped;
@@ -258,27 +301,28 @@ TEST_P(InspectorSteps, ShowTheFrameUpToTheDraw) {
     } else if (k == floorDrawsAtResolution4) {
         EXPECT_EQ(floor, drawn) << "a pixel that is not the floor's";
         EXPECT_GT(floor, 20000u);
-    } else if (k == plainDrawsAtResolution4) {
+    } else if (k == twoPartDraws) {
         EXPECT_TRUE(stepped == frame) << "all the draws are not the frame";
     }
-    if (k < plainDrawsAtResolution4) {
+    if (k < twoPartDraws) {
         EXPECT_FALSE(stepped == frame) << "draws left out left nothing out";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(UpToDraw, InspectorSteps,
-                         testing::Values(0, floorDrawsAtResolution4, 7, plainDrawsAtResolution4),
+                         testing::Values(0, floorDrawsAtResolution4 - 1, floorDrawsAtResolution4, twoPartDraws),
                          [](const testing::TestParamInfo<int>& info) { return "K" + std::to_string(info.param); });
 
 // More draws than the frame made: nothing is written.
 TEST(InspectorSteps, BeyondTheFramesDrawsWriteNothing) {
     std::string document;
     std::string path;
+    UseTwoPartScene();
     testing::internal::CaptureStderr();
-    const int status = RunHeadlessWith({"--draws", std::to_string(plainDrawsAtResolution4 + 1)}, document, path);
+    const int status = RunHeadlessWith({"--draws", std::to_string(twoPartDraws + 1)}, document, path);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "KelmiraLab: --draws 12: the last frame made 11 draw calls; nothing written\n");
+    EXPECT_EQ(err, "KelmiraLab: --draws 6: the last frame made 5 draw calls; nothing written\n");
     FILE* file = std::fopen(path.c_str(), "rb");
     EXPECT_EQ(file, nullptr);
     if (file != nullptr) {
@@ -532,7 +576,7 @@ TEST(InspectorMode, OutlinesTheDrawChosen) {
     PressKey(window, GLFW_KEY_F2);
     LabFrame();
     EXPECT_TRUE(ReadPixelsTopDown(800, 600) == frame) << "inspect mode changed the picture";
-    for (const int k : {floorDrawsAtResolution4, plainDrawsAtResolution4}) {
+    for (const int k : {FirstPartDraws(), AllDraws()}) {
         ChooseDraw(k);
         LabFrame();
         EXPECT_GT(OutlinePixels(ReadPixelsTopDown(800, 600), stepOutlineColor), 100u) << "draw " << k;
@@ -622,7 +666,9 @@ TEST(InspectorMode, ThePanelChoosesTheDraw) {
         EXPECT_TRUE(r.x0 >= panel.x0 && r.x1 <= panel.x1 && r.y0 >= panel.y0 && r.y1 <= panel.y1 && r.x1 > r.x0)
             << "control " << c;
     }
-    ASSERT_EQ(ChosenDraw(), plainDrawsAtResolution4);
+    const int all = AllDraws();
+    ASSERT_GT(all, 2);
+    ASSERT_EQ(ChosenDraw(), all);
     const auto click = [window](InspectorControl control) {
         const OverlayRect r = InspectorControlRect(control);
         MovePointer(window, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
@@ -634,9 +680,9 @@ TEST(InspectorMode, ThePanelChoosesTheDraw) {
     };
     click(InspectorControl::DrawDown);
     click(InspectorControl::DrawDown);
-    EXPECT_EQ(ChosenDraw(), plainDrawsAtResolution4 - 2);
+    EXPECT_EQ(ChosenDraw(), all - 2);
     click(InspectorControl::DrawUp);
-    EXPECT_EQ(ChosenDraw(), plainDrawsAtResolution4 - 1);
+    EXPECT_EQ(ChosenDraw(), all - 1);
     click(InspectorControl::InspectMode);
     EXPECT_FALSE(InspectMode());
 }

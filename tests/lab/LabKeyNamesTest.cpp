@@ -1,6 +1,8 @@
-// The Lab's --keys names come from the program's key table: each key's own
-// name, and any other letter as that key, upper case with Shift.
+// The Lab's --keys names come from the program's key table and the Lab's
+// own: each key's own name, and any other letter as that key, upper case with
+// Shift. The page takes the program's alone.
 #include "KeyControls.h"
+#include "LabKeys.h"
 #include "LabOptions.h"
 
 #define GLFW_INCLUDE_NONE
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,25 @@ TEST(LabKeyNames, OtherLettersAreTheirKeysWithShiftInUpperCase) {
     LabKey key{};
     for (const char* name : {"left", "ESCAPE", "escape", "Shift", "F5", "", "mm", "1"}) {
         EXPECT_FALSE(ParseKeyName(name, key)) << name;
+    }
+}
+
+TEST(LabKeyNames, TheLabsOwnKeysAreNamedByTheirTableForTheLabAlone) {
+    ASSERT_GT(LabKeys().count, 0);
+    for (const LabKeyRow& row : LabKeys()) {
+        std::vector<LabKey> keys;
+        std::string error;
+        ASSERT_TRUE(ParseKeyList(std::string("w ") + row.name, keys, error, LabKeyByName)) << error;
+        EXPECT_EQ(keys, (std::vector<LabKey>{{GLFW_KEY_W, 0}, {row.key, 0}})) << row.name;
+        EXPECT_EQ(FindLabKey(row.key), &row) << row.name;
+        EXPECT_EQ(FindKey(row.key, false), nullptr) << row.name << " is also a key of the program";
+        EXPECT_FALSE(ParseKeyList(row.name, keys, error)) << row.name << " taken without the Lab's names";
+        EXPECT_EQ(error, "unknown key name '" + std::string(row.name) + "'");
+        EXPECT_NE(std::string(LabUsage()).find(std::string("  ") + row.name + " "), std::string::npos) << row.name;
+    }
+    LabKey key{};
+    for (const char* name : {"f1", "F3", "F", "F12 "}) {
+        EXPECT_EQ(ParseKeyName(name, key, LabKeyByName), std::string(name) == "F") << name;
     }
 }
 

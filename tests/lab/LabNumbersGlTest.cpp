@@ -79,8 +79,27 @@ std::vector<Call> FrameCalls(const GlCallLog& log) {
     return calls;
 }
 
+// The parts in the order a frame of the normal mode draws them: each pass
+// the ground's, then the figure's, those of the pass in the table's order.
+std::vector<const ScenePart*> DrawingOrder(int mode) {
+    const std::vector<ScenePass> passes = mode == 0 ? std::vector<ScenePass>{plainPass}
+        : mode == 1                                 ? std::vector<ScenePass>{normalsPass}
+                                                    : std::vector<ScenePass>{normalsPass, plainPass};
+    std::vector<const ScenePart*> order;
+    for (const ScenePass pass : passes) {
+        for (const SceneGroup group : {SceneGroup::Ground, SceneGroup::Figure}) {
+            for (const ScenePart& part : SceneParts()) {
+                if (part.group == group && (part.passes & pass) != 0) {
+                    order.push_back(&part);
+                }
+            }
+        }
+    }
+    return order;
+}
+
 // The calls sorted by the part they were made for. Each pass uploads one
-// modelview per part it draws, in the table's order, after the part's colour
+// modelview per part it draws, in drawing order, after the part's colour
 // and before its draws (and before the uploads of a mesh rebuilt by its first
 // draw); uploads and draws before the first modelview belong to no part.
 struct PartCalls {
@@ -89,10 +108,10 @@ struct PartCalls {
     std::vector<Color> colorsBefore;                // the colour in effect at each of its modelviews
 };
 
-std::map<std::string, PartCalls> ByPart(const std::vector<Call>& calls, std::vector<Call>& beforeAnyPart) {
+std::map<std::string, PartCalls> ByPart(const std::vector<Call>& calls, const std::vector<const ScenePart*>& order,
+                                        std::vector<Call>& beforeAnyPart) {
     std::map<std::string, PartCalls> parts;
-    const SceneTable<ScenePart> table = SceneParts();
-    int uploads = 0;
+    std::size_t uploads = 0;
     PartCalls* current = nullptr;
     Color color{-1, -1, -1};
     for (const Call& c : calls) {
@@ -101,7 +120,7 @@ std::map<std::string, PartCalls> ByPart(const std::vector<Call>& calls, std::vec
             continue;
         }
         if (c.kind == Call::Modelview) {
-            current = &parts[table[uploads % table.count].name];
+            current = &parts[order[uploads % order.size()]->name];
             ++uploads;
             current->modelviews.push_back(c.matrix);
             current->passes.emplace_back();
@@ -172,6 +191,12 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
         PressKey(window, GLFW_KEY_N);
     }
     LabFrame();
+    // What each mesh showed before the key: one that the key leaves as it is
+    // (a mesh without a resolution) shows its last rebuild still.
+    std::map<const SceneMesh*, MeshStats> statsBefore;
+    for (const SceneMesh* mesh : SceneMeshes()) {
+        statsBefore[mesh] = GetMeshStats(*mesh);
+    }
     std::vector<Call> calls;
     {
         GlSpy spy;
@@ -183,7 +208,7 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     const int passes = mode == 2 ? 2 : 1;
 
     std::vector<Call> byTheKey;
-    const std::map<std::string, PartCalls> parts = ByPart(calls, byTheKey);
+    const std::map<std::string, PartCalls> parts = ByPart(calls, DrawingOrder(mode), byTheKey);
     struct Expected {
         int draws = 0;
         int triangles = -1;  // of one part's draw
@@ -228,6 +253,13 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
         const Expected& e = meshes[mesh];
         EXPECT_EQ(stats.drawsPerFrame, e.draws) << mesh->name;
         EXPECT_EQ(stats.triangles, e.triangles) << mesh->name;
+        if (e.bytes == 0) {  // not rebuilt
+            const MeshStats& was = statsBefore[mesh];
+            EXPECT_EQ(stats.rebuiltBytes, was.rebuiltBytes) << mesh->name;
+            EXPECT_EQ(stats.vertices, was.vertices) << mesh->name;
+            EXPECT_EQ(stats.rebuildMs, was.rebuildMs) << mesh->name;
+            continue;
+        }
         EXPECT_EQ(stats.rebuiltBytes, e.bytes) << mesh->name;
         EXPECT_EQ(stats.vertices, e.vertexBytes / BytesPerVertex(*mesh)) << mesh->name;
         EXPECT_GT(stats.rebuildMs, 0.0) << mesh->name;
@@ -303,7 +335,7 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
             calls = FrameCalls(spy.log);
         }
         std::vector<Call> before;
-        const std::map<std::string, PartCalls> parts = ByPart(calls, before);
+        const std::map<std::string, PartCalls> parts = ByPart(calls, DrawingOrder(mode), before);
         const PartCalls& p = parts.at(c.name);
         ASSERT_EQ(p.passes.size(), static_cast<std::size_t>(passes));
         for (int pass = 0; pass < passes; ++pass) {

@@ -5,13 +5,14 @@ import unittest
 
 from PIL import Image
 
+from images import PARTS
 from platform_e2e import SPHERE_ANY_SHADE, count
 
-# The objects' colours (scene/SceneRender.cpp) and the shipped shader's light:
+# The parts' colours, from the scene table, and the shipped shader's light:
 # each colour times ambient + (1 - ambient) * diffuse, diffuse in [0, 1].
 AMBIENT = 0.3
-SPHERE_COLOUR = (0.6, 0.4, 1.0)
-OTHER_COLOURS = {"floor": (1.0, 0.4, 0.4), "surface": (1.0, 0.8, 0.4), "cylinder": (0.4, 0.9, 0.4)}
+SPHERE_COLOUR = next(p["color"] for p in PARTS if p["name"] == "sphere")
+OTHER_COLOURS = {p["name"]: p["color"] for p in PARTS if p["mesh"] != "sphere"}
 SHADES = [AMBIENT + (1 - AMBIENT) * i / 100 for i in range(101)]
 
 

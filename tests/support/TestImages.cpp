@@ -31,11 +31,19 @@ bool WritePngRgb(const std::string& path, int width, int height, const RgbImage&
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr);
-    if (ok == 0) {
+    // Written beside it and renamed into place, so a reference is never half written.
+    const std::string temp = path + ".writing";
+    if (png_image_write_to_file(&png, temp.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), png.message);
+        std::remove(temp.c_str());
+        return false;
     }
-    return ok != 0;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::perror(path.c_str());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::size_t DifferingPixels(const RgbImage& a, const RgbImage& b, int channelTolerance) {

@@ -52,7 +52,7 @@ TEST(ParsePageQuery, TakesKeysFramesOverlayWireframeAndSize) {
         << error;
     EXPECT_EQ(options.width, 400);
     EXPECT_EQ(options.height, 300);
-    const std::vector<LabKey> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
+    const std::vector<KeyPress> keys{{GLFW_KEY_W, 0}, {GLFW_KEY_M, GLFW_MOD_SHIFT}, {GLFW_KEY_LEFT, 0}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.frames, 12);
     EXPECT_FALSE(options.overlay);

@@ -1,0 +1,82 @@
+"""The code's folders as layers: what each file includes, by folder, and
+where GL's draw functions are called."""
+import os
+import re
+
+# Lowest first; a folder includes its own headers and those of folders
+# earlier in its list of allowed ones, never a later or a sibling one.
+LAYERS = {
+    "text": [],
+    "math": [],
+    "gl": [],
+    "shader": [],
+    "geom": ["math", "gl"],
+    "scene": ["text", "math", "gl", "shader", "geom"],
+    "app": ["text", "math", "gl", "shader", "geom", "scene"],
+    "lab": ["text", "math", "gl", "shader", "geom", "scene", "app"],
+    "web": ["text", "math", "gl", "shader", "geom", "scene", "app"],
+}
+SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".in")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A call of one of GL's draw functions: glDrawElements(, glDrawArrays(, ...
+DRAW_CALL = re.compile(r"(?<![\w.>:])(glDraw(?:Arrays|Elements|RangeElements)\w*)\s*\(")
+# Its definition by a stand-in of the page (web/), which is GL itself there.
+DRAW_DEFINITION = re.compile(r"\s*(?:void|GLAPI\w*)\s+glDraw\w+\s*\(")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+
+
+def files_by_folder(root):
+    found = {}
+    for folder in LAYERS:
+        base = os.path.join(root, folder)
+        for d, dirs, files in os.walk(base):
+            dirs[:] = [x for x in dirs if x != "include"]  # web/include: system header stand-ins
+            for f in files:
+                if f.endswith(SOURCE_SUFFIXES):
+                    found[os.path.join(d, f)] = folder
+    return found
+
+
+def header_folders(files):
+    """Each header's name to the folders that hold one of that name."""
+    homes = {}
+    for path, folder in files.items():
+        if path.endswith(".h"):
+            homes.setdefault(os.path.basename(path), set()).add(folder)
+    return homes
+
+
+def upward_includes(root):
+    """'FILE includes HEADER of FOLDER' for each include a file's layer may not make."""
+    files = files_by_folder(root)
+    homes = header_folders(files)
+    problems = []
+    for path, folder in sorted(files.items()):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for name in INCLUDE.findall(text):
+            base = os.path.basename(name)
+            where = homes.get(base)
+            if not where or folder in where:
+                continue  # a header of its own folder, or not ours (generated, system)
+            if not where & set(LAYERS[folder]):
+                problems.append("%s includes %s of %s" % (os.path.relpath(path, root), name, "/".join(sorted(where))))
+    return problems
+
+
+def stray_draw_calls(root, allowed):
+    """'FILE:LINE: NAME' for each call of a GL draw function outside `allowed`
+    (paths relative to root)."""
+    problems = []
+    for path in sorted(files_by_folder(root)):
+        rel = os.path.relpath(path, root)
+        if rel in allowed:
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read())
+        for match in DRAW_CALL.finditer(text):
+            line_start = text.rfind("\n", 0, match.start()) + 1
+            if DRAW_DEFINITION.match(text, line_start):
+                continue
+            problems.append("%s:%d: %s" % (rel, text.count("\n", 0, match.start()) + 1, match.group(1)))
+    return problems

@@ -1,0 +1,65 @@
+"""The folders are layers with no include upwards or sideways, and every draw
+of the programs goes through the one indexed draw, which tells the observer."""
+import os
+import tempfile
+import unittest
+
+import layout
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DRAW_FUNCTION = os.path.join("gl", "GlDrawObserver.h")
+
+
+def tree(files):
+    """A scratch tree of {path: text}."""
+    root = tempfile.mkdtemp()
+    for path, text in files.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.write(text)
+    return root
+
+
+class LayoutTest(unittest.TestCase):
+    def test_no_folder_includes_a_header_of_a_higher_or_sibling_folder(self):
+        self.assertEqual(layout.upward_includes(SOURCE), [])
+
+    def test_no_draw_call_bypasses_the_one_indexed_draw(self):
+        self.assertEqual(layout.stray_draw_calls(SOURCE, {DRAW_FUNCTION}), [])
+
+    def test_the_checks_find_an_include_upwards_and_a_draw_of_its_own(self):
+        root = tree({
+            "math/M.h": "",
+            "gl/G.h": "",
+            "geom/Geo.h": '#include "M.h"\n#include "G.h"\n#include <GL/glew.h>\n',
+            "scene/S.h": '#include "Geo.h"\n',
+            "app/A.h": "",
+            "lab/L.h": "",
+            "web/W.cpp": '#include "A.h"\nvoid glDrawArrays(int m, int f, int c) {\n    emscripten_glDrawArrays(m, f, c);\n}\n',
+        })
+        self.assertEqual(layout.upward_includes(root), [])
+        self.assertEqual(layout.stray_draw_calls(root, set()), [])
+        cases = [
+            # file, text, what is found
+            ("geom/Bad.cpp", '#include "S.h"\n', ("include", "geom/Bad.cpp includes S.h of scene")),
+            ("gl/Bad.cpp", '#include "M.h"\n', ("include", "gl/Bad.cpp includes M.h of math")),
+            ("web/Bad.cpp", '#include "L.h"\n', ("include", "web/Bad.cpp includes L.h of lab")),
+            ("lab/Bad.cpp", '#include "W.h"\n', None),  # not a header of ours
+            ("scene/Bad.cpp", "void F() {\n    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, 0);\n}\n",
+             ("draw", "scene/Bad.cpp:2: glDrawElements")),
+            ("lab/Bad.cpp", "// glDrawArrays(GL_LINES, 0, 2) is not made here\n", None),
+        ]
+        for path, text, found in cases:
+            with self.subTest(path=path, text=text):
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+                got = {"include": layout.upward_includes(root), "draw": layout.stray_draw_calls(root, set())}
+                os.remove(os.path.join(root, path))
+                expected = {"include": [], "draw": []}
+                if found:
+                    expected[found[0]] = [found[1]]
+                self.assertEqual(got, expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
