@@ -321,6 +321,8 @@ bool RecordFrame(const LabOptions& options, int frame, int width, int height, st
 
 }  // namespace
 
+constexpr int framesBetweenFinishes = 64;
+
 int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
     if (!DrawOffscreen(window, options.width, options.height)) {
         return 1;
@@ -344,10 +346,14 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             InspectNextFrame(last);
         }
         LabFrame();
-        // What the window's swap does: hand the frame to the driver. Never
-        // flushed, llvmpipe keeps every frame's commands and buffers queued
-        // and the memory grows with --frames.
-        glFlush();
+        // No swap ends these frames, and llvmpipe kept every frame's commands
+        // and buffers queued until the picture was read: memory grew with
+        // --frames (2.4 GB at 30,000). Waiting for the driver now and then
+        // keeps at most a few frames' worth queued; a flush every frame would
+        // too, but makes it draw every frame in full, four times slower.
+        if ((i + 1) % framesBetweenFinishes == 0) {
+            glFinish();
+        }
         if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
             return 1;
         }

@@ -30,8 +30,9 @@ const char* PathKindText(PathKind kind);
 // path that cannot be looked at (`kind` is then missing).
 int LookAtPath(const std::string& path, PathKind& kind);
 
-// Whether path is a folder, following links.
+// Whether path is a folder, or a regular file, following links.
 bool IsFolderPath(const std::string& path);
+bool IsRegularFilePath(const std::string& path);
 
 // Which file or folder path is, following links: equal for two paths of one
 // entry on the disk. False where path cannot be looked at.

@@ -32,6 +32,11 @@ int LookAtPath(const std::string& path, PathKind& kind) {
     return 0;
 }
 
+bool IsRegularFilePath(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IdentifyPath(const std::string& path, FileIdentity& identity) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {

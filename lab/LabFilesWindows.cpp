@@ -113,6 +113,11 @@ bool IsFolderPath(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsRegularFilePath(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
 bool IdentifyPath(const std::string& path, FileIdentity& identity) {
     // FILE_FLAG_BACKUP_SEMANTICS: folders open too. No access asked: only
     // the identity is read.

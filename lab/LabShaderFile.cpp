@@ -1,19 +1,15 @@
 #include "LabShaderFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+#include "LabFiles.h"
 
 LabShaderFile LocateShaderFile(const std::string& folder) {
     LabShaderFile file{folder, "", false};
-    if (file.folder.empty()) {
-        char here[PATH_MAX];
-        file.folder = getcwd(here, sizeof here) != nullptr ? here : "";
+    if (file.folder.empty() && CurrentFolder(file.folder) != 0) {
+        file.folder.clear();
     }
-    file.path = (file.folder == "/" ? std::string() : file.folder) + "/Kelmira.glsl";
-    struct stat s {};
-    file.found = !file.folder.empty() && stat(file.path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+    // The folder's own separator, so that the path has one kind on Windows.
+    file.path = JoinPath(file.folder, "Kelmira.glsl");
+    file.found = !file.folder.empty() && IsRegularFilePath(file.path);
     return file;
 }
 

@@ -7,7 +7,7 @@
 
 struct LabShaderFile {
     std::string folder;  // absolute; "" when the folder has no name (removed)
-    std::string path;    // folder + "/Kelmira.glsl"
+    std::string path;    // folder + "/Kelmira.glsl" (a backslash where the folder has them)
     bool found;          // a regular file is there
 };
 

@@ -20,6 +20,10 @@
 #include <csignal>
 #endif
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -48,8 +52,16 @@ long ModifiedNanoseconds(const struct stat& s) {
 #if defined(__APPLE__)
     return static_cast<long>(s.st_mtimespec.tv_nsec);
 #elif defined(_WIN32)
+    // Microsoft's stat keeps whole seconds, so two saves of one size in one
+    // second would look alike; the file's own time has steps of 100 ns.
     (void)s;
-    return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(shaderFileName, GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return static_cast<long>(ticks % 10000000ULL) * 100;
 #else
     return static_cast<long>(s.st_mtim.tv_nsec);
 #endif

@@ -29,13 +29,14 @@
 //   "Kelmira.glsl reloaded: both shader programs rebuilt."
 //   "Kelmira.glsl has errors: the running shaders are kept."
 //       then the report of each cause as above, each block once, and the
-//       link log's lines as GL wrote them
+//       link log's lines as GL wrote them when the module found no error
 //   "Kelmira.glsl is missing: the running shaders are kept."
 //   "Kelmira.glsl cannot be read: the running shaders are kept."
 //       then "Kelmira.glsl: REASON" (a FIFO, too large, a link that loops...)
 // After the headline, a block the file left open gets
 //   "Kelmira.glsl:LINE: note: block NAME begins here".
-// The programs are replaced only when both link; a good rebuild then deletes
+// The programs are replaced only when both link and the module finds no
+// error (its notes and warnings are printed after the "reloaded" line); a good rebuild then deletes
 // every shader and program of the build it replaces, and a failed one
 // deletes everything it created and leaves the running programs as they were.
 #pragma once

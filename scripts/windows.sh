@@ -128,9 +128,9 @@ build_libraries() {
   build_target=()
 
   # stb and Dear ImGui with Debian's own makefiles, as Debian builds them,
-  # less what the Lab does not use: stb_image_write and the rectangle packer
-  # and font rasteriser that Dear ImGui takes from stb; Dear ImGui with its
-  # GLFW and OpenGL 3 backends only.
+  # but only the parts the Lab uses: of stb, stb_image_write and the
+  # rectangle packer and font rasteriser Dear ImGui takes from it; of Dear
+  # ImGui's backends, GLFW and OpenGL 3.
   local make_args=(CC="$host-gcc-posix" CXX="$host-g++-posix" AR="$host-ar" MULTIARCH="$host"
     PREFIX="$prefix" LIBDIR=lib LIBS=)
   CFLAGS=-O2 make -C "$stb" -j "$jobs" "${make_args[@]}" OBJS="stb_image_write.o stb_rect_pack_truetype.o" \

@@ -242,6 +242,13 @@ class CheckInputsTest(unittest.TestCase):
             child = int(f.read())
         self.assertFalse(running(child))
 
+    def test_a_view_that_takes_longer_than_its_limit_is_not_done(self):
+        status, out, err = self.tree.check("01", "--lab", self.fake_lab("exec sleep 600"))
+        self.assertEqual((status, err), (1, ""))
+        self.assertTrue(out.endswith("  KelmiraLab did not finish drawing view front within 1 minute (the limit of "
+                                     "one view)\nExercise 01: not done yet: KelmiraLab did not finish drawing view "
+                                     "front within 1 minute (the limit of one view).\n"), out)
+
     def test_arguments_and_settings_it_cannot_use(self):
         cases = [
             (["\u00b2"], None, "check-exercise.sh: there is no exercise \u00b2: the exercises are 01 to 07 "

@@ -434,6 +434,7 @@ class KeysTest(PageTest):
         self.browser.open_started(self.server.url())
         for key in keys.split():
             self.browser.press(key)
+        self.browser.wait_more_frames(1)  # the single step of s is taken by the next frame
         state = self.browser.state()
         with tempfile.TemporaryDirectory() as directory:
             _, console = webpage.lab_picture(keys, 1, directory)

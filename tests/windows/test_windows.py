@@ -6,9 +6,11 @@ is the same. This is Wine on Mesa, not a Windows driver.
 - Kelmira.exe: the console (line ends aside), also while it runs, since a
   redirected console must get its lines as they are written; a key tour's
   pictures outside the sphere's box (the two runs pause at different
-  phases); a live edit with a mistake names the same file line and column.
+  phases); a live edit with a mistake names the same file line and column;
+  a shader file that is a folder or too large is refused in the same words.
 - KelmiraLab.exe: headless pictures byte for byte, the files' rules (never
-  replaced unless asked, folders made), F12's path in one kind of separator.
+  replaced unless asked, folders made, the output targets judged in the
+  same words), F12's path in one kind of separator.
 - The zip: the two programs, the shader file and the README alone, the
   programs needing no DLL but Windows' own, and the Lab run where it is
   unpacked.
@@ -18,10 +20,13 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
-from images import NORMAL_LINE, class_box, differing_pixels, without_boxes
+from PIL import Image
+
+from images import NORMAL_LINE, class_box, differing_pixels, identical, without_boxes
 from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, XServer, wait_until
 from platform_e2e import SPHERE_ANY_SHADE
 
@@ -35,6 +40,7 @@ ZIP = os.environ["KELMIRA_WINDOWS_ZIP"]
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
 
+RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt.\n"
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
 REPEATING = "OpenGL error: the errors above repeat every frame; they are printed again when they change."
 KEY_GUIDE_END = "Press ESCAPE to exit.\n"
@@ -61,6 +67,11 @@ def sphere_boxes(pictures):
     return boxes
 
 
+def windows_path(unix_path):
+    """The path as Wine shows it to the program: on drive Z:, with backslashes."""
+    return "Z:" + unix_path.replace("/", "\\")
+
+
 def start(test, exe, **demo_args):
     demo = Demo(exe=exe, **demo_args)
     test.addCleanup(demo.close)
@@ -72,6 +83,10 @@ def without_wines_desktop(err):
     desktop's explorer.exe and its helpers), which share it and say so when
     the test's X server stops after the program has ended."""
     return re.sub(r"(X connection to :\d+ broken \(explicit kill or server shutdown\)\.\n)+\Z", "", err)
+
+
+def without_shader_file_line(text):
+    return re.sub(r"^Kelmira Lab: shader file [^\n]*\n", "", text, flags=re.M)
 
 
 def run(command, cwd, display):
@@ -103,6 +118,31 @@ class KelmiraTest(unittest.TestCase):
         self.assertEqual(windows, linux)
         self.assertEqual(linux[0], 0)
         self.assertIn("llvmpipe", linux[1])
+
+    def test_two_saves_of_one_size_in_one_second_are_both_built(self):
+        # Each save is a rename of a file whose time is set first, so the
+        # program sees only the saved files: of one size, in one second,
+        # apart by half a second. Microsoft's stat would tell them apart by
+        # nothing.
+        with open(SHIPPED_GLSL) as f:
+            shipped = f.read()
+        saves = [shipped.replace("vec4(theColor, 1.0)", "vec4(theColor.%s, 1.0)" % swizzle) for swizzle in ("grb", "brg")]
+        self.assertEqual(len(saves[0]), len(saves[1]))
+        second = (int(time.time()) - 10) * 10**9
+        demo = start(self, KELMIRA_EXE)
+        original = demo.sync("r", "w")
+        path = os.path.join(demo.workdir, "Kelmira.glsl")
+        for count, (text, offset) in enumerate(zip(saves, (100, 600)), start=1):
+            with open(path + ".new", "w") as f:
+                f.write(text)
+            os.utime(path + ".new", ns=(second + offset * 10**6,) * 2)
+            os.replace(path + ".new", path)
+            demo.wait_for_console(lambda out, err, n=count: unix_lines(out).count(RELOADED) >= n,
+                                  "rebuild %d on the console" % count)
+        r, g, b = original.split()
+        demo.wait_for_picture(lambda p: identical(p, Image.merge("RGB", (b, r, g))), "the second save's colours")
+        status, _, _ = demo.finish()
+        self.assertEqual(status, 0)
 
     def test_a_shader_file_that_is_no_small_regular_file_is_refused_as_on_linux(self):
         def folder(path):
@@ -222,6 +262,9 @@ class LabTest(unittest.TestCase):
                 windows, linux = self.both(*args)
                 self.assertEqual(windows[0], 0, windows)
                 self.assertEqual(linux[0], 0, linux)
+                # The shader file by its full path, in one kind of separator.
+                self.assertIn("Kelmira Lab: shader file %s\\Kelmira.glsl\n" % windows_path(self.dirs["windows"]),
+                              windows[1] + windows[2])
                 for f in files:
                     self.assertEqual(self.read("windows", f), self.read("linux", f), f)
 
@@ -242,7 +285,10 @@ class LabTest(unittest.TestCase):
             with self.subTest(case=name):
                 windows, linux = self.both(*args)
                 self.assertEqual(windows[0], expected, windows)
-                self.assertEqual(windows[::2], linux[::2])  # status and standard error
+                # Status and standard error (where the console goes beside a
+                # JSON document), less the line that names each one's folder.
+                self.assertEqual([windows[0], without_shader_file_line(windows[2])],
+                                 [linux[0], without_shader_file_line(linux[2])])
                 self.assertEqual(self.read("windows", "file.png"), b"mine")
 
     def test_a_picture_is_replaced_only_when_asked_and_leaves_no_temporary_file(self):
@@ -267,8 +313,7 @@ class LabTest(unittest.TestCase):
                                     "the F12 picture's line")
         line = unix_lines(out)[unix_lines(out).index("Kelmira Lab: picture written to "):].splitlines()[0]
         path = line[len("Kelmira Lab: picture written to "):line.rindex(" (")]
-        self.assertTrue(path.endswith("\\kelmira-lab-0001.png"), line)
-        self.assertNotIn("/", path)
+        self.assertEqual(path, windows_path(os.path.join(demo.workdir, "kelmira-lab-0001.png")))
         wait_until(lambda: os.path.exists(os.path.join(demo.workdir, "kelmira-lab-0001.png")), "the picture")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
