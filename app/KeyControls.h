@@ -64,7 +64,7 @@ void SetElevation(double elevation);
 // shrinks to 0 (where no F brings it back), and the presses that took it
 // there take it back. Below the bounds every press multiplies as always.
 void ScaleAnimStep(bool faster);
-// F stops at a step of 2^52 (about 4.5e15, 117 presses from the start): a
+// F stops at a step of 2^52 (about 4.5e15, 118 presses from the start): a
 // step that large has no fraction left, so the sphere stands at phase 0
 // however much faster. f stops at 2^-52 (91 presses), where a turn takes
 // 2^52 frames.

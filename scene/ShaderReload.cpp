@@ -154,11 +154,11 @@ std::vector<DiagnosticBlock> RegistryBlocks() {
 }
 
 // The module's checks of each block before anything is compiled.
-std::vector<ShaderDiagnostic> CheckBlocks(bool countUndeclared, std::vector<std::string>& refused) {
+std::vector<ShaderDiagnostic> CheckBlocks(bool strict, std::vector<std::string>& refused) {
     std::vector<ShaderDiagnostic> found;
     for (const DiagnosticBlock& block : RegistryBlocks()) {
         bool refuse = false;
-        for (ShaderDiagnostic& d : CheckBlockText(block, countUndeclared, refuse)) {
+        for (ShaderDiagnostic& d : CheckBlockText(block, strict, refuse)) {
             found.push_back(std::move(d));
         }
         if (refuse) {

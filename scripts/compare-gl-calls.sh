@@ -17,6 +17,7 @@ command -v apitrace >/dev/null || { echo "compare-gl-calls: apitrace is missing 
 
 work=$(mktemp -d)
 cleanup() {
+  if declare -F stop_xvfb >/dev/null; then stop_xvfb; fi
   git -C "$root" worktree remove --force "$work/old" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -42,7 +43,8 @@ trace() {
   # A fifth of a second between keys, so each key's state gets frames of its
   # own on both sides (this compares two runs; it asserts nothing on timing).
   xdotool key --delay 200 r w n n n c shift+m shift+m m Left Up Down Right s s r f shift+f n c w Escape
-  wait "$pid"
+  # A program that crashes still has its trace compared; the status is said.
+  wait "$pid" || echo "compare-gl-calls: $1 exited with status $?" >&2
   stop_xvfb
   apitrace dump --call-nos=no --arg-names=no "$out/k.trace" >"$out/dump.txt" 2>/dev/null
   grep -v '^apitrace' "$out/stderr.txt" >"$out/stderr-program.txt" || true

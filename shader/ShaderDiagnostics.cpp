@@ -492,7 +492,7 @@ std::size_t UndeclaredUses(const Block& b, std::size_t& first) {
 
 }  // namespace
 
-std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool countUndeclared, bool& refused) {
+std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool strict, bool& refused) {
     refused = false;
     const Block b(block);
     std::vector<ShaderDiagnostic> out;
@@ -503,14 +503,14 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
                                std::to_string(maxExpressionChain) +
                                " a shader is compiled with; split it into shorter statements (not compiled)"));
     }
-    if (b.r.deepestNesting > maxExpressionNesting) {
+    if (strict && b.r.deepestNesting > maxExpressionNesting) {
         refused = true;
         out.push_back(b.At(b.r.deepestLine, 0, 0,
                            "brackets nest " + std::to_string(b.r.deepestNesting) + " deep here, more than the " +
                                std::to_string(maxExpressionNesting) + " a shader is compiled with (not compiled)"));
     }
     std::size_t first = 0;
-    const std::size_t undeclared = refused || !countUndeclared ? 0 : UndeclaredUses(b, first);
+    const std::size_t undeclared = refused || !strict ? 0 : UndeclaredUses(b, first);
     if (undeclared > maxUndeclaredUses) {
         refused = true;
         const GlslToken& t = b.r.tokens[first];

@@ -29,11 +29,12 @@
 #include <vector>
 
 // A statement of more operators and commas than this is not compiled: Mesa's
-// parser overflows its stack on longer chains (20,000 terms crash it,
-// 16,000 pass).
-constexpr std::size_t maxExpressionChain = 10000;
-// Brackets nested deeper than this are not compiled (Mesa's parser gives up
-// at about 5,000 with "memory exhausted").
+// parser overflows its stack on longer chains (with an 8 MiB stack 20,000
+// terms crash it, 19,000 pass; everything it compiled before still does).
+constexpr std::size_t maxExpressionChain = 16000;
+// Brackets nested deeper than this are not compiled at a reload (Mesa's
+// parser gives up cleanly at 10,000 with "memory exhausted", so start-up
+// leaves them to it).
 constexpr std::size_t maxExpressionNesting = 1000;
 // A block using undeclared names more often than this is not compiled: the
 // driver's log of so many errors takes seconds to build.
@@ -68,9 +69,10 @@ struct ShaderDiagnostic {
 };
 
 // The module's own errors of one block before it is compiled; refused is
-// set when the block must not reach the driver (the limits above; the
-// undeclared names only with countUndeclared).
-std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool countUndeclared, bool& refused);
+// set when the block must not reach the driver: the chain limit always, the
+// nesting and undeclared-names limits (which keep a reload quick) only when
+// strict. Start-up is not strict: it refuses only what would crash the driver.
+std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool strict, bool& refused);
 
 // A block's compiler log (Mesa's, ANGLE's, others ShaderLogLines.h reads)
 // restated: each message in plain words at its place, in log order.

@@ -1081,6 +1081,13 @@ std::string LongExpression(const std::string& s) {
     return Replaced(s, "const float normalLength = 0.3;", "const float normalLength = " + terms + ";");
 }
 
+// Brackets nested deeper than a reload takes: the driver compiles them, so
+// start-up hands them to it as it always did.
+std::string DeepBrackets(const std::string& s) {
+    return Replaced(s, "const float normalLength = 0.3;",
+                    "const float normalLength = " + std::string(1500, '(') + "0.3" + std::string(1500, ')') + ";");
+}
+
 const StartUpCase startUpCases[] = {
     {"Shipped", Shipped, true, true, "", false},
     {"VaryingRenamed",
@@ -1089,6 +1096,7 @@ const StartUpCase startUpCases[] = {
      },
      true, true, "the fragment shader reads 'theColor', which the vertex shader does not write", false},
     {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators", true},
+    {"BracketsDeepForAReload", DeepBrackets, true, true, "", false},
 };
 
 class StartUpReport : public StartUpIn, public testing::WithParamInterface<StartUpCase> {};

@@ -182,22 +182,27 @@ TEST(Diagnostics, BlockTextChecks) {
     struct Case {
         const char* name;
         std::string source;
+        bool strict;  // a reload's checks; start-up refuses only what would crash the driver
         bool refused;
         const char* words;  // "" for no report
     };
     const Case cases[] = {
-        {"chain at the limit", chain(maxExpressionChain, false), false, ""},
-        {"chain past the limit", chain(maxExpressionChain + 2, false), true, "this statement has 10002 operators"},
-        {"nesting at the limit", chain(maxExpressionNesting - 1, true), false, ""},
-        {"nesting past the limit", chain(maxExpressionNesting + 1, true), true, "brackets nest 1002 deep"},
-        {"undeclared past the limit", undeclared, true, "1001 uses of names that are not declared, the first 'u0'"},
-        {"brace left open", "void main() {\n    float x = 1.0;  \n\n", false,
+        {"chain at the limit", chain(maxExpressionChain, false), true, false, ""},
+        {"chain past the limit", chain(maxExpressionChain + 2, false), true, true, "this statement has 16002 operators"},
+        {"chain past the limit, start-up", chain(maxExpressionChain + 2, false), false, true,
+         "this statement has 16002 operators"},
+        {"nesting at the limit", chain(maxExpressionNesting - 1, true), true, false, ""},
+        {"nesting past the limit", chain(maxExpressionNesting + 1, true), true, true, "brackets nest 1002 deep"},
+        {"nesting past the limit, start-up", chain(maxExpressionNesting + 1, true), false, false, ""},
+        {"undeclared past the limit", undeclared, true, true, "1001 uses of names that are not declared, the first 'u0'"},
+        {"undeclared past the limit, start-up", undeclared, false, false, ""},
+        {"brace left open", "void main() {\n    float x = 1.0;  \n\n", true, false,
          "expected '}' before the end of the block, to close the '{' of line 11"},
-        {"stray brace", "void main() {\n}\n}\n", false, "this '}' closes nothing"},
+        {"stray brace", "void main() {\n}\n}\n", true, false, "this '}' closes nothing"},
     };
     for (const Case& c : cases) {
         bool refused = false;
-        const std::vector<ShaderDiagnostic> found = CheckBlockText({"b", 0, 10, 30, c.source}, true, refused);
+        const std::vector<ShaderDiagnostic> found = CheckBlockText({"b", 0, 10, 30, c.source}, c.strict, refused);
         EXPECT_EQ(refused, c.refused) << c.name;
         if (std::string(c.words).empty()) {
             EXPECT_TRUE(found.empty()) << c.name << ": " << found[0].message;
