@@ -98,7 +98,9 @@ def changed_elsewhere(course, student):
                 or os.path.getsize(mine) != os.path.getsize(theirs) or digest(mine) != digest(theirs):
             changed.append(rel)
     for rel in scratch.source_files(course):
-        if rel not in own and not rel.startswith("answers/") and not os.path.lexists(os.path.join(student, rel)):
+        # The solutions are the teacher's to keep from the students.
+        if rel not in own and not rel.startswith(("answers/", "docs/course/solutions/")) \
+                and not os.path.lexists(os.path.join(student, rel)):
             changed.append(rel + " (removed)")
     return sorted(changed)
 
