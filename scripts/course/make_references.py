@@ -15,6 +15,8 @@ for an exercise that changes the program, KelmiraLab built there. Then:
   docs/course/images/NN-name.gif           a short recording, for an exercise about motion (ImageMagick)
   docs/course/start/...                    the files the exercises change, as the course starts them
                                            (the checks build the other exercises' files from these)
+  docs/course/solutions/NN-name.patch      only their copies of the default light, made the shader
+                                           file's
 No file is replaced unless --overwrite is given; each is written whole and
 then renamed into place.
 """
@@ -29,6 +31,7 @@ from PIL import Image
 
 import builds
 import exercises
+import light
 import scratch
 from lab import CannotRun, Display, Lab, copy_shader_file, shader_file_limit, working_folder
 
@@ -67,6 +70,17 @@ def write_start_files(tree, overwrite):
         temp = temp_in(os.path.dirname(target), ".start")
         shutil.copyfile(os.path.join(tree, rel), temp)
         publish(temp, target, overwrite)
+
+
+def refresh_light(tree, overwrite):
+    """The solutions' copies of the default light brought up to the shader
+    file's, so that a new light is one line of it."""
+    for path, text in light.refresh(tree):
+        temp = temp_in(os.path.dirname(path), ".patch")
+        with open(temp, "x", encoding="utf-8") as f:
+            f.write(text)
+        if publish(temp, path, overwrite):
+            print("  %s: the light as the shader file has it" % os.path.relpath(path, tree))
 
 
 def make(exercise, tree, lab_program, overwrite, display, work):
@@ -186,6 +200,7 @@ def main(argv):
     chosen = [exercises.find(n) for n in options.exercises] or exercises.EXERCISES
     if None in chosen:
         parser.error("no such exercise")
+    refresh_light(tree, options.overwrite)  # reads the start copy's light: before it is written
     write_start_files(tree, options.overwrite)
     display = Display()
     work = tempfile.mkdtemp(prefix="kelmira-references-")

@@ -217,7 +217,7 @@ TEST(ShaderLogLines, MapsEveryLineOfALog) {
 }
 
 // vertexShader_PosColorOnly2 as shipped (#beginglsl on line 17), lightDir
-// mistyped inside dot(...).
+// mistyped inside dot(...); a light of its own, so the shipped one can change.
 const char vertexBody[] =
     "#version 330 core\n"
     "layout (location = 0) in vec3 vertPos;\n"
@@ -229,8 +229,8 @@ const char vertexBody[] =
     "\n"
     "out vec3 theColor;\n"
     "\n"
-    "// Direction towards the light in eye space: up, right and towards the viewer.\n"
-    "const vec3 lightDir = normalize(vec3(0.4, 0.8, 0.6));\n"
+    "// Direction towards the light in eye space: straight up.\n"
+    "const vec3 lightDir = normalize(vec3(0.0, 1.0, 0.0));\n"
     "const float ambient = 0.3;\n"
     "\n"
     "void main()\n"
