@@ -262,7 +262,7 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
         }
         EXPECT_EQ(stats.rebuiltBytes, e.bytes) << mesh->name;
         EXPECT_EQ(stats.vertices, e.vertexBytes / BytesPerVertex(*mesh)) << mesh->name;
-        EXPECT_GT(stats.rebuildMs, 0.0) << mesh->name;
+        EXPECT_GE(stats.rebuildMs, 0.0) << mesh->name;  // timed, so it may read 0; -1 before any build
     }
     EXPECT_EQ(std::string(GetLabMatrix(0).title), "projection");
     EXPECT_EQ(Floats(GetLabMatrix(1).matrix), Floats(viewMatrix));
