@@ -1,19 +1,24 @@
 #include "OffscreenTarget.h"
 
-bool OffscreenTarget::Create(int w, int h, std::string& error) {
+bool OffscreenTarget::Create(int w, int h, std::string& error, GLenum colourFormat) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (w > maxSize || h > maxSize) {
         error = "this GL draws pictures of at most " + std::to_string(maxSize) + " pixels a side";
         return false;
     }
-    glGenRenderbuffers(2, renderbuffers);
+    const bool made = fbo != 0;
+    if (!made) {
+        glGenRenderbuffers(2, renderbuffers);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, colourFormat, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &fbo);
+    if (!made) {
+        glGenFramebuffers(1, &fbo);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
@@ -22,6 +27,8 @@ bool OffscreenTarget::Create(int w, int h, std::string& error) {
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(2, renderbuffers);
         fbo = 0;
+        renderbuffers[0] = renderbuffers[1] = 0;
+        width = height = 0;
         error = "the offscreen framebuffer is not complete";
         return false;
     }

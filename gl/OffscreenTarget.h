@@ -8,14 +8,17 @@
 
 #include <string>
 
-// A colour (RGBA8) and depth (24-bit) framebuffer of its own size, bound for
-// drawing and reading while it is in use. Never deleted: it lives as long as
-// the context, as the program's other GL objects do.
+// A colour and depth (24-bit) framebuffer of its own size, bound for drawing
+// and reading while it is in use. The colour's format is RGBA8 for pictures;
+// the Lab's ID pass takes unsigned integers (GL_RGBA32UI). Never deleted: it
+// lives as long as the context, as the program's other GL objects do.
 class OffscreenTarget {
 public:
-    // False, with the reason, when GL cannot make one of this size.
-    bool Create(int width, int height, std::string& error);
+    // False, with the reason, when GL cannot make one of this size. Called
+    // again, it gives the same framebuffer the new size (and leaves it bound).
+    bool Create(int width, int height, std::string& error, GLenum colourFormat = GL_RGBA8);
     void Bind() const;
+    GLuint Framebuffer() const { return fbo; }
     int Width() const { return width; }
     int Height() const { return height; }
     bool Exists() const { return fbo != 0; }

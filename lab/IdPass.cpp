@@ -3,9 +3,11 @@
 #include "AppState.h"
 #include "GlDrawObserver.h"
 #include "LabShaders.h"
+#include "OffscreenTarget.h"
 #include "PickResult.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -13,9 +15,8 @@ namespace {
 // frame's precision, the viewport's size; never deleted (it lives as long
 // as the context, as the program's other GL objects do).
 struct IdTarget {
-    GLuint fbo = 0;
-    GLuint renderbuffers[2] = {0, 0};
-    int width = 0;
+    OffscreenTarget buffers;
+    int width = 0;                 // the size it was last made at; 0 when that failed
     int height = 0;
     bool drawn = false;            // an ID pass has drawn into it at its size
     bool whole = false;            // the last one covered all of it, not a pixel
@@ -75,28 +76,17 @@ private:
 };
 
 bool MakeTarget(int width, int height) {
-    if (target.fbo != 0 && target.width == width && target.height == height) {
+    if (target.buffers.Exists() && target.width == width && target.height == height) {
         return true;
     }
-    if (target.fbo == 0) {
-        glGenFramebuffers(1, &target.fbo);
-        glGenRenderbuffers(2, target.renderbuffers);
-    }
     target.drawn = false;
-    glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32UI, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.renderbuffers[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    std::string error;
+    if (!target.buffers.Create(width, height, error, GL_RGBA32UI)) {
         target.width = 0;
         target.height = 0;
         if (!target.failureReported) {
-            std::fprintf(stderr, "KelmiraLab: the inspector's %dx%d ID framebuffer is not complete; it cannot pick.\n",
-                         width, height);
+            std::fprintf(stderr, "KelmiraLab: the inspector's %dx%d ID framebuffer cannot be made (%s); it cannot pick.\n",
+                         width, height, error.c_str());
             target.failureReported = true;
         }
         return false;
@@ -185,7 +175,7 @@ bool DrawIdPass(const DrawList& list, int lastDraw, const ScenePixel* onlyPixel)
     if (!MakeTarget(width, height)) {
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.buffers.Framebuffer());
     if (onlyPixel != nullptr) {
         glEnable(GL_SCISSOR_TEST);  // the clears too
         glScissor(onlyPixel->x, onlyPixel->y, 1, 1);
@@ -225,7 +215,7 @@ PixelId ReadPixelId(int x, int y) {
     }
     const SavedGlState saved;
     GLuint v[4] = {0, 0, 0, 0};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.buffers.Framebuffer());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(x, y, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
     if (v[0] != 0) {
@@ -242,7 +232,7 @@ bool ReadPartCodes(std::vector<unsigned>& codes, int& width, int& height) {
     width = target.width;
     height = target.height;
     codes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.buffers.Framebuffer());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
