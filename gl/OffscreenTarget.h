@@ -1,7 +1,8 @@
-// A framebuffer of its own to draw the scene into instead of the window: the
-// Lab's headless pictures, the GL tests' frames and the benchmarks' draw there,
-// so what they read back does not depend on the window system. Kelmira itself
-// draws to its window only.
+// A framebuffer of its own to draw into instead of the window, the one place
+// framebuffers are made: the Lab's headless pictures, the GL tests' frames and
+// the benchmarks' draw there, so what they read back does not depend on the
+// window system, and the inspector's ID pass keeps its ids in one. Kelmira
+// itself draws to its window only.
 #pragma once
 
 #include <GL/glew.h>
