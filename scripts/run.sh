@@ -2,7 +2,8 @@
 # Builds and runs the demo. On a desktop it opens the window; where there is
 # no display (or with --tour) it runs the program on its own Xvfb, takes it
 # through a short tour with real key presses, saves a screenshot of each step
-# in out/tour/ and prints the paths. It installs and builds only what that
+# in out/tour/ (in place of the last tour once every one is taken) and prints
+# the paths. It installs and builds only what that
 # needs: the two programs (Kelmira and KelmiraLab), not the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,24 +20,42 @@ if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--tour" ]; then
 fi
 
 source scripts/xvfb.sh
+# The tour and the console output are written into temporary names in out/
+# and renamed into place when whole: the console whenever the program has
+# stopped, the tour's folder only when every picture is taken (a tour that
+# fails half-way leaves the last whole one as it was).
+shots="$root/out/tour"
+log="$root/out/console.txt"
+mkdir -p "$root/out"
+stage=$(mktemp -d "$root/out/.tour.XXXXXX")
+log_part=$(mktemp "$root/out/.console.txt.XXXXXX")
+work=$(mktemp -d)
+# mktemp makes them private; out/ gets the modes mkdir and > would give.
+chmod "$(printf '%o' $((0777 & ~0$(umask))))" "$stage"
+chmod "$(printf '%o' $((0666 & ~0$(umask))))" "$log_part"
 pid=""
+# keep_log: the console output so far into out/console.txt (once the program has stopped).
+keep_log() {
+  if [ -n "$log_part" ]; then
+    mv -f "$log_part" "$log"
+    log_part=""
+  fi
+}
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   fi
+  keep_log
   stop_xvfb
+  rm -rf "$work"
+  [ -z "$stage" ] || rm -rf "$stage"
 }
 trap cleanup EXIT
 start_xvfb
 
-shots="$root/out/tour"
-rm -rf "$shots"
-mkdir -p "$shots"
-log="$root/out/console.txt"
-(cd "$appdir" && exec ./Kelmira) >"$log" 2>&1 </dev/null &
+(cd "$appdir" && exec ./Kelmira) >"$log_part" 2>&1 </dev/null &
 pid=$!
-work=$(mktemp -d)
-trap 'cleanup; rm -rf "$work"' EXIT
 
 # Every wait below polls for what it needs and gives up after this many seconds,
 # which a working program never comes near, however busy the machine.
@@ -48,6 +67,7 @@ check_alive() {
     local status=0
     wait "$pid" || status=$?
     pid=""
+    keep_log
     echo "Kelmira stopped during the tour with status $status; console output in $log" >&2
     exit 1
   fi
@@ -121,10 +141,11 @@ shot() {
   esac
   step=$((step + 1))
   local file
-  file=$(printf '%s/%02d-%s.png' "$shots" "$step" "$name")
-  grab "png:$file"
-  echo "$file"
+  file=$(printf '%02d-%s.png' "$step" "$name")
+  grab "png:$stage/$file"
+  taken+=("$shots/$file")
 }
+taken=()  # the pictures' paths once in place, printed when they are
 
 shot start moving
 shot fill moving w
@@ -141,5 +162,16 @@ xdotool key Escape
 status=0
 wait "$pid" || status=$?
 pid=""
+keep_log
+# The whole tour in place of the last one.
+old=""
+if [ -e "$shots" ]; then
+  old=$(mktemp -d "$root/out/.tour.old.XXXXXX")
+  mv "$shots" "$old/tour"
+fi
+mv "$stage" "$shots"
+stage=""
+[ -z "$old" ] || rm -rf "$old"
+printf '%s\n' "${taken[@]}"
 echo "Kelmira exited with status $status; console output in $log"
 exit "$status"

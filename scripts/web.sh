@@ -63,6 +63,7 @@ import compare, exercises
 table = {
     "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
     "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
+                   "measures": e.measures,
                    "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size} for v in e.views]}
                   for e in exercises.EXERCISES],
 }

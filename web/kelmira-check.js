@@ -173,7 +173,8 @@ const KelmiraCheck = (() => {
 
   // Runs the check of exercise `number` on text; say(line) gets each line of
   // the verdict as the desktop check prints it, show(canvas) each difference
-  // picture. Resolves to 0 (done), 1 (not done yet) or 2 (could not run).
+  // picture. Resolves to 0 (done), 1 (not done yet), 2 (could not run) or
+  // 3 (the pictures match, and the desktop check measures more than them).
   async function check(number, text, shareCode, say, show) {
     const t = await loadTable();
     const e = t.exercises.find((x) => x.number === number);
@@ -215,6 +216,12 @@ const KelmiraCheck = (() => {
       say('Exercise ' + e.number + ': not done yet: ' + failed + ' of ' + e.views.length +
           ' views differ from the goal.');
       return 1;
+    }
+    if (e.measures) {
+      // The page has no inspector to measure with: it says what it checked.
+      say('Exercise ' + e.number + ': the pictures match; ' + e.measures + ' are measured on the desktop: ' +
+          'bash scripts/check-exercise.sh ' + e.number + '.');
+      return 3;
     }
     say('Exercise ' + e.number + ': done: every view matches the goal.');
     return 0;

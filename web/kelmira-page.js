@@ -496,7 +496,7 @@ async function checkExercise() {
   checking = false;
   $('check').disabled = false;
 }
-let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run
+let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run, 3 pictures match
 
 $('check').addEventListener('click', () => { checkExercise(); });
 $('check-close').addEventListener('click', () => {

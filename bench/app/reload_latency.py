@@ -198,8 +198,24 @@ def main():
         print("  save to reloaded line:   " + summary([s["line_ms"] for s in samples]))
         print("  save to the new picture: " + summary([s["frame_ms"] for s in samples]))
     if args.json:
-        with open(args.json, "w") as f:
-            json.dump(results, f, indent=1)
+        write_whole(args.json, json.dumps(results, indent=1))
+
+
+def write_whole(path, text):
+    """text into path by a temporary file beside it, renamed into place when
+    whole: an interrupted run leaves the old file as it was."""
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".tmp", dir=folder)
+    try:
+        umask = os.umask(0)
+        os.umask(umask)
+        os.fchmod(fd, 0o666 & ~umask)  # as open() would make it, not mkstemp's 0600
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
 
 
 if __name__ == "__main__":

@@ -13,11 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -44,22 +46,29 @@ std::string BigBlockText(long bytes) {
     return text + "#endglsl\n";
 }
 
-// The files, written once per content and removed when the benchmark ends.
+// The files, written once per content into a private folder (mkdtemp's,
+// 0700, so no one else can plant a link there) and removed with it when the
+// benchmark ends.
 class Files {
 public:
     ~Files() {
         for (const auto& entry : paths) {
             std::remove(entry.second.c_str());
         }
+        if (!folder.empty()) {
+            rmdir(folder.c_str());
+        }
     }
     const std::string& Get(const std::string& key, const std::string& content) {
         auto found = paths.find(key);
         if (found == paths.end()) {
-            const std::string path = "/tmp/kelmira_shader_bench_" + std::to_string(getpid()) + "_" + key + ".glsl";
-            std::FILE* f = std::fopen(path.c_str(), "wb");
-            if (f != nullptr) {
-                std::fwrite(content.data(), 1, content.size(), f);
-                std::fclose(f);
+            std::string path;
+            if (MakeFolder()) {
+                path = folder + "/" + key + ".glsl";
+                if (!Write(path, content)) {
+                    std::remove(path.c_str());
+                    path.clear();  // the load fails and says so
+                }
             }
             found = paths.emplace(key, path).first;
         }
@@ -67,6 +76,35 @@ public:
     }
 
 private:
+    bool MakeFolder() {
+        if (folder.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            std::string name = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
+                               "/kelmira_shader_bench_XXXXXX";
+            if (mkdtemp(&name[0]) != nullptr) {
+                folder = name;
+            }
+        }
+        return !folder.empty();
+    }
+    // A new file only, written whole or not at all.
+    static bool Write(const std::string& path, const std::string& content) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = write(fd, content.data() + done, content.size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return close(fd) == 0 && done == content.size();
+    }
+
+    std::string folder;  // empty until made
     std::map<std::string, std::string> paths;
 };
 

@@ -28,7 +28,8 @@ class View:
 
 
 class Exercise:
-    def __init__(self, number, name, title, kind, files, views=(), answer=None, pixel=None, goal=None, motion=None):
+    def __init__(self, number, name, title, kind, files, views=(), answer=None, pixel=None, goal=None, motion=None,
+                 measures=None):
         self.number = number  # "01"
         self.name = name      # "light-from-the-left": docs/course/01-light-from-the-left.md
         self.title = title
@@ -39,6 +40,7 @@ class Exercise:
         self.pixel = pixel    # the pixel (x, y from the top left) the Lab is asked about
         self.goal = goal      # the view that shows the goal in docs/course/images/NN-name.png
         self.motion = motion  # frames of a short recording of the goal (docs/course/images/NN-name.gif)
+        self.measures = measures  # what the desktop check measures besides the pictures, or None
 
     @property
     def page(self):
@@ -93,14 +95,14 @@ START = "docs/course/start"
 EXERCISES = [
     Exercise("01", "light-from-the-left", "The light from the left", "shader", [SHADER_FILE],
              views=[View("front", "w"), View("turned", "w " + _repeat("M", 6) + " " + _repeat("Left", 70))],
-             goal="front"),
+             goal="front", measures="the light's direction, its length and the ambient level"),
     Exercise("02", "colour-by-the-normal", "Colour by the normal", "shader", [SHADER_FILE],
              views=[View("front", "w " + _repeat("M", 4)),
                     View("turned", "w " + _repeat("M", 8) + " " + _repeat("Right", 120) + " " + _repeat("Up", 20))],
              goal="turned"),
     Exercise("03", "a-part-of-your-own", "A part of your own", "code", ["scene/SceneParts.cpp"],
              views=[View("frame-1", "w", 1), View("frame-30", "w", 30), View("frame-60", "w", 60)],
-             goal="frame-30", motion=100),
+             goal="frame-30", motion=100, measures="the part \"moon\"'s place in the draw lists"),
     Exercise("04", "the-view-matrix-by-hand", "The view matrix by hand", "matrix", ["answers/04-the-view-matrix-by-hand.txt"],
              answer="answers/04-the-view-matrix-by-hand.txt", pixel=(140, 230)),
     Exercise("05", "a-culled-triangle", "A culled triangle", "answers", ["answers/05-a-culled-triangle.txt"],
@@ -113,7 +115,7 @@ EXERCISES = [
              ["scene/FloorSurfaceGeometry.cpp", "scene/FloorSurfaceGeometry.h"],
              views=[View("coarse", "w"), View("fine", "w " + _repeat("M", 12)),
                     View("normals", "n " + _repeat("M", 12) + " " + _repeat("Up", 30))],
-             goal="fine"),
+             goal="fine", measures="the surface's heights and normals"),
 ]
 
 

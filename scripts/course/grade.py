@@ -33,6 +33,7 @@ import builds
 import exercises
 import scratch
 from lab import CannotRun
+import untrusted
 from untrusted import excerpt
 
 DONE, NOT_DONE, NOT_CHECKED = "done", "not done", "could not be checked"
@@ -65,11 +66,16 @@ def read_seeds(path):
     seeds = {}
     if path is None:
         return seeds
+    # The teacher's own file, so a link to it is followed; a FIFO or a device
+    # in its place is refused rather than waited on.
     try:
-        with open(path, encoding="utf-8-sig") as f:
-            lines = f.read(1 << 20).splitlines()
+        lines = untrusted.read_regular_file(os.path.realpath(path), 1 << 20).decode("utf-8-sig").splitlines()
     except (OSError, UnicodeDecodeError) as error:
         raise Usage("the seeds file %s cannot be read: %s" % (path, error))
+    except untrusted.NotRegular:
+        raise Usage("the seeds file %s cannot be read: it is not a regular file" % path)
+    except untrusted.TooLarge:
+        raise Usage("the seeds file %s cannot be read: it is larger than 1 MB" % path)
     for number, line in enumerate(lines, 1):
         words = line.split("#", 1)[0].split()
         if not words:

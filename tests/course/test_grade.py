@@ -116,5 +116,40 @@ class GradeTest(unittest.TestCase):
                 self.assertEqual(cases["%s %s" % (name, number)].find("failure") is not None, grade == N)
 
 
+class SeedsFileTest(unittest.TestCase):
+    """The teacher's seeds file is read without waiting on it: what is not a
+    regular file is refused with a message, at once."""
+
+    def test_what_is_not_a_regular_file_is_refused(self):
+        import grade
+        with tempfile.TemporaryDirectory() as folder:
+            good = os.path.join(folder, "seeds.txt")
+            with open(good, "w") as f:
+                f.write("ada 7 # a comment\n\nbo 0\n")
+            os.symlink(good, os.path.join(folder, "link"))
+            os.mkfifo(os.path.join(folder, "fifo"))
+            os.mkdir(os.path.join(folder, "folder"))
+            with open(os.path.join(folder, "large"), "w") as f:
+                f.write("a 1\n" * (1 << 19))
+            cases = [
+                ("seeds.txt", {"ada": 7, "bo": 0}),
+                ("link", {"ada": 7, "bo": 0}),
+                ("fifo", "not a regular file"),
+                ("folder", "not a regular file"),
+                ("large", "larger than 1 MB"),
+                ("missing", "No such file"),
+            ]
+            for name, expected in cases:
+                with self.subTest(name):
+                    path = os.path.join(folder, name)
+                    if isinstance(expected, dict):
+                        self.assertEqual(grade.read_seeds(path), expected)
+                        continue
+                    with self.assertRaises(grade.Usage) as caught:
+                        grade.read_seeds(path)
+                    self.assertIn("the seeds file %s cannot be read: " % path, str(caught.exception))
+                    self.assertIn(expected, str(caught.exception))
+
+
 if __name__ == "__main__":
     unittest.main()

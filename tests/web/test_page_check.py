@@ -2,8 +2,9 @@
 check: for exercises 01 and 02, unchanged, with the solution and with its
 slip (tests/course/test_solutions.py), the page gives the verdict the
 desktop check gives (the Lab's views compared by scripts/course/compare.py),
-view by view; and its comparison counts the same pixels as compare.py on
-the same pair of pictures.
+view by view, and never "done" where the desktop also measures what the
+pictures cannot show; and its comparison counts the same pixels as
+compare.py on the same pair of pictures.
 """
 import ast
 import base64
@@ -33,6 +34,13 @@ def course_slips():
 
 SLIPS = course_slips()
 
+# Slips whose pictures match the goal and which only the desktop check's
+# measures catch (docs/course/README.md's answer table): the page must not
+# call them done.
+MEASURED_SLIPS = {
+    "01": ("vec3(-1.0, 0.5, 0.5)", "vec3(-1.0, 0.5, 0.45)"),  # 2 degrees off
+}
+
 SHIPPED = os.path.join(webpage.ROOT, "assets", "Kelmira.glsl")
 
 
@@ -50,8 +58,8 @@ def edited_file(number, step, directory):
                        stdin=subprocess.DEVNULL, timeout=60)
     with open(os.path.join(folder, "assets", "Kelmira.glsl")) as f:
         text = f.read()
-    if step == "slip":
-        _, old, new = SLIPS[number]
+    if step in ("slip", "measured slip"):
+        old, new = SLIPS[number][1:] if step == "slip" else MEASURED_SLIPS[number]
         assert text.count(old) == 1
         text = text.replace(old, new)
     return text
@@ -104,22 +112,29 @@ class PageCheckTest(unittest.TestCase):
 
     def check_agrees(self, number):
         with tempfile.TemporaryDirectory() as directory:
-            for step in ("unchanged", "solution", "slip"):
+            measures = exercises.find(number).measures
+            steps = ["unchanged", "solution", "slip"] + (["measured slip"] if number in MEASURED_SLIPS else [])
+            for step in steps:
                 with self.subTest(step=step):
                     text = edited_file(number, step, directory)
                     desktop = desktop_views(number, text, directory)
                     status, lines = self.page_check(number, text)
-                    expected = 0 if step == "solution" else 1
-                    self.assertEqual(all(c.passed for _, _, c in desktop.values()), expected == 0,
-                                     "the desktop's verdict")
+                    matches = step in ("solution", "measured slip")
+                    self.assertEqual(all(c.passed for _, _, c in desktop.values()), matches,
+                                     "the desktop's pictures")
+                    # Where the desktop also measures, matching pictures are not "done" on the page.
+                    expected = (3 if measures else 0) if matches else 1
                     self.assertEqual(status, expected, "\n".join(lines))
                     for view, (_, _, result) in desktop.items():
                         shown = next(l for l in lines if l.startswith("  view %s: " % view))
                         self.assertEqual(shown.startswith("  view %s: pass" % view), result.passed, shown)
                     failed = sum(not c.passed for _, _, c in desktop.values())
-                    self.assertEqual(lines[-1], "Exercise %s: done: every view matches the goal." % number
-                                     if expected == 0 else "Exercise %s: not done yet: %d of %d views differ from "
-                                     "the goal." % (number, failed, len(desktop)))
+                    last = {0: "Exercise %s: done: every view matches the goal." % number,
+                            1: "Exercise %s: not done yet: %d of %d views differ from the goal."
+                               % (number, failed, len(desktop)),
+                            3: "Exercise %s: the pictures match; %s are measured on the desktop: "
+                               "bash scripts/check-exercise.sh %s." % (number, measures, number)}[expected]
+                    self.assertEqual(lines[-1], last)
                     pictures = self.browser.evaluate(
                         "Array.from(document.querySelectorAll('#check-pictures canvas')).map(c => c.dataset.view)")
                     self.assertEqual(pictures, [v for v, (_, _, c) in desktop.items() if not c.passed])
