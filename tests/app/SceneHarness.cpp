@@ -2,9 +2,9 @@
 
 #include "GlErrors.h"
 #include "GlTestContext.h"
+#include "KelmiraProgram.h"
 #include "OffscreenTarget.h"
 #include "SceneRender.h"
-#include "ShaderReload.h"
 #include "StartUp.h"
 
 #include <GLFW/glfw3.h>
@@ -20,22 +20,17 @@ std::string startDirectory = KELMIRA_ASSETS_DIR;
 std::string setupOutput;
 OffscreenTarget offscreen;
 
-// The program's own start-up, from the window to the first frame; only the
-// banner is left out. Each test runs in a process of its own, so this is the
-// state every test starts from.
+// The program's own start-up, Kelmira's parts of the skeleton as main starts
+// them, from the window to the first frame. Each test runs in a process of
+// its own, so this is the state every test starts from.
 void StartTheProgram() {
-    glfwSetErrorCallback(ErrorCallback);
+    // An X server the tests share may refuse a moment: GLFW is connected with
+    // a few tries first, and the program's own glfwInit then finds it started.
     ASSERT_TRUE(ConnectGlfw()) << "no GLFW: is DISPLAY set to a running X server?";
-    window = CreateDemoWindow();
-    ASSERT_NE(window, nullptr) << "no window: is DISPLAY set to a running X server?";
-    glfwMakeContextCurrent(window);
-    ASSERT_TRUE(InitializeGlew());
     // The program reads Kelmira.glsl from its working directory.
     ASSERT_EQ(chdir(startDirectory.c_str()), 0) << startDirectory;
-    setupOutput = StdoutOf([] {
-        StartScene(window);
-        PrintStartUpReport(false);
-    });
+    setupOutput = StdoutOf([] { window = StartProgram(KelmiraProgram()); });
+    ASSERT_NE(window, nullptr) << "no window: is DISPLAY set to a running X server? " << setupOutput;
     // Frames go to an offscreen framebuffer of the window's size, whose
     // pixels do not depend on the X server.
     std::string error;
