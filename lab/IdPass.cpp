@@ -257,6 +257,53 @@ int FrameDepthBits() {
     return bits;
 }
 
+namespace {
+
+// Where the bound vertex array takes an attribute from: three or more floats
+// of a buffer, from byte `first` on, `stride` bytes apart.
+struct AttribSource {
+    GLuint buffer;
+    GLintptr first;
+    GLintptr stride;
+};
+
+bool AttribSourceOf(GLuint location, AttribSource& source) {
+    GLint vbo = 0;
+    GLint enabled = 0;
+    GLint size = 0;
+    GLint type = 0;
+    GLint stride = 0;
+    void* pointer = nullptr;
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &vbo);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+    glGetVertexAttribPointerv(location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    if (vbo == 0 || !enabled || size < 3 || type != GL_FLOAT) {
+        return false;
+    }
+    source.buffer = static_cast<GLuint>(vbo);
+    source.first = static_cast<GLintptr>(reinterpret_cast<std::uintptr_t>(pointer));
+    source.stride = stride != 0 ? stride : static_cast<GLintptr>(size * sizeof(float));
+    return true;
+}
+
+// The first three floats of vertex `index`.
+bool ReadVertexFloats(const AttribSource& source, unsigned index, float out[3]) {
+    glBindBuffer(GL_COPY_READ_BUFFER, source.buffer);
+    float xyz[3];
+    if (!ReadBuffer(source.first + static_cast<GLintptr>(index) * source.stride, xyz)) {
+        return false;
+    }
+    for (int c = 0; c < 3; ++c) {
+        out[c] = xyz[c];
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadDrawnTriangle(const DrawRecord& d, int primitive, unsigned indices[3], float corners[3][3]) {
     int slots[3];
     if (!TriangleIndexSlots(d.mode, primitive, slots) || primitive < 0 || primitive >= TrianglesOf(d.mode, d.count)) {
@@ -265,35 +312,15 @@ bool ReadDrawnTriangle(const DrawRecord& d, int primitive, unsigned indices[3], 
     const SavedGlState saved;
     glBindVertexArray(d.vao);
     GLint ebo = 0;
-    GLint vbo = 0;
-    GLint enabled = 0;
-    GLint size = 0;
-    GLint type = 0;
-    GLint stride = 0;
-    void* pointer = nullptr;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &ebo);
-    glGetVertexAttribiv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &vbo);
-    glGetVertexAttribiv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-    glGetVertexAttribiv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
-    glGetVertexAttribiv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
-    glGetVertexAttribiv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
-    glGetVertexAttribPointerv(posAttribLoc, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-    if (ebo == 0 || vbo == 0 || !enabled || size < 3 || type != GL_FLOAT) {
+    AttribSource positions{};
+    if (ebo == 0 || !AttribSourceOf(posAttribLoc, positions)) {
         return false;
     }
-    const GLintptr vertexBytes = stride != 0 ? stride : static_cast<GLintptr>(size * sizeof(float));
-    const GLintptr first = static_cast<GLintptr>(reinterpret_cast<std::uintptr_t>(pointer));
     for (int i = 0; i < 3; ++i) {
-        if (!ReadIndex(static_cast<GLuint>(ebo), d, slots[i], indices[i])) {
+        if (!ReadIndex(static_cast<GLuint>(ebo), d, slots[i], indices[i]) ||
+            !ReadVertexFloats(positions, indices[i], corners[i])) {
             return false;
-        }
-        glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(vbo));
-        float xyz[3];
-        if (!ReadBuffer(first + static_cast<GLintptr>(indices[i]) * vertexBytes, xyz)) {
-            return false;
-        }
-        for (int c = 0; c < 3; ++c) {
-            corners[i][c] = xyz[c];
         }
     }
     return true;
@@ -302,31 +329,13 @@ bool ReadDrawnTriangle(const DrawRecord& d, int primitive, unsigned indices[3], 
 bool ReadDrawnNormals(const DrawRecord& d, const unsigned indices[3], float normals[3][3]) {
     const SavedGlState saved;
     glBindVertexArray(d.vao);
-    GLint vbo = 0;
-    GLint enabled = 0;
-    GLint size = 0;
-    GLint type = 0;
-    GLint stride = 0;
-    void* pointer = nullptr;
-    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &vbo);
-    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
-    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
-    glGetVertexAttribiv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
-    glGetVertexAttribPointerv(normalAttribLoc, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-    if (vbo == 0 || !enabled || size < 3 || type != GL_FLOAT) {
+    AttribSource source{};
+    if (!AttribSourceOf(normalAttribLoc, source)) {
         return false;
     }
-    const GLintptr vertexBytes = stride != 0 ? stride : static_cast<GLintptr>(size * sizeof(float));
-    const GLintptr first = static_cast<GLintptr>(reinterpret_cast<std::uintptr_t>(pointer));
-    glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(vbo));
     for (int i = 0; i < 3; ++i) {
-        float xyz[3];
-        if (!ReadBuffer(first + static_cast<GLintptr>(indices[i]) * vertexBytes, xyz)) {
+        if (!ReadVertexFloats(source, indices[i], normals[i])) {
             return false;
-        }
-        for (int c = 0; c < 3; ++c) {
-            normals[i][c] = xyz[c];
         }
     }
     return true;

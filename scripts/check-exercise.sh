@@ -7,16 +7,6 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Debian's Python, which has Pillow (python3-pil), before any other on PATH.
-python=""
-for candidate in /usr/bin/python3 "$(command -v python3 2>/dev/null)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c "import PIL" 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-if [ -z "$python" ]; then
-  echo "check-exercise.sh: the checks need Python 3 with Pillow: bash scripts/install-deps.sh run installs them" >&2
-  exit 2
-fi
-PYTHONDONTWRITEBYTECODE=1 exec "$python" "$root/scripts/course/check_exercise.py" "$@"
+source "$root/scripts/course/python.sh"
+run_course_python "check-exercise.sh: the checks need Python 3 with Pillow: bash scripts/install-deps.sh run installs them" \
+  check_exercise.py "$@"

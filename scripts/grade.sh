@@ -8,15 +8,6 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-python=""
-for candidate in /usr/bin/python3 "$(command -v python3 2>/dev/null)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" -c "import PIL" 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-if [ -z "$python" ]; then
-  echo "grade.sh: grading needs Python 3 with Pillow: bash scripts/install-deps.sh run installs them" >&2
-  exit 2
-fi
-PYTHONDONTWRITEBYTECODE=1 exec "$python" "$root/scripts/course/grade.py" "$@"
+source "$root/scripts/course/python.sh"
+run_course_python "grade.sh: grading needs Python 3 with Pillow: bash scripts/install-deps.sh run installs them" \
+  grade.py "$@"

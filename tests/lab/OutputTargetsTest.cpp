@@ -3,6 +3,7 @@
 // --overwrite replaces regular files only, for the picture, the part map and
 // the recording's frames alike.
 #include "OutputTargets.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,26 +18,6 @@
 
 namespace {
 
-// A new folder for one test, removed with what it holds at the test's end.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        path = std::string(base != nullptr ? base : "/tmp") + "/kelmira-targets-test-XXXXXX";
-        EXPECT_NE(mkdtemp(path.data()), nullptr) << std::strerror(errno);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    operator const std::string&() const { return path; }
-
-private:
-    std::string path;
-};
-
 struct Case {
     std::string screenshot;
     std::string partMap;
@@ -48,7 +29,7 @@ struct Case {
 };
 
 TEST(OutputTargets, TwoOutputsThatAreOneFileAndWhatMayNotBeReplacedAreRefused) {
-    const TempDir temp;
+    const TempDir temp("kelmira-targets-test");
     const std::string& d = temp;
     ASSERT_EQ(mkdir((d + "/sub").c_str(), 0777), 0);
     ASSERT_EQ(mkdir((d + "/rec").c_str(), 0777), 0);

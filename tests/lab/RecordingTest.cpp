@@ -1,6 +1,7 @@
 // A recording's files, without GL: the frames' names, and what is refused
 // before the first frame so that no file is replaced unless asked.
 #include "Recording.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,26 +16,6 @@
 
 namespace {
 
-// A new folder for one test, removed with what it holds at the test's end.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        path = std::string(base != nullptr ? base : "/tmp") + "/kelmira-record-test-XXXXXX";
-        EXPECT_NE(mkdtemp(path.data()), nullptr) << std::strerror(errno);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    operator const std::string&() const { return path; }
-
-private:
-    std::string path;
-};
-
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -47,7 +28,7 @@ TEST(Recording, FramesAreNumberedFromOneInFourDigits) {
 }
 
 TEST(Recording, RefusesBeforeTheFirstFrameWhatWouldReplaceAFileOrCannotBeMade) {
-    const TempDir temp;
+    const TempDir temp("kelmira-record-test");
     const std::string& dir = temp;
     std::ofstream(dir + "/file") << "a file";
     ASSERT_EQ(mkdir((dir + "/frames").c_str(), 0777), 0);
@@ -85,7 +66,7 @@ TEST(Recording, RefusesBeforeTheFirstFrameWhatWouldReplaceAFileOrCannotBeMade) {
 }
 
 TEST(Recording, TheFolderIsMadeWhenMissingAndKeptWhenThere) {
-    const TempDir temp;
+    const TempDir temp("kelmira-record-test");
     const std::string& dir = temp;
     std::ofstream(dir + "/file") << "a file";
     std::string error;
