@@ -1,6 +1,7 @@
-// Internal to the geometry primitives: the pieces GlGeomSphere and
-// GlGeomCylinder share, namely single-precision angle helpers, the vertex
-// writer and the GL upload/draw/release sequence. Not for use elsewhere.
+// Internal to the mesh classes of geom/: the pieces GlGeomSphere,
+// GlGeomCylinder and any new one share, namely single-precision angle
+// helpers, the vertex writer and the GL upload/draw/release sequence. Not for
+// use outside geom/.
 #pragma once
 
 #include "GlDrawObserver.h"

@@ -109,10 +109,38 @@ const ScenePart* FindScenePart(const char* name);
 // viewMatrix with the part's placement: the matrix the frame uploads for it.
 MatR4 PartModelview(const ScenePart& part);
 
-// ---- the figure's meshes: a sphere or a cylinder that is a global object ----
+// ---- the figure's meshes: a global object of a mesh class from geom/ ----
+//
+// A mesh class has InitializeAttribLocations(pos, normal, texture), Render(),
+// GetNumVertices(), GetNumElements(), GetGlCounts() and ReleaseGlObjects(), as
+// GlGeomSphere has, and draws through GlGeomCommon's DrawMesh. Its
+// SetResolution, if it has one, takes meshResolution for each of its one, two
+// or three counts; a class without one keeps its single size.
 
-inline void FollowResolution(GlGeomSphere& sphere, int n) { sphere.SetResolution(n, n); }
-inline void FollowResolution(GlGeomCylinder& cylinder, int n) { cylinder.SetResolution(n, n, n); }
+template <int rank>
+struct ResolutionRank : ResolutionRank<rank - 1> {};
+template <>
+struct ResolutionRank<0> {};
+
+template <typename Geom>
+auto SetResolutionCounts(Geom& geom, int n, ResolutionRank<3>) -> decltype(geom.SetResolution(n, n, n)) {
+    geom.SetResolution(n, n, n);
+}
+template <typename Geom>
+auto SetResolutionCounts(Geom& geom, int n, ResolutionRank<2>) -> decltype(geom.SetResolution(n, n)) {
+    geom.SetResolution(n, n);
+}
+template <typename Geom>
+auto SetResolutionCounts(Geom& geom, int n, ResolutionRank<1>) -> decltype(geom.SetResolution(n)) {
+    geom.SetResolution(n);
+}
+template <typename Geom>
+void SetResolutionCounts(Geom&, int, ResolutionRank<0>) {}
+
+template <typename Geom>
+void FollowResolution(Geom& geom, int n) {
+    SetResolutionCounts(geom, n, ResolutionRank<3>{});
+}
 
 template <auto& geom>
 int DrawCountedGeom() {
@@ -143,8 +171,9 @@ const GlGeomCounts& GeomGlCounts() {
 template <auto& geom>
 inline int geomDrawsThisFrame = 0;
 
-// The mesh row of a GlGeomSphere or GlGeomCylinder global: positions and
-// normals, no texture coordinates, at meshResolution.
+// The mesh row of a mesh class's global (GlGeomSphere, GlGeomCylinder, or one
+// of your own in geom/): positions and normals, no texture coordinates, at
+// meshResolution.
 //   GlGeomSphere secondSphere(6, 6);
 //   const SceneMesh secondSphereMesh = GeomMesh<secondSphere>("second sphere");
 template <auto& geom>
