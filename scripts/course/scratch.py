@@ -37,10 +37,12 @@ def copy_tree(tree, prefix="kelmira-scratch-"):
     return scratch
 
 
-def apply_patch(folder, patch, reverse=False):
+def apply_patch(folder, patch, reverse=False, check_only=False):
     """git apply of patch in folder (which need not be a git checkout);
-    the error text when it does not apply, else None."""
-    args = ["git", "apply", "--whitespace=nowarn"] + (["--reverse"] if reverse else []) + [os.path.abspath(patch)]
+    the error text when it does not apply, else None. With check_only the
+    folder is left as it is: only whether it would apply."""
+    args = ["git", "apply", "--whitespace=nowarn"] + (["--reverse"] if reverse else []) + \
+        (["--check"] if check_only else []) + [os.path.abspath(patch)]
     # The folder is a tree of its own, even inside another git checkout.
     env = dict(os.environ, GIT_CEILING_DIRECTORIES=os.path.dirname(os.path.abspath(folder)))
     done = subprocess.run(args, cwd=folder, env=env, capture_output=True, timeout=120)
@@ -55,7 +57,7 @@ def apply_patch(folder, patch, reverse=False):
         return error
     fuzzy = ["patch", "-p1", "--forward", "--fuzz=3", "--no-backup-if-mismatch", "--reject-file=-", "--batch",
              "--silent"] + (["--reverse"] if reverse else []) + ["-i", os.path.abspath(patch)]
-    for step in (fuzzy + ["--dry-run"], fuzzy):
+    for step in (fuzzy + ["--dry-run"],) + (() if check_only else (fuzzy,)):
         done = subprocess.run(step, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         if done.returncode != 0:
             return error

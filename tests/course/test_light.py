@@ -1,11 +1,10 @@
 """The default light is two lines of the shader file (its direction and its
 ambient level): no other file holds the direction's numbers but those
 update-references.sh writes, and after a new light (one line) and that
-refresh every solution still applies as it stands, and the check asks for
+refresh every solution still applies as the course applies it, and the check asks for
 the new ambient level."""
 import os
 import re
-import subprocess
 import unittest
 
 from course_support import SOURCE, Tree, exercises, scratch
@@ -24,10 +23,9 @@ def numbers_of(line):
 
 
 def applies(tree, patch):
-    env = dict(os.environ, GIT_CEILING_DIRECTORIES=os.path.dirname(tree.root))
-    done = subprocess.run(["git", "apply", "--check", os.path.join(tree.root, patch)], cwd=tree.root, env=env,
-                          capture_output=True, timeout=120)
-    return done.returncode == 0
+    """Whether the solution applies as the course applies it (a teacher's
+    rows beside its context included), leaving the tree as it is."""
+    return scratch.apply_patch(tree.root, os.path.join(tree.root, patch), check_only=True) is None
 
 
 class LightTest(unittest.TestCase):
@@ -55,6 +53,11 @@ class LightTest(unittest.TestCase):
         with open(tree.path(exercises.SHADER_FILE)) as f:
             text = f.read()
         before = {kind: light.first_line(text, kind) for kind in light.LINES}
+        # A teacher's part after the table's last row, where exercise 03's
+        # solution adds its own.
+        with open(tree.path("scene/SceneParts.cpp")) as f:
+            last_row = [l for l in f if l.lstrip().startswith('{"') and "SceneGroup::" in l][-1]
+        tree.replace("scene/SceneParts.cpp", last_row, last_row + last_row.replace('{"', '{"teacher\'s ', 1))
         # (which line, its new text, the ambient level the check then asks for)
         for kind, new, ambient in ((light.LIGHT, "const vec3 lightDir = normalize(vec3(0.2, 0.9, 0.4));", 0.3),
                                    (light.LIGHT, "const vec3 lightDir = normalize(vec3(0.5, 0.5, 1.0));", 0.3),
