@@ -1,27 +1,38 @@
 """Picture measures for the end-to-end tests (Pillow only)."""
 import json
 import os
+import re
 import subprocess
 
-from PIL import ImageChops, ImageMath
+from PIL import ImageChops, ImageFilter, ImageMath
 
 # Pixel classes, as ImageMath expressions over the channels r, g and b. The
 # normals program draws its lines in constant colours, unshaded: the normals
-# pure yellow, the triangles' edges pure white. The plain program shades every
-# part's colour by 0.3 + 0.7 diffuse, which reaches the full colour only where
-# a surface faces the light to within a few degrees, so even a yellow or white
-# part gives these classes a few pixels at most.
+# pure yellow, the triangles' edges pure white. A yellow or white part shows
+# in these classes too, where it faces the light, but as a spot, not as lines
+# one pixel wide: line_pixels() tells them apart.
 NORMAL_LINE = "(r > 250) & (g > 250) & (b < 5)"            # yellow
 EDGE_LINE = "(r > 250) & (g > 250) & (b > 250)"            # white
-# Pixels of NORMAL_LINE that mean the normals are drawn: far fewer than any
-# normal mode draws (hundreds), far more than a fully lit yellow part's spot.
+# Line pixels of NORMAL_LINE that mean the normals are drawn: far fewer than
+# any normal mode draws (hundreds), more than a lit spot's ragged rim.
 NORMALS_SEEN = 50
 
 # The parts' colours, as the program's scene table has them: the program
 # that prints it (tests/support/SceneTableJson.cpp) runs the real table.
 SCENE_TABLE = os.environ.get("KELMIRA_SCENE_TABLE", "")
-# The plain program's light factor (Kelmira.glsl): 0.3 ambient alone, 1 fully lit.
-DARKEST_SHADE = 0.3
+
+
+def ambient_level(path):
+    """The ambient level of a shader file: its line `const float ambient = X;`."""
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r"^const float ambient = ([0-9]*\.?[0-9]+);$", f.read(), re.M)
+    if found is None:
+        raise RuntimeError("%s has no line 'const float ambient = X;'" % path)
+    return float(found.group(1))
+
+
+# The plain program's light factor: the shader file's ambient level alone, 1 fully lit.
+DARKEST_SHADE = ambient_level(os.environ["KELMIRA_GLSL"])
 # 8-bit rounding and a little slack, in channel levels.
 SHADE_TOLERANCE = 6
 
@@ -78,6 +89,21 @@ def count(image, pixel_class):
     r, g, b = image.convert("RGB").split()
     mask = ImageMath.eval(pixel_class, r=r, g=g, b=b)
     return mask.convert("L").histogram()[1]
+
+
+def line_pixels(image, pixel_class):
+    """How many pixels of pixel_class lie in no solid 3x3 block of it: the
+    lines a normal mode draws, one pixel wide, and not the inside of a part
+    of that colour."""
+    r, g, b = image.convert("RGB").split()
+    mask = ImageMath.eval(pixel_class, r=r, g=g, b=b).convert("L").point(lambda v: 255 if v else 0)
+    blocks = mask.filter(ImageFilter.MinFilter(3)).filter(ImageFilter.MaxFilter(3))
+    return ImageChops.subtract(mask, blocks).histogram()[255]
+
+
+def normals_shown(picture):
+    """Whether the picture shows a normal mode's lines (NORMALS_SEEN)."""
+    return line_pixels(picture, NORMAL_LINE) > NORMALS_SEEN
 
 
 def differing_fraction(a, b, threshold=40):

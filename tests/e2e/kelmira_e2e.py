@@ -16,8 +16,8 @@ know where the program is:
 - press() sends keys that each change the picture, one at a time, and waits
   for each change: the first new picture is the state after that key;
 - sync() sends any keys, then turns the normals mode once round. Only modes 1
-  and 2 draw yellow, so the first picture whose yellow appears or disappears
-  comes after every key before it; the rest of the round is pressed.
+  and 2 draw the normals' lines, so the first picture whose lines appear or
+  disappear comes after every key before it; the rest of the round is pressed.
 """
 import os
 import shutil
@@ -28,7 +28,7 @@ import time
 
 from PIL import ImageGrab
 
-from images import NORMAL_LINE, NORMALS_SEEN, count, identical
+from images import identical, normals_shown  # noqa: F401  normals_shown for the tests
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
@@ -108,11 +108,6 @@ class Settling:
             return None
         return ("the program settled without it: what it shows stood still for %.1f s, in which its main "
                 "thread waited %d times" % (seconds, switches - self.since[1]))
-
-
-def normals_shown(picture):
-    """Whether the picture shows a normal mode's lines (images.NORMALS_SEEN)."""
-    return count(picture, NORMAL_LINE) > NORMALS_SEEN
 
 
 def _is_normal_mode_key(name):

@@ -5,7 +5,7 @@ state; the animation tests count steps, never frames."""
 import unittest
 
 from images import (CYLINDER, EDGE_LINE, NORMAL_LINE, count, differing_fraction, differing_pixels,
-                    identical, lit_fraction)
+                    identical, line_pixels, lit_fraction)
 from kelmira_e2e import Demo, normals_shown
 
 SAME = 0.002       # at most this fraction of pixels may differ in "the same picture"
@@ -109,18 +109,18 @@ class DisplayKeysTest(DemoTest):
         plain = demo.picture
         self.assertFalse(normals_shown(plain))
         mode1 = demo.press("n")
-        self.assertGreater(count(mode1, NORMAL_LINE), 200, "mode 1 draws normals")
-        self.assertGreater(count(mode1, EDGE_LINE), 200, "mode 1 draws edges")
+        self.assertGreater(line_pixels(mode1, NORMAL_LINE), 200, "mode 1 draws normals")
+        self.assertGreater(line_pixels(mode1, EDGE_LINE), 200, "mode 1 draws edges")
         mode2 = demo.press("N")
-        self.assertGreater(count(mode2, NORMAL_LINE), 200, "mode 2 draws normals")
-        self.assertLess(count(mode2, EDGE_LINE), count(mode1, EDGE_LINE) / 4, "mode 2 has no edges")
+        self.assertGreater(line_pixels(mode2, NORMAL_LINE), 200, "mode 2 draws normals")
+        self.assertLess(line_pixels(mode2, EDGE_LINE), line_pixels(mode1, EDGE_LINE) / 4, "mode 2 has no edges")
         self.assertGreater(lit_fraction(mode2), lit_fraction(mode1), "mode 2 fills the scene over them")
         self.assertSamePicture(plain, demo.press("n"), "three presses return to mode 0")
 
     def test_c_lets_the_geometry_shader_show_back_face_normals(self):
         demo = self.start("r", "w", "n")
-        culled = count(demo.picture, NORMAL_LINE)
-        self.assertGreater(count(demo.press("c"), NORMAL_LINE), culled * 1.1,
+        culled = line_pixels(demo.picture, NORMAL_LINE)
+        self.assertGreater(line_pixels(demo.press("c"), NORMAL_LINE), culled * 1.1,
                            "with culling off, back-facing triangles get normals too")
 
     def test_m_changes_resolution_within_3_and_80(self):

@@ -6,7 +6,7 @@ core profile, and every key acts and draws without a GL error."""
 import unittest
 
 from kelmira_e2e import Demo
-from images import NORMALS_SEEN
+from images import line_pixels, normals_shown
 from platform_e2e import FLOOR, NORMAL_LINE, count, identical, wait_until
 from test_startup import BANNER, KEY_GUIDE
 
@@ -31,13 +31,14 @@ class CoreProfileTest(unittest.TestCase):
 
         wait_for(lambda p: count(p, FLOOR) > 1000, "the floor")
         # Pause, then one round of the normal modes: only modes 1 and 2 draw
-        # yellow, so once it is gone again the pause has acted too.
+        # the normals' lines, so once they are gone again the pause has acted too.
         send("r", "n")
-        wait_for(lambda p: count(p, NORMAL_LINE) > 100, "normals of mode 1 (geometry shader)")
+        wait_for(lambda p: line_pixels(p, NORMAL_LINE) > 100, "normals of mode 1 (geometry shader)")
         send("shift+n")
-        wait_for(lambda p: count(p, NORMAL_LINE) > 100 and count(p, FLOOR) > 1000, "mode 2: normals and the scene")
+        wait_for(lambda p: line_pixels(p, NORMAL_LINE) > 100 and count(p, FLOOR) > 1000,
+                 "mode 2: normals and the scene")
         send("n")
-        picture = wait_for(lambda p: count(p, NORMAL_LINE) <= NORMALS_SEEN, "mode 0 again")
+        picture = wait_for(lambda p: not normals_shown(p), "mode 0 again")
         for key in PICTURE_KEYS:
             send(key)
             before = picture

@@ -26,7 +26,7 @@ import zipfile
 
 from PIL import Image
 
-from images import NORMAL_LINE, class_box, differing_pixels, identical, without_boxes
+from images import class_box, differing_pixels, identical, normals_shown, without_boxes
 from kelmira_e2e import DEADLINE, EXE, SHIPPED_GLSL, Demo, XServer, wait_until
 from platform_e2e import SPHERE_ANY_SHADE
 
@@ -60,7 +60,7 @@ def sphere_boxes(pictures):
     for picture in pictures:
         box = class_box(picture, SPHERE_ANY_SHADE) or before
         before = box
-        if box is not None and class_box(picture, NORMAL_LINE) is not None:
+        if box is not None and normals_shown(picture):
             left, top, right, bottom = box
             box = (left - NORMALS_MARGIN, top - NORMALS_MARGIN, right + NORMALS_MARGIN, bottom + NORMALS_MARGIN)
         boxes.append(box)
