@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "FloorSurfaceMesh.h"
 #include "GlCallSpy.h"
+#include "GlGeomCommon.h"
 #include "LabApp.h"
 #include "LabStats.h"
 #include "LabTestSupport.h"
@@ -277,6 +278,59 @@ INSTANTIATE_TEST_SUITE_P(NormalModes, LabNumbers, testing::Values(0, 1, 2),
 GlGeomSphere addedSphere(6, 6);
 const SceneMesh addedSphereMesh = GeomMesh<addedSphere>("added sphere");
 
+// A mesh class of a new kind, as a teacher adds one to geom/: the cube from
+// -1 to 1, four vertices a face, of one size (no SetResolution).
+class OneSizeBox {
+public:
+    ~OneSizeBox() { ReleaseGlObjects(); }
+    void InitializeAttribLocations(int posLoc, int normLoc, int texLoc) {
+        GlGeomCommon::UploadMesh("OneSizeBox", {vao, vbo, ebo}, posLoc, normLoc, texLoc, GetNumVertices(),
+                                 GetNumElements(), glCounts,
+                                 [](float* vertices, unsigned int* indices, int pos, int norm, int tex,
+                                    unsigned int stride) { Fill(vertices, indices, pos, norm, tex, stride); });
+    }
+    void Render() { GlGeomCommon::DrawMesh(vao, GetNumElements(), glCounts); }
+    int GetNumVertices() const { return 24; }
+    int GetNumElements() const { return 36; }
+    const GlGeomCounts& GetGlCounts() const { return glCounts; }
+    void ReleaseGlObjects() { GlGeomCommon::ReleaseMesh({vao, vbo, ebo}); }
+
+private:
+    // Face f has the normal n = +-axis f/2 and the corners n + a u + b v, u x v = n.
+    static void Fill(float* vertices, unsigned int* indices, int pos, int norm, int tex, unsigned int stride) {
+        const GlGeomCommon::VertexWriter out(vertices, pos, norm, tex, stride);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (unsigned int f = 0; f < 6; ++f) {
+            float n[3] = {0, 0, 0};
+            float u[3] = {0, 0, 0};
+            float v[3] = {0, 0, 0};
+            const int axis = static_cast<int>(f / 2);
+            const float sign = f % 2 == 0 ? 1.0f : -1.0f;
+            n[axis] = sign;
+            u[(axis + 1) % 3] = sign;
+            v[(axis + 2) % 3] = 1.0f;
+            for (unsigned int k = 0; k < 4; ++k) {
+                const float a = corners[k][0];
+                const float b = corners[k][1];
+                out.Put(4 * f + k, n[0] + a * u[0] + b * v[0], n[1] + a * u[1] + b * v[1], n[2] + a * u[2] + b * v[2],
+                        n[0], n[1], n[2], 0, 0);
+            }
+            const unsigned int face[6] = {0, 1, 2, 0, 2, 3};
+            for (unsigned int i = 0; i < 6; ++i) {
+                indices[6 * f + i] = 4 * f + face[i];
+            }
+        }
+    }
+
+    unsigned int vao = 0;
+    unsigned int vbo = 0;
+    unsigned int ebo = 0;
+    GlGeomCounts glCounts;
+};
+
+OneSizeBox addedBox;
+const SceneMesh addedBoxMesh = GeomMesh<addedBox>("added box");
+
 // Beside the surface, above the floor.
 void PlaceAddedSphere(MatR4& m) {
     m.PostTranslate(2.5, 2.5, -1.0);
@@ -288,6 +342,7 @@ constexpr Color magenta = {1.0f, 0.2f, 0.8f};
 struct AddedPart {
     const char* name;
     const SceneMesh* mesh;  // null: the program's sphere mesh
+    int trianglesAtStart;   // of a mesh of its own
 };
 
 void PrintTo(const AddedPart& c, std::ostream* out) { *out << c.name; }
@@ -318,8 +373,8 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
     ASSERT_NE(window, nullptr);
     const ScenePart& added = *FindScenePart(c.name);
     if (c.mesh != nullptr) {
-        EXPECT_EQ(addedSphere.GetGlCounts().uploads, 1) << "set up with the others";
-        EXPECT_EQ(addedSphere.GetNumElements(), 6 * 4 * 3) << "at the start resolution, 4";
+        EXPECT_EQ(c.mesh->glCounts().uploads, 1) << "set up with the others";
+        EXPECT_EQ(c.mesh->size().triangles, c.trianglesAtStart) << "at the start resolution, 4";
     }
     PressKey(window, GLFW_KEY_W);  // filled, so its colour shows
     LabFrame();
@@ -371,10 +426,12 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondSphere, LabAddedPart,
-                         testing::Values(AddedPart{"added sphere", &addedSphereMesh},
-                                         AddedPart{"sphere twin", nullptr}),
+                         testing::Values(AddedPart{"added sphere", &addedSphereMesh, 2 * 4 * 3},
+                                         AddedPart{"sphere twin", nullptr, 0}),
                          [](const testing::TestParamInfo<AddedPart>& info) {
                              return std::string(info.param.mesh != nullptr ? "OfItsOwnMesh" : "SharingTheSphereMesh");
                          });
+INSTANTIATE_TEST_SUITE_P(MeshOfANewKind, LabAddedPart, testing::Values(AddedPart{"added box", &addedBoxMesh, 12}),
+                         [](const testing::TestParamInfo<AddedPart>&) { return std::string("OfOneSize"); });
 
 }  // namespace
