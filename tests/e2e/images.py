@@ -8,10 +8,12 @@ from PIL import ImageChops, ImageFilter, ImageMath
 
 # Pixel classes, as ImageMath expressions over the channels r, g and b. The
 # normals program draws its lines in constant colours, unshaded: the normals
-# pure yellow, the triangles' edges pure white. A yellow or white part shows
-# in these classes too, where it faces the light, but as a spot, not as lines
-# one pixel wide: line_pixels() tells them apart.
-NORMAL_LINE = "(r > 250) & (g > 250) & (b < 5)"            # yellow
+# pure yellow, the triangles' edges pure white. The plain program shades a
+# part's colour by the light, so a yellow part is pure yellow only where it
+# faces the light to within a few degrees: a few pixels, in a spot rather
+# than along a line one pixel wide (line_pixels() tells the two apart), even
+# where it is drawn as lines (wireframe).
+NORMAL_LINE = "(r == 255) & (g == 255) & (b == 0)"          # yellow
 EDGE_LINE = "(r > 250) & (g > 250) & (b > 250)"            # white
 # Line pixels of NORMAL_LINE that mean the normals are drawn: far fewer than
 # any normal mode draws (hundreds), more than a lit spot's ragged rim.

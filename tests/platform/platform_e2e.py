@@ -13,17 +13,14 @@ import tempfile
 from PIL import Image
 
 # The e2e driver's polling and pixel classes (tests/e2e is on PYTHONPATH).
-from images import CYLINDER, FLOOR, NORMAL_LINE, SPHERE, count, identical  # noqa: F401
+from images import CYLINDER, FLOOR, NORMAL_LINE, PARTS, SPHERE, count, identical, shade_of  # noqa: F401
 from kelmira_e2e import DEADLINE, wait_until  # noqa: F401
 
 
-# Every pixel of the sphere, at any shade. The plain program draws the
-# sphere's colour (0.6, 0.4, 1.0) scaled by 0.3 (its ambient light) to 1, so
-# its blue is 5/3 of its red and 5/2 of its green whatever the light, and at
-# least 76. images.SPHERE asks blue to exceed red and green by 40, which the
-# darkest shades (blue over red by 31) do not: a box around those pixels
-# leaves the sphere's shadowed edge out.
-SPHERE_ANY_SHADE = "(b * 3 > r * 4) & (b * 2 > g * 3) & (b > 40)"
+# Every pixel of the part named "sphere", the one that moves, at any shade:
+# its colour from the scene table, scaled from the ambient level to 1. Parts
+# of another colour, even on the same mesh, are not in it.
+SPHERE_ANY_SHADE = shade_of(next(p["color"] for p in PARTS if p["name"] == "sphere"))
 
 
 def console(path):

@@ -14,7 +14,8 @@ from platform_e2e import SPHERE_ANY_SHADE, count
 # each colour times ambient + (1 - ambient) * diffuse, diffuse in [0, 1].
 AMBIENT = DARKEST_SHADE
 SPHERE_COLOUR = next(p["color"] for p in PARTS if p["name"] == "sphere")
-OTHER_COLOURS = {p["name"]: p["color"] for p in PARTS if p["mesh"] != "sphere"}
+# Every other part's, but one of the sphere's own colour, which its mask takes in too.
+OTHER_COLOURS = {p["name"]: p["color"] for p in PARTS if p["name"] != "sphere" and p["color"] != SPHERE_COLOUR}
 SHADES = [AMBIENT + (1 - AMBIENT) * i / 100 for i in range(101)]
 
 
@@ -47,6 +48,10 @@ class NormalLinesTest(unittest.TestCase):
             ImageDraw.Draw(lines).line((20 + 14 * i, 100, 20 + 14 * i + (i - 6), 90), fill=yellow)
         self.assertGreater(line_pixels(lines, NORMAL_LINE), 100)
         self.assertTrue(normals_shown(lines))
+        wireframe = Image.new("RGB", (200, 200))
+        for i in range(12):  # a yellow part's edges, nearly facing the light
+            ImageDraw.Draw(wireframe).line((20 + 14 * i, 100, 20 + 14 * i + (i - 6), 90), fill=(252, 252, 0))
+        self.assertFalse(normals_shown(wireframe))
         both = spot.copy()
         both.paste(lines.crop((0, 80, 200, 110)), (0, 0))
         self.assertTrue(normals_shown(both), "the normals beside a yellow part")
