@@ -28,6 +28,13 @@ def applies(tree, patch):
     return scratch.apply_patch(tree.root, os.path.join(tree.root, patch), check_only=True) is None
 
 
+def turned(line, k):
+    """The light line with its vec3's numbers moved by k eighths each."""
+    inside = re.search(r"vec3\(([^()]*)\)", line)
+    numbers = ", ".join("%g" % (float(n) + k / 8) for n in inside.group(1).split(","))
+    return line[:inside.start(1)] + numbers + line[inside.end(1):]
+
+
 class LightTest(unittest.TestCase):
     def test_no_other_file_holds_the_lights_numbers(self):
         with open(os.path.join(SOURCE, exercises.SHADER_FILE)) as f:
@@ -58,10 +65,14 @@ class LightTest(unittest.TestCase):
         with open(tree.path("scene/SceneParts.cpp")) as f:
             last_row = [l for l in f if l.lstrip().startswith('{"') and "SceneGroup::" in l][-1]
         tree.replace("scene/SceneParts.cpp", last_row, last_row + last_row.replace('{"', '{"teacher\'s ', 1))
+        # Two new lights and a new ambient level, made from the tree's, so
+        # that none is the light already there, whatever that is.
+        level = float(light.AMBIENT.match(before[light.AMBIENT]).group(1))
+        darker = round(level - 0.05 if level >= 0.1 else level + 0.05, 3)
         # (which line, its new text, the ambient level the check then asks for)
-        for kind, new, ambient in ((light.LIGHT, "const vec3 lightDir = normalize(vec3(0.2, 0.9, 0.4));", 0.3),
-                                   (light.LIGHT, "const vec3 lightDir = normalize(vec3(0.5, 0.5, 1.0));", 0.3),
-                                   (light.AMBIENT, "const float ambient = 0.25;", 0.25)):
+        for kind, new, ambient in ((light.LIGHT, turned(before[light.LIGHT], 1), level),
+                                   (light.LIGHT, turned(before[light.LIGHT], 2), level),
+                                   (light.AMBIENT, "const float ambient = %g;" % darker, darker)):
             tree.replace(exercises.SHADER_FILE, before[kind], new)
             make_references.refresh_light(tree.root, True)
             make_references.write_start_files(tree.root, True)
