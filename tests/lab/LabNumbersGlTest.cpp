@@ -331,9 +331,11 @@ private:
 OneSizeBox addedBox;
 const SceneMesh addedBoxMesh = GeomMesh<addedBox>("added box");
 
-// Beside the surface, above the floor.
+// On the way from the starting camera to the point it looks at, 21.5 from
+// the eye, just past the near plane (20): in front of every part over the
+// floor, whatever the table holds besides.
 void PlaceAddedSphere(MatR4& m) {
-    m.PostTranslate(2.5, 2.5, -1.0);
+    m.PostTranslate(0.0, 5.3, 7.3);
     m.PostScale(0.8, 0.8, 0.8);
 }
 
@@ -422,7 +424,7 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
     for (std::size_t pixel = 0; pixel < 800u * 600u; ++pixel) {
         shown += IsShadeOf(magenta, picture[pixel * 3], picture[pixel * 3 + 1], picture[pixel * 3 + 2]) ? 1 : 0;
     }
-    EXPECT_GT(shown, 1000u) << "a ball of radius 0.8 there covers about 1900 pixels";
+    EXPECT_GT(shown, 1000u) << "a ball of radius 0.8 there covers far more pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondSphere, LabAddedPart,

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstddef>
 
-// The plain program's light factor (Kelmira.glsl): 0.3 ambient alone, 1 fully lit.
-constexpr double darkestShade = 0.3;
+// The plain program's light factor: the shipped Kelmira.glsl's ambient level
+// alone (read by CMake), 1 fully lit.
+constexpr double darkestShade = KELMIRA_SHADER_AMBIENT;
 // 8-bit rounding and a little slack, in channel levels.
 constexpr double shadeTolerance = 6.0;
 
