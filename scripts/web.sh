@@ -59,7 +59,7 @@ python=python3
 PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
 import hashlib, json, sys
 sys.path.insert(0, "scripts/course")
-import check_exercise as check, compare, exercises
+import check_exercise as check, compare, exercises, light
 
 
 def seed_key(text):
@@ -78,7 +78,7 @@ def seed_key(text):
 table = {
     "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
     # Exercise 01's measurement of the light, by the desktop check's numbers.
-    "light": {"light": check.LIGHT, "ambient": check.AMBIENT, "angle": check.LIGHT_ANGLE,
+    "light": {"light": check.LIGHT, "ambient": light.ambient_level("."), "angle": check.LIGHT_ANGLE,
               "length": check.LIGHT_LENGTH, "ambientTolerance": check.AMBIENT_TOLERANCE,
               "shadeLevels": check.SHADE_LEVELS, "picks": check.PICKS,
               "colours": check.part_colours(exercises.START + "/scene/SceneParts.cpp")},

@@ -24,11 +24,11 @@
 
 // One draw of a part: its corners and triangles as its buffers hold them.
 struct PickMesh {
-    int part;                        // its row in the scene's parts table
-    MatR4 modelview;                 // as uploaded (AsUploaded)
-    std::vector<float> positions;    // x, y, z per vertex
-    std::vector<float> normals;      // x, y, z per vertex; empty: a constant normal (the floor's)
-    std::vector<unsigned> triangles; // three indices a triangle, in the order GL assembles them
+    int part;                         // its row in the scene's parts table
+    MatR4 modelview;                  // as uploaded (AsUploaded)
+    std::vector<float> positions;     // x, y, z per vertex
+    std::vector<float> normals;       // x, y, z per vertex; empty: a constant normal (the floor's)
+    std::vector<unsigned> triangles;  // three indices a triangle, in the order GL assembles them
 };
 
 struct PickScene {

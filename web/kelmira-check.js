@@ -324,7 +324,7 @@ const KelmiraCheck = (() => {
   }
 
   // The light (not made unit) and ambient level that best explain the
-  // samples' levels (Gauss-Newton from the light asked for), and the worst
+  // samples' levels (Gauss-Newton from the light and ambient asked for), and the worst
   // sample's distance from them in levels.
   function fitLight(samples, t) {
     let p = unit(t.light).concat([t.ambient]);
@@ -354,9 +354,12 @@ const KelmiraCheck = (() => {
   }
 
   // The lines of the light's measures, as the desktop check prints them, and
-  // how many are off; null when too few pixels could be inspected.
+  // how many are off; why not when it cannot measure.
   function measureLight(samples, t, say) {
-    if (samples.length < 12) return null;
+    if (samples.length < 12) return 'too few pixels of the views could be inspected to measure the light';
+    if (t.ambient === null) {
+      return "the course's shader file has no line 'const float ambient = ...;' to measure against";
+    }
     const {light, ambient, worst} = fitLight(samples, t);
     const goal = unit(t.light);
     const angle = Math.acos(Math.max(-1.0, Math.min(1.0, dot(unit(light), goal)))) * 180 / Math.PI;
@@ -386,7 +389,7 @@ const KelmiraCheck = (() => {
 
   // What the page measures itself, by exercise: inspect(frame window,
   // picture, view) after each view, then measure(inspected, say) -> the
-  // number of measures off, or null when it could not measure.
+  // number of measures off, or why it could not measure.
   function measurers(t) {
     return {
       '01': {
@@ -466,9 +469,8 @@ const KelmiraCheck = (() => {
     let wrong = 0;
     if (measurer && built === e.views.length) {
       wrong = measurer.measure(inspected, say);
-      if (wrong === null) {
-        say('Exercise ' + e.number + ' could not be checked: too few pixels of the views could be inspected to ' +
-            'measure the light');
+      if (typeof wrong === 'string') {
+        say('Exercise ' + e.number + ' could not be checked: ' + wrong);
         return 2;
       }
     }

@@ -32,8 +32,8 @@ PickMesh Triangle(int part, std::vector<float> xy, float z, bool normals = true)
     return mesh;
 }
 
-const std::vector<float> wholeView{-1, -1, 3, -1, -1, 3};        // counter-clockwise
-const std::vector<float> lowerLeft{-1, -1, 0, -1, -1, 0};        // counter-clockwise
+const std::vector<float> wholeView{-1, -1, 3, -1, -1, 3};  // counter-clockwise
+const std::vector<float> lowerLeft{-1, -1, 0, -1, -1, 0};  // counter-clockwise
 const std::vector<float> lowerLeftClockwise{-1, -1, -1, 0, 0, -1};
 
 PickScene Scene(std::vector<PickMesh> meshes, bool cull) { return {std::move(meshes), Identity(), {0, 0, 8, 8}, cull}; }
@@ -50,8 +50,8 @@ TEST(PagePick, KeepsTheTriangleTheFramesDepthTestKeeps) {
     const PickScene scene = Scene({Triangle(0, wholeView, 0.5f), Triangle(1, lowerLeft, 0.0f)}, true);
     EXPECT_EQ(PartAt(scene, 0, 0), 1);
     EXPECT_EQ(PartAt(scene, 6, 6), 0);
-    const PickScene later = Scene({Triangle(0, wholeView, 0.5f), Triangle(1, lowerLeft, 0.0f),
-                                   Triangle(2, wholeView, 0.5f)}, true);
+    const PickScene later =
+        Scene({Triangle(0, wholeView, 0.5f), Triangle(1, lowerLeft, 0.0f), Triangle(2, wholeView, 0.5f)}, true);
     EXPECT_EQ(PartAt(later, 0, 0), 1);
     EXPECT_EQ(PartAt(later, 6, 6), 2);
 }
@@ -61,7 +61,7 @@ TEST(PagePick, LeavesOutWhatTheFrameWouldNotDraw) {
         const char* what;
         PickMesh front;  // drawn nearest, over part 0 at depth 0.5
         bool cull;
-        int found;       // at pixel (0, 0)
+        int found;  // at pixel (0, 0)
     };
     MatR4 wFromZ = Identity();  // clip w = 1 - z
     wFromZ(3, 2) = -1;
