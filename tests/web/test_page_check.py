@@ -4,8 +4,8 @@ check: for exercises 01 and 02, unchanged, with the solution, with its slip
 only its measures catch, the page gives the verdict the desktop check gives
 (scripts/course/check_exercise.py run on the same file), view by view and
 measure by measure, with the same last line; and its comparison counts the
-same pixels as compare.py on the same pair of pictures, and its shuffle of
-the picks is Python's.
+same pixels as compare.py on the same pair of pictures, its shuffle of the
+picks is Python's, and its CPU part map and picks are the Lab inspector's.
 """
 import ast
 import base64
@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 import test_page
 import webpage
@@ -201,6 +202,57 @@ class PageCheckTest(unittest.TestCase):
                     shuffled = self.browser.evaluate("KelmiraCheck.pythonRandom(%s).shuffle([...Array(%d).keys()])"
                                                      % (json.dumps(key), count))
                     self.assertEqual(shuffled, expected)
+
+    def test_the_pages_picks_are_the_lab_inspectors(self):
+        """The page's CPU part map and picks against the Lab's ID pass, in
+        views with culling on and off, from above and below, and in normal
+        mode 2 (the plain pass's triangles)."""
+        below = exercises.BELOW_KEYS
+        views = [("w", 1), ("w " + " ".join(["M"] * 6) + " " + " ".join(["Left"] * 70), 1), (below, 1),
+                 (below + " c", 1), ("w n n", 30)]
+        with tempfile.TemporaryDirectory() as directory:
+            for keys, frames in views:
+                with self.subTest(keys=keys[:20], frames=frames):
+                    self.browser.open_started(self.server.url("?overlay=0&size=400x300&frames=%d&keys=%s" % (
+                        frames, urllib.parse.quote_plus(keys))))
+                    self.browser.wait_frames_drawn()
+                    codes = self.browser.evaluate(
+                        "(() => { const p = Module._kelmira_part_map(400, 300);"
+                        " return p ? Array.from(Module.HEAPU8.subarray(p, p + 120000)).join('') : null; })()")
+                    self.assertIsNotNone(codes)
+                    path = os.path.join(tempfile.mkdtemp(dir=directory), "map.png")
+                    lab = [webpage.LAB_EXE, "--keys", keys, "--frames", str(frames), "--size", "400x300",
+                           "--no-overlay"]
+                    run = subprocess.run(lab + ["--part-map", path], cwd=os.path.dirname(webpage.LAB_EXE),
+                                         stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                         timeout=webpage.DEADLINE)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.assertEqual(json.loads(run.stdout)["parts"], [p["name"] for p in self.browser.state()["parts"]])
+                    theirs = list(webpage.Image.open(path).convert("L").getdata())
+                    ours = [int(c) for c in codes]
+                    differ = sum(a != b for a, b in zip(ours, theirs))
+                    self.assertLessEqual(differ, 12, "pixels of another part than the Lab's")  # of 120,000: edges
+                    self.assertGreater(sum(c != 0 for c in theirs), 2000)  # parts to pick in view
+                    # A few pixels of parts, where both agree: the same triangle, corners and weights.
+                    spots = random.Random(keys).sample([i for i, (a, b) in enumerate(zip(ours, theirs))
+                                                        if a == b != 0], 3)
+                    for spot in spots:
+                        x, y = spot % 400, spot // 400
+                        pick = json.loads(self.browser.evaluate("Module.UTF8ToString(Module._kelmira_pick(%d, %d))"
+                                                                % (x, y)))
+                        run = subprocess.run(lab + ["--inspect", "%d,%d" % (x, y)],
+                                             cwd=os.path.dirname(webpage.LAB_EXE), stdin=subprocess.DEVNULL,
+                                             capture_output=True, text=True, timeout=webpage.DEADLINE)
+                        inspected = json.loads(run.stdout)
+                        self.assertEqual((pick["part"], pick["triangle"]), (inspected["part"], inspected["triangle"]))
+                        for key, ours_v, theirs_v in [("barycentric", pick["barycentric"], inspected["barycentric"])] + [
+                                (k, c[k], d[k]) for c, d in zip(pick["vertices"], inspected["vertices"])
+                                for k in ("object", "eye", "clip", "eyeNormal")]:
+                            if theirs_v is None:
+                                self.assertIsNone(ours_v, key)
+                                continue
+                            for a, b in zip(ours_v, theirs_v):
+                                self.assertAlmostEqual(a, b, delta=1e-9, msg="%s at %d,%d" % (key, x, y))
 
     def test_01_agrees_with_the_desktop_check(self):
         self.check_agrees("01")
