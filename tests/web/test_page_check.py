@@ -39,20 +39,28 @@ def course_slips():
 
 SLIPS = course_slips()
 
+SHIPPED = os.path.join(webpage.ROOT, "assets", "Kelmira.glsl")
+
+
+def brighter_ambient():
+    """The shipped shader file's ambient line, and that line 0.03 brighter."""
+    with open(SHIPPED) as f:
+        found = re.search(r"^const float ambient = ([0-9]*\.?[0-9]+);$", f.read(), re.M)
+    return found.group(0), "const float ambient = %g;" % (float(found.group(1)) + 0.03)
+
+
 # Slips whose pictures match the goal and which only the desktop check's
 # measures of the light catch (docs/course/README.md's answer table).
 MEASURED_SLIPS = {
     "01": [("vec3(-1.0, 0.5, 0.5)", "vec3(-1.0, 0.5, 0.45)"),  # 2 degrees off
            ("normalize(vec3(-1.0, 0.5, 0.5))", "0.95 * normalize(vec3(-1.0, 0.5, 0.5))"),  # 5 % short
-           ("const float ambient = 0.3;", "const float ambient = 0.33;")],  # a little brighter
+           brighter_ambient()],  # a little brighter
 }
 
 # How far the page's measured numbers may lie from the desktop's: the page
 # draws with WebGL, so a pick's colour may differ by a level.
 NUMBER_TOLERANCE = {"the light's direction": 0.3, "its length": 0.005, "the ambient light": 0.005,
                     "faces turned away from the light": 0, "the shading": 1.0}
-
-SHIPPED = os.path.join(webpage.ROOT, "assets", "Kelmira.glsl")
 
 
 def edited_file(number, step, directory):
