@@ -6,6 +6,8 @@
 #                and live-reload GL tests, and the live-editing end-to-end
 #                tests on the sanitized program
 #   build-fuzz/  the shader-file fuzzer (clang, libFuzzer), for about a minute
+#                (build-asan/ and build-fuzz/ are built, and the fuzzer runs,
+#                while the tests of build/ run)
 #   build-windows/  the Windows cross-build (scripts/windows.sh, made by a test
 #                of build/ and then reused): its GL-free unit tests under Wine
 set -euo pipefail
@@ -18,17 +20,42 @@ bash scripts/install-deps.sh test
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON -DKELMIRA_SANITIZE=ON >/dev/null
+
+# The sanitized and the fuzzing builds, and then the fuzzing, go on beside the
+# tests of build/: what they print is kept in files and shown in sections of
+# its own below, and a failure of either fails the run. Each is a process
+# group of its own (set -m), so that an early end stops all of it.
+side=$(mktemp -d)
 # The GL tests of the shader manager and of live reloading, and the program for
 # the live-editing end-to-end tests, with the scene table they take their
 # pixel classes from.
 sanitized_gl_tests=(shader_gl_test app_shader_reload_gl_test)
-cmake --build build-asan -j "$jobs" --target unit_tests "${sanitized_gl_tests[@]}" Kelmira kelmira_scene_table
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs"
+set -m
+(
+  set -e
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_TESTS=ON -DKELMIRA_SANITIZE=ON >/dev/null
+  cmake --build build-asan -j "$jobs" --target unit_tests "${sanitized_gl_tests[@]}" Kelmira kelmira_scene_table
+) </dev/null >"$side/asan-build.log" 2>&1 &
+asan_build=$!
+(
+  set -e
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  echo "== fuzzing the shader file reader"
+  ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs" -L fuzz </dev/null
+) </dev/null >"$side/fuzz.log" 2>&1 &
+fuzz=$!
+set +m
 
 source scripts/xvfb.sh
-trap stop_xvfb EXIT
+# Nothing of the side jobs is left running when the run ends early.
+finish() {
+  kill -- "-$asan_build" "-$fuzz" 2>/dev/null || true
+  wait "$asan_build" "$fuzz" 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$side"
+}
+trap finish EXIT
 start_xvfb
 echo "== GL tests on Xvfb $DISPLAY"
 
@@ -39,18 +66,35 @@ run_ctest() {
   local log
   log=$(mktemp)
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" "${@:2}" </dev/null | tee "$log" || status=1
+  count_tests "$1" "$log"
+  rm -f "$log"
+}
+# count_tests DIR LOG: the counts of tests of ctest's LOG into the closing line.
+count_tests() {
   # "100% tests passed, 0 tests failed out of 12"
-  if ! sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$log" | grep . >>"$summary"; then
+  if ! sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$2" | grep . >>"$summary"; then
     echo "ctest in $1 counted no tests" >&2
     status=1
   fi
-  rm -f "$log"
+}
+# side_job PID LOG WHAT: waits for a side job and shows what it printed; its
+# failure fails the run.
+side_job() {
+  local rc=0
+  wait "$1" || rc=$?
+  cat "$2"
+  if [ "$rc" -ne 0 ]; then
+    echo "$3 failed (status $rc)" >&2
+    status=1
+  fi
 }
 summary=$(mktemp)
 echo "== unit, GL and end-to-end tests"
 run_ctest build
 echo "== Windows build: GL-free unit tests under Wine"
 run_ctest build-windows/build
+echo "== the sanitized build"
+side_job "$asan_build" "$side/asan-build.log" "the sanitized build"
 # Sanitizer reports go to files, so that a report is seen even where a test
 # takes the program's standard error; any report fails the run.
 reports=$(mktemp -d)
@@ -75,8 +119,9 @@ if [ -n "$(ls -A "$reports")" ]; then
   status=1
 fi
 rm -rf "$reports"
-echo "== fuzzing the shader file reader"
-run_ctest build-fuzz -L fuzz
+echo "== the fuzzing build"
+side_job "$fuzz" "$side/fuzz.log" "the fuzzing build or the fuzzing"
+count_tests build-fuzz "$side/fuzz.log"
 
 total=0 failed=0
 while read -r t f; do
