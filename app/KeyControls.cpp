@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 void TurnAzimuth(double delta) {
     azimuthAngle += delta;
@@ -66,65 +65,22 @@ void ToggleWireframe() {
     glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
 }
 
-namespace {
-
-// clang-format off
-const KeyRow keyRows[] = {
-    // key            shift               name      guide line, then action, then the Lab's control
-    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Use Arrow Keys to adjust the view angle.\n   ",
-     [](GLFWwindow*) { TurnAzimuth(-angleStep); }, ""},
-    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,
-     [](GLFWwindow*) { TurnAzimuth(angleStep); }, ""},
-    {GLFW_KEY_DOWN,   ShiftRule::Either,  "Down",   nullptr,
-     [](GLFWwindow*) { SetElevation(elevationAngle - angleStep); }, ""},
-    {GLFW_KEY_UP,     ShiftRule::Either,  "Up",     nullptr,
-     [](GLFWwindow*) { SetElevation(elevationAngle + angleStep); }, ""},
-    {GLFW_KEY_R,      ShiftRule::Either,  "r",      "Press 'r' or 'R' (Run) to toggle(off and on) running the animation.\n",
-     [](GLFWwindow*) { ToggleRunning(); }, "run (r)"},
-    {GLFW_KEY_S,      ShiftRule::Either,  "s",      "Press 's' or 'S' to single - step animation.\n",
-     [](GLFWwindow*) { StartSingleStep(); }, "step (s)"},
-    {GLFW_KEY_C,      ShiftRule::Either,  "c",      "Press 'c' or 'C' (cull) to toggle whether back faces are culled.\n",
-     [](GLFWwindow*) { ToggleCulling(); }, "back-face culling (c)"},
-    {GLFW_KEY_W,      ShiftRule::Either,  "w",      "Press 'w' or 'W' (wireframe) to toggle whether wireframe or fill mode.\n",
-     [](GLFWwindow*) { ToggleWireframe(); }, "wireframe (w)"},
-    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' (mesh) to increase the mesh resolution.\n",
-     [](GLFWwindow*) { SetMeshResolution(meshResolution + 1); }, "+"},
-    {GLFW_KEY_M,      ShiftRule::Without, "m",      "Press 'm' (mesh) to decrease the mesh resolution.\n",
-     [](GLFWwindow*) { SetMeshResolution(meshResolution - 1); }, "-"},
-    {GLFW_KEY_F,      ShiftRule::With,    "F",      "Press 'F'(faster) or 'f' (slower) to speed up or slow down the animation.\n",
-     [](GLFWwindow*) { ScaleAnimStep(true); }, "faster (F)"},
-    {GLFW_KEY_F,      ShiftRule::Without, "f",      nullptr,
-     [](GLFWwindow*) { ScaleAnimStep(false); }, "slower (f)"},
-    {GLFW_KEY_N,      ShiftRule::Either,  "n",      "Press 'n' or 'N' to cycle through the three modes of drawing normal vectors.\n",
-     [](GLFWwindow*) { CycleNormalMode(); }, "normal mode (n)"},
-    {GLFW_KEY_ESCAPE, ShiftRule::Either,  "Escape", "Press ESCAPE to exit.\n",
-     [](GLFWwindow* window) { glfwSetWindowShouldClose(window, GLFW_TRUE); }, nullptr},
-};
-// clang-format on
-
-bool ShiftMatches(ShiftRule rule, bool shift) {
-    return rule == ShiftRule::Either || (rule == ShiftRule::With) == shift;
-}
-
-}  // namespace
-
-KeyTable Keys() { return {keyRows, static_cast<int>(sizeof keyRows / sizeof keyRows[0])}; }
-
-const KeyRow* FindKey(int key, bool shift) {
-    for (const KeyRow& row : Keys()) {
-        if (row.key == key && ShiftMatches(row.shift, shift)) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-void PrintKeyGuide() {
-    std::fputs("------------------------------\n", stdout);
-    for (const KeyRow& row : Keys()) {
-        if (row.guideLine != nullptr) {
-            std::fputs(row.guideLine, stdout);
-        }
+void Act(KeyAction action, GLFWwindow* window) {
+    switch (action) {
+    case KeyAction::TurnLeft: TurnAzimuth(-angleStep); break;
+    case KeyAction::TurnRight: TurnAzimuth(angleStep); break;
+    case KeyAction::TurnDown: SetElevation(elevationAngle - angleStep); break;
+    case KeyAction::TurnUp: SetElevation(elevationAngle + angleStep); break;
+    case KeyAction::ToggleRunning: ToggleRunning(); break;
+    case KeyAction::SingleStep: StartSingleStep(); break;
+    case KeyAction::ToggleCulling: ToggleCulling(); break;
+    case KeyAction::ToggleWireframe: ToggleWireframe(); break;
+    case KeyAction::FinerMesh: SetMeshResolution(meshResolution + 1); break;
+    case KeyAction::CoarserMesh: SetMeshResolution(meshResolution - 1); break;
+    case KeyAction::Faster: ScaleAnimStep(true); break;
+    case KeyAction::Slower: ScaleAnimStep(false); break;
+    case KeyAction::CycleNormalMode: CycleNormalMode(); break;
+    case KeyAction::Close: glfwSetWindowShouldClose(window, GLFW_TRUE); break;
     }
 }
 
@@ -134,6 +90,6 @@ void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
     }
     const KeyRow* row = FindKey(key, (mods & GLFW_MOD_SHIFT) != 0);
     if (row != nullptr) {
-        row->action(window);
+        Act(row->action, window);
     }
 }

@@ -1,56 +1,20 @@
-// The keyboard: one table of the keys, from which the GLFW key callback, the
-// printed key guide and the Lab's key names all come. Press and repeat act,
-// release does nothing; Shift matters for M and F only.
+// The keys' actions: what each row of the key table (KeyTable.h) does, and
+// the GLFW key callback that finds the row of a key event and acts on it.
 //
-// Each key's action is a function of its own, so another front end (a
-// control, a mouse drag) changes the state exactly as the key does. The mesh
+// Each action is a function of its own, so another front end (a control, a
+// mouse drag) changes the state exactly as the key does. The mesh
 // resolution's is SetMeshResolution (SceneSetup.h).
-//
-// A row of the key table, and what each column means:
-//
-//   {GLFW_KEY_M, ShiftRule::With, "M", "Press 'M' (mesh) to increase the mesh resolution.\n", ..., "+"}
-//    |           |                |    |                                                      |    its control's label in the Lab
-//    |           |                |    |                                                      what it does
-//    |           |                |    its line of the key guide, printed as it stands; nullptr: the row above says it
-//    |           |                its name in the Lab's --keys
-//    |           with Shift only, without only, or either way
-//    the GLFW key code
 #pragma once
+
+#include "KeyTable.h"
 
 struct GLFWwindow;
 
-enum class ShiftRule {
-    Either,   // acts the same with and without Shift
-    With,     // only with Shift
-    Without,  // only without Shift
-};
-
-struct KeyRow {
-    int key;  // GLFW_KEY_*
-    ShiftRule shift;
-    const char* name;       // "Left", "m", "M": as the Lab's --keys names it
-    const char* guideLine;  // exact bytes of its key guide line; nullptr: told by the line of the row above
-    void (*action)(GLFWwindow* window);
-    const char* controlLabel;  // its control's plain label in the Lab and the page ("" for an arrow); nullptr: none
-};
-
-// The keys in the order of the key guide.
-struct KeyTable {
-    const KeyRow* rows;
-    int count;
-    const KeyRow* begin() const { return rows; }
-    const KeyRow* end() const { return rows + count; }
-};
-KeyTable Keys();
-
-// The row a key event acts by, or null: the key with Shift held or not.
-const KeyRow* FindKey(int key, bool shift);
-
-// The separator, then each row's guide line, each by its own print.
-void PrintKeyGuide();
-
 // The view angle one arrow key turns, in radians.
 constexpr double angleStep = 0.01;
+
+// What a row of the key table does; Close needs the window.
+void Act(KeyAction action, GLFWwindow* window);
 
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 

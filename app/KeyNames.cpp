@@ -1,6 +1,6 @@
 #include "KeyNames.h"
 
-#include "KeyControls.h"
+#include "KeyTable.h"
 
 #define GLFW_INCLUDE_NONE  // the key codes only: no GL header, no GLFW call
 #include <GLFW/glfw3.h>

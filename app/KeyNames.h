@@ -1,5 +1,5 @@
 // Key names, as the Lab's --keys and the page's address give them, parsed in
-// one place with the key table (KeyControls.h), without GL or a window:
+// one place with the key table (KeyTable.h), without GL or a window:
 // a row's name is its key ("Left", "m", "M": Shift+m); any other single
 // letter is that key, upper case meaning with Shift ("R" is Shift+r). A
 // program with keys of its own (the Lab's F1, F2, F12) passes their names too.

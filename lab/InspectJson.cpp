@@ -21,8 +21,7 @@ void Numbers(std::FILE* out, const double* v, int count) {
 
 const char* Bool(bool b) { return b ? "true" : "false"; }
 
-void PartName(std::FILE* out, int part) {
-    const SceneTable<ScenePart> parts = SceneParts();
+void PartName(std::FILE* out, int part, SceneTable<ScenePart> parts) {
     if (part >= 0 && part < parts.count) {
         String(out, parts[part].name);
     } else {
@@ -32,12 +31,12 @@ void PartName(std::FILE* out, int part) {
 
 }  // namespace
 
-void WriteDrawListJson(std::FILE* out, const DrawList& list) {
+void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePart> parts) {
     std::fputc('[', out);
     for (std::size_t k = 0; k < list.draws.size(); ++k) {
         const DrawRecord& d = list.draws[k];
         std::fprintf(out, "%s\n  {\"draw\": %zu, \"part\": ", k == 0 ? "" : ",", k + 1);
-        PartName(out, d.part);
+        PartName(out, d.part, parts);
         std::fprintf(out, ", \"program\": \"%s\", \"primitive\": \"%s\", \"count\": %d, \"offset\": %llu",
                      ProgramName(d), PrimitiveName(d.mode), static_cast<int>(d.count),
                      static_cast<unsigned long long>(d.offset));
@@ -53,7 +52,7 @@ void WriteDrawListJson(std::FILE* out, const DrawList& list) {
     std::fputs(list.draws.empty() ? "]\n" : "\n]\n", out);
 }
 
-void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
+void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, SceneTable<ScenePart> parts) {
     std::fprintf(out, "{\n  \"pixel\": [%d, %d],\n  \"glPixel\": [%d, %d],\n  \"part\": ", pngX, pngY, p.pixelX,
                  p.pixelY);
     const bool hit = p.draw > 0;
@@ -64,7 +63,7 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
             "  \"facing\": null,\n  \"depth\": {\"computed\": null, \"tolerance\": null, \"buffer\": ",
             out);
     } else {
-        PartName(out, p.part);
+        PartName(out, p.part, parts);
         std::fprintf(out,
                      ",\n  \"draw\": %d,\n  \"primitive\": %d,\n  \"triangle\": %d,\n  \"indices\": [%u, %u, %u],\n",
                      p.draw, p.primitive, p.triangle, p.indices[0], p.indices[1], p.indices[2]);
@@ -108,9 +107,8 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY) {
     std::fprintf(out, ", \"bits\": %d}\n}\n", p.depthBits);
 }
 
-void WritePartNamesJson(std::FILE* out) {
+void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts) {
     std::fputs("{\"parts\": [", out);
-    const SceneTable<ScenePart> parts = SceneParts();
     for (int i = 0; i < parts.count; ++i) {
         if (i > 0) {
             std::fputs(", ", out);

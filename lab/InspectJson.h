@@ -25,13 +25,15 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
+#include "SceneParts.h"
 
 #include <cstdio>
 
-void WriteDrawListJson(std::FILE* out, const DrawList& list);
+// `parts` names the parts by their rows (the program passes SceneParts()).
+void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePart> parts);
 
 // pngX, pngY: the pixel as asked for, in the picture's convention (origin top-left).
-void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY);
+void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts);
 
-// The names of SceneParts(), in the table's order.
-void WritePartNamesJson(std::FILE* out);
+// The names of the parts, in the table's order.
+void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts);

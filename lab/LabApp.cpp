@@ -294,14 +294,14 @@ bool WritePartMap(const LabOptions& options) {
 
 void WriteDocument(const LabOptions& options, std::FILE* document) {
     if (options.listDraws) {
-        WriteDrawListJson(document, LastDrawList());
+        WriteDrawListJson(document, LastDrawList(), SceneParts());
     } else if (options.inspect) {
         const PickResult* pick = LastPick();
         if (pick != nullptr) {
-            WritePickJson(document, *pick, options.inspectX, options.inspectY);
+            WritePickJson(document, *pick, options.inspectX, options.inspectY, SceneParts());
         }
     } else if (!options.partMapPath.empty()) {
-        WritePartNamesJson(document);
+        WritePartNamesJson(document, SceneParts());
     }
     std::fflush(document);
 }

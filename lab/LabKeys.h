@@ -1,5 +1,5 @@
 // The Lab's own keys, in a table of their own beside the program's
-// (KeyControls.h): they act at a press (and at GLFW's repeats where the row
+// (KeyTable.h): they act at a press (and at GLFW's repeats where the row
 // says so), whatever has the keyboard, and never reach the program. --keys
 // takes their names, and the usage text and the panels list them from this
 // table. No GL, no window.

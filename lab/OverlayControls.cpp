@@ -73,7 +73,7 @@ bool Placed(const KeyRow& row) {
         overlay.placedKeys + overlay.placedKeyCount;
 }
 
-void Press(const KeyRow& row) { row.action(overlay.window); }
+void Press(const KeyRow& row) { Act(row.action, overlay.window); }
 
 void KeyButton(int key, bool shift, OverlayControl control) {
     const KeyRow& row = PlacedKey(key, shift);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "JsonText.h"
-#include "KeyControls.h"
+#include "KeyTable.h"
 
 #include <string>
 

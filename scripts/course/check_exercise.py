@@ -28,6 +28,7 @@ import answers
 import builds
 import compare
 import exercises
+import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, shader_file_limit, \
     working_folder
 from untrusted import excerpt
@@ -43,7 +44,7 @@ CULLED_QUESTIONS = ("part", "triangle", "corners", "behind")
 # Exercise 01: the light's direction is found from the colours the Lab
 # draws at picked pixels, with the normals the inspector gives there.
 LIGHT = (-1.0, 0.5, 0.5)
-AMBIENT = 0.3
+# The ambient level stays as the course's shader file has it (light.ambient_level).
 LIGHT_ANGLE = 1.0          # degrees the direction may be off
 LIGHT_LENGTH = 0.02        # how far from unit length it may be
 AMBIENT_TOLERANCE = 0.01
@@ -285,7 +286,10 @@ class Check:
                 samples += shading_samples(pick, rgb, colours[pick["part"]])
         if len(samples) < 12:
             raise CannotRun("too few pixels of the views could be inspected to measure the light")
-        light, ambient, worst = fit_light(samples)
+        goal_ambient = light_lines.ambient_level(self.course)
+        if goal_ambient is None:
+            raise CannotRun("the course's shader file has no line 'const float ambient = ...;' to measure against")
+        light, ambient, worst = fit_light(samples, goal_ambient)
         wrong = 0
         goal = unit(LIGHT)
         angle = math.degrees(math.acos(max(-1.0, min(1.0, dot(unit(light), goal)))))
@@ -294,10 +298,10 @@ class Check:
                               "%.1f degrees from the one asked for; at most %g may be" % (angle, LIGHT_ANGLE))
         wrong += self.measure("its length", abs(length - 1) <= LIGHT_LENGTH,
                               "%.3f; unit length is 1" % length)
-        wrong += self.measure("the ambient light", abs(ambient - AMBIENT) <= AMBIENT_TOLERANCE,
-                              "%.3f; it stays %g" % (ambient, AMBIENT))
+        wrong += self.measure("the ambient light", abs(ambient - goal_ambient) <= AMBIENT_TOLERANCE,
+                              "%.3f; it stays %g" % (ambient, goal_ambient))
         away = [s for s in samples if all(dot(n, goal) < -0.05 for n in s[1])]
-        darker = [s for s in away if s[3] < s[0] * AMBIENT * 255 - SHADE_LEVELS]
+        darker = [s for s in away if s[3] < s[0] * goal_ambient * 255 - SHADE_LEVELS]
         if away:
             wrong += self.measure("faces turned away from the light", not darker,
                                   "%d of %d picked pixels on them are darker than the ambient level"
@@ -604,11 +608,11 @@ def predicted(sample, light, ambient):
     return 255 * k * (ambient + (1 - ambient) * diffuse)
 
 
-def fit_light(samples):
+def fit_light(samples, ambient):
     """The light (not made unit) and ambient level that best explain the
-    samples' levels (Gauss-Newton from the light asked for), and the worst
-    pick's distance from them in levels."""
-    p = unit(LIGHT) + [AMBIENT]
+    samples' levels (Gauss-Newton from the light and ambient asked for), and
+    the worst pick's distance from them in levels."""
+    p = unit(LIGHT) + [ambient]
     for _ in range(20):
         rows, residuals = [], []
         for s in samples:

@@ -1,7 +1,10 @@
-"""The default light lives in one line of the shader file. The solutions'
-patches hold copies of it (as the line a solution replaces, or as the plain
-program's light a geometry shader repeats), so a new light would leave them
-not applying; refresh() brings those copies up to the shader file's line.
+"""The default light lives in two lines of the shader file: its direction
+(`lightDir`) and its ambient level (`ambient`). The solutions' patches hold
+copies of them (as the line a solution replaces, or as the plain program's
+light a geometry shader repeats), so a new light would leave them not
+applying; refresh() brings those copies up to the shader file's lines, and
+the course's check reads the ambient level from the start copy
+(ambient_level), never a number of its own.
 
 A copy is recognised as a line equal to a light the course had before: one
 on the old side of a patch, or the one in the course's start copy of the
@@ -14,11 +17,26 @@ import re
 import exercises
 
 LIGHT = re.compile(r"^const vec3 lightDir = .*;$")
+AMBIENT = re.compile(r"^const float ambient = ([0-9]*\.?[0-9]+);$")
+LINES = (LIGHT, AMBIENT)
+
+
+def first_line(text, kind):
+    """The first line of a shader file's text that is a `kind` (LIGHT or AMBIENT), or None."""
+    return next((l for l in text.splitlines() if kind.match(l)), None)
 
 
 def light_line(text):
     """The first light line of a shader file's text, or None."""
-    return next((l for l in text.splitlines() if LIGHT.match(l)), None)
+    return first_line(text, LIGHT)
+
+
+def ambient_level(tree):
+    """The ambient level of the course's start copy of the shader file, or
+    None when it has no ambient line."""
+    text = _read(os.path.join(tree, exercises.START, exercises.SHADER_FILE))
+    line = first_line(text, AMBIENT) if text is not None else None
+    return float(AMBIENT.match(line).group(1)) if line else None
 
 
 def _read(path):
@@ -52,15 +70,15 @@ def _hunk_lines(text):
             yield i, line[:1], line[1:]
 
 
-def old_lights(tree, patch_texts):
-    """Every light line the course held before: the start copy's and those on
+def old_lines(tree, patch_texts, kind):
+    """Every `kind` line the course held before: the start copy's and those on
     the patches' old side."""
     found = set()
     start = _read(os.path.join(tree, exercises.START, exercises.SHADER_FILE))
-    if start is not None and light_line(start):
-        found.add(light_line(start))
+    if start is not None and first_line(start, kind):
+        found.add(first_line(start, kind))
     for text in patch_texts:
-        found.update(body for _, prefix, body in _hunk_lines(text) if prefix in " -" and LIGHT.match(body))
+        found.update(body for _, prefix, body in _hunk_lines(text) if prefix in " -" and kind.match(body))
     return found
 
 
@@ -75,16 +93,16 @@ def refreshed(text, old, new):
 
 def refresh(tree):
     """[(path, new text)] of the patches whose copies of the light differ
-    from the shader file's light line; nothing when it has none."""
+    from the shader file's light lines; a line the shader file lacks is left."""
     shader = _read(os.path.join(tree, exercises.SHADER_FILE))
-    new = light_line(shader) if shader is not None else None
-    if new is None:
+    if shader is None:
         return []
     found = patches(tree)
-    old = old_lights(tree, [text for _, text in found])
-    changed = []
-    for path, text in found:
-        again = refreshed(text, old, new)
-        if again != text:
-            changed.append((path, again))
-    return changed
+    texts = {path: text for path, text in found}
+    for kind in LINES:
+        new = first_line(shader, kind)
+        if new is None:
+            continue
+        old = old_lines(tree, list(texts.values()), kind)
+        texts = {path: refreshed(text, old, new) for path, text in texts.items()}
+    return [(path, texts[path]) for path, text in found if texts[path] != text]

@@ -22,11 +22,7 @@ const ScenePart fixtureParts[] = {
     {"a \"quoted\" part", nullptr, {0.6f, 0.4f, 1.0f}, nullptr, SceneGroup::Figure, plainPass},
 };
 
-class FixturePartTable : public testing::Environment {
-public:
-    void SetUp() override { UseSceneTables({fixtureParts, 3}, SceneMeshes()); }
-};
-testing::Environment* const fixturePartTable = testing::AddGlobalTestEnvironment(new FixturePartTable);
+const SceneTable<ScenePart> fixtureTable{fixtureParts, 3};
 
 MatR4 Identity() {
     MatR4 m;
@@ -198,7 +194,7 @@ TEST(DepthTolerance, IsTheBuffersStepAndTheFloatsRounding) {
     EXPECT_NEAR(ToleranceAt(30, 16) - ToleranceAt(30, 24), std::ldexp(1.0, -16) - step24, 1e-15);
 }
 
-void WriteList(std::FILE* out, const void* list) { WriteDrawListJson(out, *static_cast<const DrawList*>(list)); }
+void WriteList(std::FILE* out, const void* list) { WriteDrawListJson(out, *static_cast<const DrawList*>(list), fixtureTable); }
 
 TEST(InspectJson, TheDrawListByteForByte) {
     DrawList list = Fixture();
@@ -223,7 +219,7 @@ TEST(InspectJson, TheDrawListByteForByte) {
     EXPECT_EQ(Written(WriteList, &empty), "[]\n");
 }
 
-void WritePick(std::FILE* out, const void* pick) { WritePickJson(out, *static_cast<const PickResult*>(pick), 2, 13); }
+void WritePick(std::FILE* out, const void* pick) { WritePickJson(out, *static_cast<const PickResult*>(pick), 2, 13, fixtureTable); }
 
 TEST(InspectJson, APickByteForByte) {
     const DrawList list = Fixture();
@@ -298,7 +294,7 @@ TEST(InspectJson, NumbersThatAreNotFiniteAreNull) {
     EXPECT_NE(json.find("\"ndc\": [null, null, 0]"), std::string::npos) << json;
 }
 
-void WriteParts(std::FILE* out, const void*) { WritePartNamesJson(out); }
+void WriteParts(std::FILE* out, const void*) { WritePartNamesJson(out, fixtureTable); }
 
 TEST(InspectJson, ThePartsInTheTablesOrder) {
     EXPECT_EQ(Written(WriteParts, nullptr),

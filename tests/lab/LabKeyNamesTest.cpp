@@ -1,7 +1,7 @@
 // The Lab's --keys names come from the program's key table and the Lab's
 // own: each key's own name, and any other letter as that key, upper case with
 // Shift. The page takes the program's alone.
-#include "KeyControls.h"
+#include "KeyTable.h"
 #include "LabKeys.h"
 #include "LabOptions.h"
 

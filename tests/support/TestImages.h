@@ -11,7 +11,7 @@
 using RgbImage = std::vector<unsigned char>;
 
 // What the program's pictures are held to against the reference pictures
-// (tests/app/reference; ScenePixelTest.cpp says how these were chosen): a
+// (tests/scene/reference; ScenePixelTest.cpp says how these were chosen): a
 // pixel differs when one of its channels is off by more than 48, and a
 // picture fails when more than 100 of its pixels differ.
 constexpr int referenceChannelTolerance = 48;

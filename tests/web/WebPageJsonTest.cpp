@@ -1,5 +1,5 @@
 // The JSON the page's script reads its key controls from: the key table.
-#include "KeyControls.h"
+#include "KeyTable.h"
 #include "PageJson.h"
 
 #define GLFW_INCLUDE_NONE
@@ -10,16 +10,14 @@
 
 namespace {
 
-void Nothing(GLFWwindow*) {}
-
 // clang-format off
 const KeyRow fixtureRows[] = {
-    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Arrows turn the view.\n   ", Nothing, ""},
-    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,                       Nothing, ""},
-    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' for \"more\".\n",   Nothing, "+"},
-    {GLFW_KEY_R,      ShiftRule::Without, "r",      "\tRun\\walk\n",               Nothing, "run (r)"},
-    {GLFW_KEY_S,      ShiftRule::Either,  "s",      "Step.\n",                     Nothing, "step (s)"},
-    {GLFW_KEY_ESCAPE, ShiftRule::Either,  "Escape", "Press ESCAPE to exit.\n",     Nothing, nullptr},
+    {GLFW_KEY_LEFT,   ShiftRule::Either,  "Left",   "Arrows turn the view.\n   ", KeyAction::TurnLeft, ""},
+    {GLFW_KEY_RIGHT,  ShiftRule::Either,  "Right",  nullptr,                       KeyAction::TurnRight, ""},
+    {GLFW_KEY_M,      ShiftRule::With,    "M",      "Press 'M' for \"more\".\n",   KeyAction::FinerMesh, "+"},
+    {GLFW_KEY_R,      ShiftRule::Without, "r",      "\tRun\\walk\n",               KeyAction::ToggleRunning, "run (r)"},
+    {GLFW_KEY_S,      ShiftRule::Either,  "s",      "Step.\n",                     KeyAction::SingleStep, "step (s)"},
+    {GLFW_KEY_ESCAPE, ShiftRule::Either,  "Escape", "Press ESCAPE to exit.\n",     KeyAction::Close, nullptr},
 };
 // clang-format on
 

@@ -1,4 +1,4 @@
-// Shared by the app's GL tests: the program's own start-up (StartUp.h) on its
+// Shared by the GL tests of the scene, the program, the Lab and the page: the program's own start-up (StartUp.h) on its
 // own window, frames drawn into an 800x600 offscreen framebuffer (RGBA8 +
 // depth24), and the spy that records the GL calls the frame and keys make
 // (GlCallSpy.h).

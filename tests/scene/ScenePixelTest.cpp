@@ -4,7 +4,7 @@
 //
 // Regenerate the references after an intended change to the scene or to
 // assets/Kelmira.glsl, then look at them before committing:
-//   KELMIRA_UPDATE_REFERENCES=1 ctest -R app_scene_pixel_test
+//   KELMIRA_UPDATE_REFERENCES=1 ctest -R scene_pixel_test
 // A failing comparison writes the rendered image next to the test binary as
 // <name>.actual.png.
 //

@@ -1,5 +1,5 @@
-// Shared by the scene's GL tests (SceneSetupGlTest.cpp, SceneKeysGlTest.cpp
-// and SceneFrameGlTest.cpp, one binary): the fixture, which starts the
+// Shared by the scene's and the keys' GL tests (tests/scene/SceneSetupGlTest.cpp,
+// SceneFrameGlTest.cpp, tests/app/KeysGlTest.cpp): the fixture, which starts the
 // program as main does (SceneHarness.h), a key press through the program's
 // key callback, and readers of GL state and of uploaded matrices.
 #pragma once

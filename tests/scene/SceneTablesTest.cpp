@@ -1,13 +1,10 @@
-// The program's two tables without GL: the scene's parts and meshes with the
-// colours and placements they are drawn with, and the keys with the key
-// guide they print. A colour changed in the table fails here and in the
-// reference pictures, and nowhere else.
+// The scene's table without a GL call: its parts and meshes with the colours
+// and placements they are drawn with. A colour changed in the table fails
+// here and in the reference pictures, and nowhere else.
 #include "AppState.h"
 #include "Camera.h"
-#include "KeyControls.h"
 #include "SceneParts.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,81 +107,6 @@ TEST(SceneTable, SetsUpTheSphereBeforeTheCylinderAndHoldsEveryMeshAPartDraws) {
     }
     for (const ScenePart& part : SceneParts()) {
         EXPECT_NE(std::find(SceneMeshes().begin(), SceneMeshes().end(), part.mesh), SceneMeshes().end()) << part.name;
-    }
-}
-
-TEST(KeyTable, GuideIsTheSeparatorAndTheKeysLines) {
-    testing::internal::CaptureStdout();
-    PrintKeyGuide();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "------------------------------\n"
-              "Use Arrow Keys to adjust the view angle.\n"
-              "   Press 'r' or 'R' (Run) to toggle(off and on) running the animation.\n"
-              "Press 's' or 'S' to single - step animation.\n"
-              "Press 'c' or 'C' (cull) to toggle whether back faces are culled.\n"
-              "Press 'w' or 'W' (wireframe) to toggle whether wireframe or fill mode.\n"
-              "Press 'M' (mesh) to increase the mesh resolution.\n"
-              "Press 'm' (mesh) to decrease the mesh resolution.\n"
-              "Press 'F'(faster) or 'f' (slower) to speed up or slow down the animation.\n"
-              "Press 'n' or 'N' to cycle through the three modes of drawing normal vectors.\n"
-              "Press ESCAPE to exit.\n");
-}
-
-struct KeyCase {
-    int key;
-    bool shift;
-    const char* name;          // of the row found; nullptr: none
-    const char* controlLabel;  // of that row
-};
-
-TEST(KeyTable, EachKeyWithOrWithoutShiftFindsItsOneRow) {
-    const KeyCase cases[] = {
-        {GLFW_KEY_LEFT, false, "Left", ""},
-        {GLFW_KEY_LEFT, true, "Left", ""},
-        {GLFW_KEY_RIGHT, false, "Right", ""},
-        {GLFW_KEY_DOWN, true, "Down", ""},
-        {GLFW_KEY_UP, false, "Up", ""},
-        {GLFW_KEY_R, true, "r", "run (r)"},
-        {GLFW_KEY_S, false, "s", "step (s)"},
-        {GLFW_KEY_C, true, "c", "back-face culling (c)"},
-        {GLFW_KEY_W, false, "w", "wireframe (w)"},
-        {GLFW_KEY_M, true, "M", "+"},
-        {GLFW_KEY_M, false, "m", "-"},
-        {GLFW_KEY_F, true, "F", "faster (F)"},
-        {GLFW_KEY_F, false, "f", "slower (f)"},
-        {GLFW_KEY_N, true, "n", "normal mode (n)"},
-        {GLFW_KEY_ESCAPE, false, "Escape", nullptr},
-        {GLFW_KEY_ESCAPE, true, "Escape", nullptr},
-        {GLFW_KEY_A, false, nullptr, nullptr},
-        {GLFW_KEY_Z, true, nullptr, nullptr},
-        {GLFW_KEY_SPACE, false, nullptr, nullptr},
-        {GLFW_KEY_LEFT_SHIFT, true, nullptr, nullptr},
-        {GLFW_KEY_KP_ADD, false, nullptr, nullptr},
-    };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.shift ? " with Shift" : ""));
-        const KeyRow* row = FindKey(c.key, c.shift);
-        if (c.name == nullptr) {
-            EXPECT_EQ(row, nullptr);
-            continue;
-        }
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->name, c.name);
-        if (c.controlLabel == nullptr) {
-            EXPECT_EQ(row->controlLabel, nullptr);
-        } else {
-            EXPECT_STREQ(row->controlLabel, c.controlLabel);
-        }
-    }
-    // One row per key and Shift state: no row hides another.
-    for (const KeyRow& row : Keys()) {
-        for (bool shift : {false, true}) {
-            const KeyRow* found = FindKey(row.key, shift);
-            if (found != &row) {
-                EXPECT_NE(found->shift, row.shift) << row.name;
-                EXPECT_NE(row.shift, ShiftRule::Either) << row.name;
-            }
-        }
     }
 }
 
