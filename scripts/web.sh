@@ -57,14 +57,35 @@ cp -r docs/course "$out/.course.tmp"
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
-import json, sys
+import hashlib, json, sys
 sys.path.insert(0, "scripts/course")
-import compare, exercises
+import check_exercise as check, compare, exercises, light
+
+
+def seed_key(text):
+    """The 32-bit words, least significant first, that random.Random(text)
+    seeds its Mersenne Twister with: text's bytes and their SHA-512 as one
+    big-endian number."""
+    data = text.encode()
+    n = int.from_bytes(data + hashlib.sha512(data).digest(), "big")
+    words = []
+    while n:
+        words.append(n & 0xFFFFFFFF)
+        n >>= 32
+    return words or [0]
+
+
 table = {
     "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
+    # Exercise 01's measurement of the light, by the desktop check's numbers.
+    "light": {"light": check.LIGHT, "ambient": light.ambient_level("."), "angle": check.LIGHT_ANGLE,
+              "length": check.LIGHT_LENGTH, "ambientTolerance": check.AMBIENT_TOLERANCE,
+              "shadeLevels": check.SHADE_LEVELS, "picks": check.PICKS,
+              "colours": check.part_colours(exercises.START + "/scene/SceneParts.cpp")},
     "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
                    "measures": e.measures,
-                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size} for v in e.views]}
+                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size,
+                              "seedKey": seed_key(v.name)} for v in e.views]}
                   for e in exercises.EXERCISES],
 }
 with open(sys.argv[1], "w") as f:

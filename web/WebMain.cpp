@@ -14,6 +14,7 @@
 #include "PagePrograms.h"
 #include "Program.h"
 #include "SceneParts.h"
+#include "ScenePick.h"
 #include "SceneRender.h"
 #include "SceneSetup.h"
 #include "ShaderPrograms.h"
@@ -52,6 +53,12 @@ struct PageState {
     OrbitDrag orbit;             // a drag or touch on the canvas
     std::string json;            // the last kelmira_state(), alive until the next
     std::string keysJson;        // kelmira_keys(), made once
+    // The last frame's triangles under its pixels (kelmira_part_map), for
+    // kelmira_pick, and the last pick's JSON.
+    PickScene pickScene;
+    PickRaster pickRaster;
+    std::vector<unsigned char> partMap;
+    std::string pickJson;
 };
 
 PageState page;
@@ -71,6 +78,17 @@ void AppendMatrix(std::string& out, const MatR4& m) {
             out += ',';
         }
         AppendJsonNumber(out, static_cast<double>(columns[i]));
+    }
+    out += ']';
+}
+
+void AppendNumbers(std::string& out, const double* v, int count) {
+    out += '[';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        AppendJsonNumber(out, v[i]);
     }
     out += ']';
 }
@@ -300,6 +318,71 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     }
     out += "],\"shaderDiagnostics\":";
     AppendDiagnostics(out, status.diagnostics);
+    out += '}';
+    return out.c_str();
+}
+
+// The part under each pixel of the last frame, as the Lab's --part-map
+// has it: one byte a pixel, rows from the top, 0 the background, 1 + the
+// part's row in the scene's table else; null when the frame has no filled
+// triangles to pick or is not width x height. Worked out on the CPU
+// (ScenePick.h), after the frame.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kelmira_part_map(int width, int height) {
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &framebufferWidth, &framebufferHeight);
+    page.partMap.clear();
+    if (width != framebufferWidth || height != framebufferHeight || !MakeScenePick(width, height, page.pickScene)) {
+        page.pickRaster = PickRaster();
+        return nullptr;
+    }
+    page.pickRaster = RasterizePickScene(page.pickScene);
+    const PickRaster& r = page.pickRaster;
+    page.partMap.assign(static_cast<size_t>(r.width) * static_cast<size_t>(r.height), 0);
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            const int mesh = r.mesh[static_cast<size_t>(y * r.width + x)];
+            if (mesh >= 0) {
+                page.partMap[static_cast<size_t>((r.height - 1 - y) * r.width + x)] =
+                    static_cast<unsigned char>(1 + page.pickScene.meshes[static_cast<size_t>(mesh)].part);
+            }
+        }
+    }
+    return page.partMap.data();
+}
+
+// What the Lab's --inspect X,Y tells of the pixel (from the top-left), of
+// the frame kelmira_part_map last took apart, as JSON valid until the next
+// call: {"part": name or null, "triangle", "vertices": [{"object", "eye",
+// "clip", "eyeNormal" (null for a constant normal)} x3], "barycentric"}.
+EMSCRIPTEN_KEEPALIVE const char* kelmira_pick(int x, int y) {
+    const PagePick p = PickPixel(page.pickScene, page.pickRaster, x, page.pickRaster.height - 1 - y);
+    std::string& out = page.pickJson;
+    out = "{\"part\":";
+    if (!p.found) {
+        out += "null}";
+        return out.c_str();
+    }
+    AppendJsonString(out, SceneParts()[p.part].name);
+    out += ",\"triangle\":" + std::to_string(p.triangle) + ",\"vertices\":[";
+    const auto numbers = [](const double* v, int count) { AppendNumbers(page.pickJson, v, count); };
+    for (int k = 0; k < 3; ++k) {
+        out += k == 0 ? "{\"object\":" : ",{\"object\":";
+        numbers(p.vertices[k].object, 3);
+        out += ",\"eye\":";
+        numbers(p.vertices[k].eye, 4);
+        out += ",\"clip\":";
+        numbers(p.vertices[k].clip, 4);
+        out += ",\"eyeNormal\":";
+        if (p.hasNormals) {
+            numbers(p.eyeNormals[k], 3);
+        } else {
+            out += "null";
+        }
+        out += '}';
+    }
+    out += "],\"barycentric\":";
+    numbers(p.weights.weights, 3);
     out += '}';
     return out.c_str();
 }

@@ -49,6 +49,9 @@ for what, old, new, kind in [
     ("not made unit length", "normalize(vec3(-1.0, 0.5, 0.5))", "vec3(-1.0, 0.5, 0.5)", "wrong"),
     ("max(..., 0.0) left out", "max(dot(n, lightDir), 0.0)", "dot(n, lightDir)", "wrong"),
     ("ambient 0.2", "const float ambient = 0.3;", "const float ambient = 0.2;", "wrong"),
+    ("the light 5 % short: 0.95 * normalize(...)", "normalize(vec3(-1.0, 0.5, 0.5))",
+     "0.95 * normalize(vec3(-1.0, 0.5, 0.5))", "wrong"),
+    ("ambient 0.33", "const float ambient = 0.3;", "const float ambient = 0.33;", "wrong"),
 ]:
     trial("01", kind, what, (lambda o=old, nw=new: (patch("01"), o and edit(G, o, nw))), lambda: (shutil.copy(SRC + "/" + G, tree + "/" + G)))
 # 02

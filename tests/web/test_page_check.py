@@ -1,19 +1,24 @@
 """The page's "Check" of the course's shader exercises against the desktop
-check: for exercises 01 and 02, unchanged, with the solution and with its
-slip (tests/course/test_solutions.py), the page gives the verdict the
-desktop check gives (the Lab's views compared by scripts/course/compare.py),
-view by view, and never "done" where the desktop also measures what the
-pictures cannot show; and its comparison counts the same pixels as
-compare.py on the same pair of pictures.
+check: for exercises 01 and 02, unchanged, with the solution, with its slip
+(tests/course/test_solutions.py) and, for 01, with slips of the light that
+only its measures catch, the page gives the verdict the desktop check gives
+(scripts/course/check_exercise.py run on the same file), view by view and
+measure by measure, with the same last line; and its comparison counts the
+same pixels as compare.py on the same pair of pictures, its shuffle of the
+picks is Python's, and its CPU part map and picks are the Lab inspector's.
 """
 import ast
 import base64
 import io
+import json
 import os
+import random
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 import test_page
 import webpage
@@ -35,34 +40,70 @@ def course_slips():
 SLIPS = course_slips()
 
 # Slips whose pictures match the goal and which only the desktop check's
-# measures catch (docs/course/README.md's answer table): the page must not
-# call them done.
+# measures of the light catch (docs/course/README.md's answer table).
 MEASURED_SLIPS = {
-    "01": ("vec3(-1.0, 0.5, 0.5)", "vec3(-1.0, 0.5, 0.45)"),  # 2 degrees off
+    "01": [("vec3(-1.0, 0.5, 0.5)", "vec3(-1.0, 0.5, 0.45)"),  # 2 degrees off
+           ("normalize(vec3(-1.0, 0.5, 0.5))", "0.95 * normalize(vec3(-1.0, 0.5, 0.5))"),  # 5 % short
+           ("const float ambient = 0.3;", "const float ambient = 0.33;")],  # a little brighter
 }
+
+# How far the page's measured numbers may lie from the desktop's: the page
+# draws with WebGL, so a pick's colour may differ by a level.
+NUMBER_TOLERANCE = {"the light's direction": 0.3, "its length": 0.005, "the ambient light": 0.005,
+                    "faces turned away from the light": 0, "the shading": 1.0}
 
 SHIPPED = os.path.join(webpage.ROOT, "assets", "Kelmira.glsl")
 
 
 def edited_file(number, step, directory):
-    """Kelmira.glsl unchanged, with the exercise's solution, or with its slip."""
+    """A student's tree whose Kelmira.glsl is the shipped one unchanged, with
+    the exercise's solution, with its slip, or with measured slip k (step
+    ("measured slip", k)): (the tree, the file's text)."""
     folder = tempfile.mkdtemp(dir=directory)
     os.makedirs(os.path.join(folder, "assets"))
     with open(SHIPPED) as f:
         text = f.read()
-    with open(os.path.join(folder, "assets", "Kelmira.glsl"), "w") as f:
+    path = os.path.join(folder, "assets", "Kelmira.glsl")
+    with open(path, "w") as f:
         f.write(text)
     if step != "unchanged":
         subprocess.run(["patch", "-s", "-p1", "-d", folder, "-i",
                         os.path.join(webpage.ROOT, exercises.find(number).solution)], check=True,
                        stdin=subprocess.DEVNULL, timeout=60)
-    with open(os.path.join(folder, "assets", "Kelmira.glsl")) as f:
+    with open(path) as f:
         text = f.read()
-    if step in ("slip", "measured slip"):
-        old, new = SLIPS[number][1:] if step == "slip" else MEASURED_SLIPS[number]
+    if step != "unchanged" and step != "solution":
+        old, new = SLIPS[number][1:] if step == "slip" else MEASURED_SLIPS[number][step[1]]
         assert text.count(old) == 1
         text = text.replace(old, new)
-    return text
+        with open(path, "w") as f:
+            f.write(text)
+    return folder, text
+
+
+def desktop_check(number, student, directory):
+    """The desktop check of the student's tree, with the course's sources and
+    the KelmiraLab built: (exit status, its lines)."""
+    job = {"exercise": number, "course": webpage.ROOT, "student": student, "lab": webpage.LAB_EXE,
+           "out": tempfile.mkdtemp(dir=directory), "work": tempfile.mkdtemp(dir=directory), "seed": None}
+    run = subprocess.run([sys.executable, os.path.join(webpage.ROOT, "scripts", "course", "check_exercise.py"),
+                          "--grader-job", json.dumps(job)], stdin=subprocess.DEVNULL, capture_output=True,
+                         text=True, timeout=webpage.DEADLINE * 10)
+    return run.returncode, (run.stdout + run.stderr).splitlines()
+
+
+MEASURE = re.compile(r"^  (?!view )([^:]+): (pass|FAIL) \((.*)\)$")
+NUMBER = re.compile(r"-?\d+(?:\.\d+)?")
+
+
+def measures(lines):
+    """[(name, pass or FAIL, [numbers])] of a check's measure lines."""
+    out = []
+    for line in lines:
+        m = MEASURE.match(line)
+        if m:
+            out.append((m.group(1), m.group(2), [float(x) for x in NUMBER.findall(m.group(3))]))
+    return out
 
 
 def desktop_views(number, text, directory):
@@ -112,29 +153,31 @@ class PageCheckTest(unittest.TestCase):
 
     def check_agrees(self, number):
         with tempfile.TemporaryDirectory() as directory:
-            measures = exercises.find(number).measures
-            steps = ["unchanged", "solution", "slip"] + (["measured slip"] if number in MEASURED_SLIPS else [])
+            steps = ["unchanged", "solution", "slip"] + [("measured slip", k)
+                                                         for k in range(len(MEASURED_SLIPS.get(number, [])))]
             for step in steps:
                 with self.subTest(step=step):
-                    text = edited_file(number, step, directory)
+                    student, text = edited_file(number, step, directory)
                     desktop = desktop_views(number, text, directory)
+                    desktop_status, desktop_lines = desktop_check(number, student, directory)
                     status, lines = self.page_check(number, text)
-                    matches = step in ("solution", "measured slip")
-                    self.assertEqual(all(c.passed for _, _, c in desktop.values()), matches,
-                                     "the desktop's pictures")
-                    # Where the desktop also measures, matching pictures are not "done" on the page.
-                    expected = (3 if measures else 0) if matches else 1
-                    self.assertEqual(status, expected, "\n".join(lines))
+                    shown = "desktop:\n%s\npage:\n%s" % ("\n".join(desktop_lines), "\n".join(lines))
+                    self.assertEqual(all(c.passed for _, _, c in desktop.values()), step != "unchanged" and
+                                     step != "slip", "the desktop's pictures")
+                    self.assertEqual(desktop_status, 0 if step == "solution" else 1, shown)
+                    self.assertEqual(status, desktop_status, shown)
+                    self.assertEqual(lines[-1], desktop_lines[-1], shown)
                     for view, (_, _, result) in desktop.items():
-                        shown = next(l for l in lines if l.startswith("  view %s: " % view))
-                        self.assertEqual(shown.startswith("  view %s: pass" % view), result.passed, shown)
-                    failed = sum(not c.passed for _, _, c in desktop.values())
-                    last = {0: "Exercise %s: done: every view matches the goal." % number,
-                            1: "Exercise %s: not done yet: %d of %d views differ from the goal."
-                               % (number, failed, len(desktop)),
-                            3: "Exercise %s: the pictures match; %s are measured on the desktop: "
-                               "bash scripts/check-exercise.sh %s." % (number, measures, number)}[expected]
-                    self.assertEqual(lines[-1], last)
+                        line = next(l for l in lines if l.startswith("  view %s: " % view))
+                        self.assertEqual(line.startswith("  view %s: pass" % view), result.passed, line)
+                    # Measure by measure: the same verdicts, the numbers close.
+                    page_measures = measures(lines)
+                    self.assertEqual([m[:2] for m in page_measures], [m[:2] for m in measures(desktop_lines)],
+                                     shown)
+                    for (name, _, ours), (_, _, theirs) in zip(page_measures, measures(desktop_lines)):
+                        self.assertEqual(len(ours), len(theirs), shown)
+                        for a, b in zip(ours, theirs):
+                            self.assertLessEqual(abs(a - b), NUMBER_TOLERANCE.get(name, 0), "%s\n%s" % (name, shown))
                     pictures = self.browser.evaluate(
                         "Array.from(document.querySelectorAll('#check-pictures canvas')).map(c => c.dataset.view)")
                     self.assertEqual(pictures, [v for v, (_, _, c) in desktop.items() if not c.passed])
@@ -146,6 +189,70 @@ class PageCheckTest(unittest.TestCase):
                             " const r = KelmiraCheck.compare(a, b, t.rules); return [r.offCount, r.blocks]; })"
                             % (data_url(picture), data_url(reference)), await_promise=True)
                         self.assertEqual(counted, [result.off, result.blocks], view)
+
+    def test_the_picks_are_shuffled_as_python_shuffles_them(self):
+        table = self.browser.evaluate("KelmiraCheck.loadTable()", await_promise=True)
+        for view in exercises.find("01").views:
+            for count in (1, 2, 7, 1000, 5000):
+                with self.subTest(view=view.name, count=count):
+                    expected = list(range(count))
+                    random.Random(view.name).shuffle(expected)
+                    key = next(v["seedKey"] for v in next(e for e in table["exercises"] if e["number"] == "01")["views"]
+                               if v["name"] == view.name)
+                    shuffled = self.browser.evaluate("KelmiraCheck.pythonRandom(%s).shuffle([...Array(%d).keys()])"
+                                                     % (json.dumps(key), count))
+                    self.assertEqual(shuffled, expected)
+
+    def test_the_pages_picks_are_the_lab_inspectors(self):
+        """The page's CPU part map and picks against the Lab's ID pass, in
+        views with culling on and off, from above and below, and in normal
+        mode 2 (the plain pass's triangles)."""
+        below = exercises.BELOW_KEYS
+        views = [("w", 1), ("w " + " ".join(["M"] * 6) + " " + " ".join(["Left"] * 70), 1), (below, 1),
+                 (below + " c", 1), ("w n n", 30)]
+        with tempfile.TemporaryDirectory() as directory:
+            for keys, frames in views:
+                with self.subTest(keys=keys[:20], frames=frames):
+                    self.browser.open_started(self.server.url("?overlay=0&size=400x300&frames=%d&keys=%s" % (
+                        frames, urllib.parse.quote_plus(keys))))
+                    self.browser.wait_frames_drawn()
+                    codes = self.browser.evaluate(
+                        "(() => { const p = Module._kelmira_part_map(400, 300);"
+                        " return p ? Array.from(Module.HEAPU8.subarray(p, p + 120000)).join('') : null; })()")
+                    self.assertIsNotNone(codes)
+                    path = os.path.join(tempfile.mkdtemp(dir=directory), "map.png")
+                    lab = [webpage.LAB_EXE, "--keys", keys, "--frames", str(frames), "--size", "400x300",
+                           "--no-overlay"]
+                    run = subprocess.run(lab + ["--part-map", path], cwd=os.path.dirname(webpage.LAB_EXE),
+                                         stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                         timeout=webpage.DEADLINE)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.assertEqual(json.loads(run.stdout)["parts"], [p["name"] for p in self.browser.state()["parts"]])
+                    theirs = list(webpage.Image.open(path).convert("L").getdata())
+                    ours = [int(c) for c in codes]
+                    differ = sum(a != b for a, b in zip(ours, theirs))
+                    self.assertLessEqual(differ, 12, "pixels of another part than the Lab's")  # of 120,000: edges
+                    self.assertGreater(sum(c != 0 for c in theirs), 2000)  # parts to pick in view
+                    # A few pixels of parts, where both agree: the same triangle, corners and weights.
+                    spots = random.Random(keys).sample([i for i, (a, b) in enumerate(zip(ours, theirs))
+                                                        if a == b != 0], 3)
+                    for spot in spots:
+                        x, y = spot % 400, spot // 400
+                        pick = json.loads(self.browser.evaluate("Module.UTF8ToString(Module._kelmira_pick(%d, %d))"
+                                                                % (x, y)))
+                        run = subprocess.run(lab + ["--inspect", "%d,%d" % (x, y)],
+                                             cwd=os.path.dirname(webpage.LAB_EXE), stdin=subprocess.DEVNULL,
+                                             capture_output=True, text=True, timeout=webpage.DEADLINE)
+                        inspected = json.loads(run.stdout)
+                        self.assertEqual((pick["part"], pick["triangle"]), (inspected["part"], inspected["triangle"]))
+                        for key, ours_v, theirs_v in [("barycentric", pick["barycentric"], inspected["barycentric"])] + [
+                                (k, c[k], d[k]) for c, d in zip(pick["vertices"], inspected["vertices"])
+                                for k in ("object", "eye", "clip", "eyeNormal")]:
+                            if theirs_v is None:
+                                self.assertIsNone(ours_v, key)
+                                continue
+                            for a, b in zip(ours_v, theirs_v):
+                                self.assertAlmostEqual(a, b, delta=1e-9, msg="%s at %d,%d" % (key, x, y))
 
     def test_01_agrees_with_the_desktop_check(self):
         self.check_agrees("01")
