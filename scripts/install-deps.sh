@@ -34,6 +34,8 @@ test_packages=(
   weston libegl-mesa0 libegl1 libwayland-egl1 libwayland-cursor0 libxkbcommon0
   # a GL 2.1 first window for the core profile fallback test (OSMesa)
   libosmesa6
+  # the course's tests build the Lab from many copies of one tree: a compiler cache
+  ccache
 )
 # The browser page (scripts/web.sh) and its tests: Emscripten and headless
 # Chromium, and the tests' Python with Pillow; Node.js and npm for the

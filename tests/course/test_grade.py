@@ -77,7 +77,7 @@ class GradeTest(unittest.TestCase):
         report = os.path.join(class_folder, "grades.json")
         junit = os.path.join(class_folder, "grades.xml")
         names = ["solved", "colours", "slips", "cheat"]
-        done = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "grade.sh"), "--jobs", "2", "--json", report,
+        done = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "grade.sh"), "--jobs", "4", "--json", report,
                                "--junit", junit, "--seeds", seeds, "--work", os.path.join(class_folder, "work"),
                                *[os.path.join(class_folder, n) for n in names]],
                               env=dict(os.environ, KELMIRA_CHECK_JOBS="4"), stdin=subprocess.DEVNULL,
