@@ -47,13 +47,18 @@ struct KeyRow {
     const char* controlLabel;  // its control's plain label in the Lab and the page ("" for an arrow); nullptr: none
 };
 
-// The keys in the order of the key guide.
-struct KeyTable {
-    const KeyRow* rows;
+// A table of key rows, in order, not owned: the program's, and a program's
+// own keys beside it (the Lab's).
+template <typename Row>
+struct KeyRows {
+    const Row* rows;
     int count;
-    const KeyRow* begin() const { return rows; }
-    const KeyRow* end() const { return rows + count; }
+    const Row* begin() const { return rows; }
+    const Row* end() const { return rows + count; }
 };
+
+// The keys in the order of the key guide.
+using KeyTable = KeyRows<KeyRow>;
 KeyTable Keys();
 
 // The row a key event acts by, or null: the key with Shift held or not.

@@ -13,6 +13,8 @@
 //    the GLFW key code
 #pragma once
 
+#include "KeyTable.h"
+
 #include <string>
 
 enum class LabKeyAction {
@@ -30,12 +32,7 @@ struct LabKeyRow {
     const char* does;
 };
 
-struct LabKeyTable {
-    const LabKeyRow* rows;
-    int count;
-    const LabKeyRow* begin() const { return rows; }
-    const LabKeyRow* end() const { return rows + count; }
-};
+using LabKeyTable = KeyRows<LabKeyRow>;
 LabKeyTable LabKeys();
 
 // The row of a key code, or null.

@@ -543,12 +543,7 @@ class ControlsTest(PageTest):
 
 class NoWebGl2Test(unittest.TestCase):
     def test_a_browser_without_webgl2_is_told_so_on_the_page(self):
-        server = webpage.PageServer()
-        self.addCleanup(server.close)
-        browser = webpage.Browser(webgl=False)
-        self.addCleanup(browser.close)
-        browser.open(server.url())
-        browser.wait_for("events.includes('no-webgl2')", "the page to give up on WebGL2")
+        browser = webpage.page_without_webgl2(self)
         self.assertTrue(browser.evaluate("getComputedStyle(document.getElementById('message')).display !== 'none'"))
         self.assertIn("This page needs WebGL 2",
                       browser.evaluate("document.getElementById('message').textContent"))

@@ -229,12 +229,7 @@ class SmallFaultsTest(BrowserCase):
             self.assertEqual(after[field], before[field], field)
 
     def test_without_webgl2_the_file_can_be_read_and_no_dead_controls_stay(self):
-        server = webpage.PageServer()
-        self.addCleanup(server.close)
-        browser = webpage.Browser(webgl=False)
-        self.addCleanup(browser.close)
-        browser.open(server.url())
-        browser.wait_for("events.includes('no-webgl2')", "the page to give up on WebGL2")
+        browser = webpage.page_without_webgl2(self)
         browser.editor_ready()
         with open(os.path.join(webpage.WEB_DIR, "Kelmira.glsl")) as f:
             self.assertEqual(browser.editor_text(), f.read())

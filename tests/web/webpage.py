@@ -281,6 +281,18 @@ class Browser:
 
 # ---- the desktop Lab's picture of the same state ----
 
+def page_without_webgl2(test):
+    """A browser without WebGL on the page, once the page has given up on
+    WebGL 2; the browser and the server are closed with the test."""
+    server = PageServer()
+    test.addCleanup(server.close)
+    browser = Browser(webgl=False)
+    test.addCleanup(browser.close)
+    browser.open(server.url())
+    browser.wait_for("events.includes('no-webgl2')", "the page to give up on WebGL2")
+    return browser
+
+
 def lab_picture(keys, frames, directory, size=None):
     """KelmiraLab's headless picture (800x600, or size "WxH") of the state
     the keys leave, in a new file under directory (the Lab replaces none)."""
