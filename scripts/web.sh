@@ -53,9 +53,12 @@ rm -rf "$out/.course.tmp" "$out/.course.old"
 cp -r docs/course "$out/.course.tmp"
 # The page's checks read the exercises' views and the comparison's rules
 # from the course's own tables.
-# Debian's Python first: the comparison's module needs Pillow (python3-pil).
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+# The comparison's module needs Pillow: the course's Python.
+source scripts/course/python.sh
+if ! python=$(course_python); then
+  echo "web.sh: the course's checks need Python 3 with Pillow (python3-pil)" >&2
+  exit 1
+fi
 PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
 import hashlib, json, sys
 sys.path.insert(0, "scripts/course")
