@@ -7,11 +7,15 @@ Lines starting with # are comments; blank lines are ignored. Every problem
 is an AnswerError whose text names the file and line and shows at most a
 short, escaped excerpt of what is wrong, for the student to put right.
 """
+import math
 import re
 
 from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
 
 MAX_ANSWER_FILE = 64 * 1024
+
+# The largest seed: the command line's --seed takes fewer than 10 digits.
+MAX_SEED = 10 ** 9 - 1
 
 # Characters that stand for others in text typed or pasted from elsewhere.
 _SAME = str.maketrans({"\u2212": "-", "\u2013": "-", "\u2010": "-", "\u2011": "-", "\u00a0": " ",
@@ -56,23 +60,32 @@ def read_lines(tree, rel):
     return lines
 
 
-def plain(value):
+def plain(value, minus=False):
     """A value as compared: without invisible characters, surrounding quotes
     or a comment after it, in lower case, hyphens and runs of spaces as one
-    space."""
+    space. With minus a hyphen stays: the sign of a number."""
     value = "".join(c for c in value if c not in _INVISIBLE)
     value = value.split(" #", 1)[0].strip().rstrip(".;,").strip()
     while len(value) >= 2 and value[0] in _QUOTES and value[-1] in _QUOTES:
         value = value[1:-1].strip()
-    return " ".join(value.lower().replace("-", " ").replace("_", " ").split())
+    return " ".join(value.lower().replace("-", "-" if minus else " ").replace("_", " ").split())
 
 
 def _number(word):
-    """A number as a person writes it: 0.8776, -0.48, +1, .5, 1e-3, 17.0."""
+    """A number as a person writes it: 0.8776, -0.48, +1, .5, 1e-3, 17.0;
+    inf, nan and a number too large for a float (1e400, which is inf) are
+    numbers too, for the callers to refuse."""
     word = "".join(c for c in word if c not in _INVISIBLE).strip(_QUOTES)
     if not re.fullmatch(r"[+-]?((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?|nan|inf|infinity)", word, re.IGNORECASE):
         return None
     return float(word)
+
+
+def _whole(number):
+    """number as an int when it is a finite whole number, else None."""
+    if number is None or not math.isfinite(number) or number != int(number):
+        return None
+    return int(number)
 
 
 def read_seed(lines, rel):
@@ -80,11 +93,14 @@ def read_seed(lines, rel):
     for k, (number, line) in enumerate(lines):
         name, colon, value = line.partition(":")
         if colon and plain(name) == "seed":
-            seed = _number(plain(value))
-            if seed is None or seed != int(seed) or seed < 0:
+            seed = _whole(_number(plain(value, minus=True)))
+            if seed is None or seed < 0:
                 raise AnswerError("%s:%d: the seed is a whole number, not '%s'" % (rel, number, excerpt(value.strip())))
+            if seed > MAX_SEED:
+                raise AnswerError("%s:%d: the seed is a whole number of at most %d digits, not '%s'"
+                                  % (rel, number, len(str(MAX_SEED)), excerpt(value.strip())))
             del lines[k]
-            return int(seed)
+            return seed
     return None
 
 
@@ -155,12 +171,10 @@ def name_of_part(value):
 def answer_matches(question, given, expected):
     """Whether given, as written, is the expected answer."""
     if question == "triangle":
-        text = plain(given)
-        for lead in ("triangle ", "number ", "no ", "#"):
-            if text.startswith(lead):
-                text = text[len(lead):].strip()
-        number = _number(text)
-        return number is not None and number == int(number) and int(number) == int(expected)
+        # "triangle 17", "triangle-17", "#17"; a minus before the number is its sign.
+        text = re.sub(r"^((triangle|number|no)( +|-))*#? *", "", plain(given, minus=True))
+        number = _whole(_number(text))
+        return number is not None and number == int(expected)
     if question == "corners":
         text = plain(given)
         text = "counter clockwise" if text in _COUNTER else "clockwise" if text in _CLOCK else text

@@ -23,6 +23,10 @@ FORMS = [
     ("part", "surface", False), ("part", "floors", False),
     ("triangle", "17", True), ("triangle", "17.0", True), ("triangle", "#17", True), ("triangle", "triangle 17", True),
     ("triangle", "'17'", True), ("triangle", "17.5", False), ("triangle", "18", False), ("triangle", "1 7", False),
+    ("triangle", "inf", False), ("triangle", "-Infinity", False), ("triangle", "nan", False),
+    ("triangle", "1e400", False), ("triangle", "17e-400", False), ("triangle", "1e300", False),
+    ("triangle", "-17", False), ("triangle", "triangle -17", False), ("triangle", "Triangle-17", True),
+    ("triangle", "number 17", True),
     ("corners", "clockwise", True), ("corners", "Clockwise", True), ("corners", "CW", True),
     ("corners", "counter-clockwise", False), ("corners", "anticlockwise", False), ("corners", "clock wise", False),
     ("behind", "first cylinder", True), ("behind", "the first cylinder", True), ("behind", "First-Cylinder", True),
@@ -66,6 +70,35 @@ class AnswersTest(unittest.TestCase):
         self.write("answers/m.txt", b"[[1, 0, 0, 0],\n [0, 1, 0, 0],\n [0, 0, 1, 0],\n [0, 0, 0, 1]]\nseed: 12\n")
         self.assertEqual(answers.read_matrix(self.tree, "answers/m.txt"), (12, [[float(i == j) for j in range(4)]
                                                                                for i in range(4)]))
+
+    def test_a_seed_or_matrix_entry_that_is_not_the_number_asked_for_is_said(self):
+        rows = "1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n"
+        whole = "answers/a.txt:1: the seed is a whole number, not '%s'"
+        digits = "answers/a.txt:1: the seed is a whole number of at most 9 digits, not '%s'"
+        cases = [
+            # the answer file's first line, the seed read or what the check says
+            ("seed: 12.0", 12), ("seed: 1e3", 1000), ("seed: 999999999", 999999999), ("seed: -0", 0),
+            ("seed: 17.5", whole % "17.5"), ("seed: -1", whole % "-1"), ("seed: inf", whole % "inf"),
+            ("seed: -inf", whole % "-inf"), ("seed: NaN", whole % "NaN"), ("seed: 1e400", whole % "1e400"),
+            ("seed: " + "9" * 400, whole % ("9" * 40 + "...")), ("seed: 1000000000", digits % "1000000000"),
+            ("seed: 1e300", digits % "1e300"),
+            ("1e400 0 0 0", "answers/a.txt:1: the numbers must be finite"),
+            ("1 0 -inf 0", "answers/a.txt:1: the numbers must be finite"),
+        ]
+        for line, said in cases:
+            # A seed is read the same in both kinds of answer file; a matrix entry only in the matrix.
+            files = [(line + "\n" + rows[8:], answers.read_matrix, ())] if not line.startswith("seed") else [
+                (line + "\n" + rows, answers.read_matrix, ()), (line + "\npart: floor\n", answers.read_fields,
+                                                                 (CULLED,))]
+            for content, read, extra in files:
+                with self.subTest(line=line[:20], read=read.__name__):
+                    self.write("answers/a.txt", content.encode())
+                    if isinstance(said, int):
+                        self.assertEqual(read(self.tree, "answers/a.txt", *extra)[0], said)
+                        continue
+                    with self.assertRaises(answers.AnswerError) as caught:
+                        read(self.tree, "answers/a.txt", *extra)
+                    self.assertEqual(str(caught.exception), said)
 
     def test_only_a_regular_file_inside_the_project_is_read(self):
         outside = tempfile.NamedTemporaryFile(prefix="kelmira-secret-", delete=False)
