@@ -17,9 +17,10 @@ import subprocess
 import tempfile
 
 import exercises
+import sandbox
 import scratch
 from lab import CannotRun, minutes, read_output, run_group
-from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
+from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, printable, read_tree_file
 
 # A build of KelmiraLab alone takes a minute or two on two cores.
 BUILD_TIMEOUT = 30 * 60
@@ -144,8 +145,30 @@ class BuildFolder:
             if status is None:
                 raise CannotRun("building KelmiraLab took longer than %s" % minutes(BUILD_TIMEOUT))
             if status != 0:
-                log.write(read_output(out) + read_output(out + ".err"))
+                log.write(printable(read_output(out) + read_output(out + ".err")))
                 raise BuildFailed("KelmiraLab does not build (the build's messages are above)")
+        lab = os.path.join(self.build, "lab", "KelmiraLab")
+        if not os.access(lab, os.X_OK):
+            raise CannotRun("the build made no KelmiraLab: it needs Dear ImGui and stb "
+                            "(bash scripts/install-deps.sh run installs them)")
+        return lab
+
+
+    def make_in_sandbox(self, course, jobs, log):
+        """The sources written and KelmiraLab built in a sandbox, where the
+        folder's src/ and build/ are /work/src and /work/build: the warm
+        build each student's sandboxed build starts from (sandbox.py). Its
+        path, which also runs outside a sandbox."""
+        write_sources(course, self.source, {})
+        os.makedirs(self.build, exist_ok=True)
+        os.chmod(self.root, 0o755)
+        out = os.path.join(self.root, "build.log")
+        status = sandbox.build_course(self.source, self.build, jobs, out)
+        if status is None:
+            raise CannotRun("building KelmiraLab took longer than %s" % minutes(3 * sandbox.BUILD_TIMEOUT))
+        if status != 0:
+            log.write(printable(read_output(out)))
+            raise CannotRun("the course's KelmiraLab does not build in the sandbox (the build's messages are above)")
         lab = os.path.join(self.build, "lab", "KelmiraLab")
         if not os.access(lab, os.X_OK):
             raise CannotRun("the build made no KelmiraLab: it needs Dear ImGui and stb "

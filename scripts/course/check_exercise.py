@@ -29,9 +29,10 @@ import builds
 import compare
 import exercises
 import light as light_lines
-from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, shader_file_limit, \
-    working_folder
-from untrusted import excerpt
+from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
+    shader_file_limit, working_folder
+import sandbox
+from untrusted import excerpt, printable
 
 # Hand-worked matrix entries: within 0.01, or 0.2 % of the Lab's value when
 # that is more (the translations, about 29 across, come from products of
@@ -79,6 +80,7 @@ def parse_args(argv):
     options = parser.parse_args(argv)
     if options.seed is not None and not (options.seed.isascii() and options.seed.isdigit() and len(options.seed) < 10):
         raise Usage("--seed is a whole number, not '%s'" % excerpt(options.seed))
+    options.sandbox = None  # a student's own check runs their own code as they do
     return options
 
 
@@ -98,6 +100,7 @@ class Check:
         self.display = None
         self.folder = None
         self.folders = []
+        self.sandbox = None
 
     def say(self, text=""):
         self.out.write(text + "\n")
@@ -142,6 +145,8 @@ class Check:
 
     def start_lab(self):
         e = self.exercise
+        if e.kind == "code" and self.options.sandbox:
+            return self.start_sandboxed_lab()
         try:
             program = self.lab_program()
         except builds.BuildFailed as error:
@@ -159,7 +164,32 @@ class Check:
             copy_shader_file(os.path.join(self.course, exercises.START), self.folder, limit)
         return Lab(program, self.folder, self.display, student=e.kind in ("shader", "code"))
 
+    def start_sandboxed_lab(self):
+        """The student's KelmiraLab built and run in a sandbox of its own
+        (sandbox.py), from the course's warm build the grader made."""
+        e = self.exercise
+        given = self.options.sandbox
+        own = builds.student_files(self.student, e)
+        self.sandbox = sandbox.Sandbox(tempfile.mkdtemp(prefix="check-", dir=given["folder"]), given["source"],
+                                       given["build"], own)
+        self.say("Building KelmiraLab with your %s, in a sandbox ..." % ", ".join(e.files))
+        log = os.path.join(self.sandbox.private, "build.log")
+        status = self.sandbox.build(builds.build_jobs(self.say), log)
+        if status is None:
+            raise NotDone("your code's build took longer than %s (the sandbox's limit)"
+                          % minutes(sandbox.BUILD_TIMEOUT))
+        if status != 0:
+            sys.stderr.write(printable(read_output(log)))
+            raise NotDone("your code does not build (the build's messages are above)")
+        self.folder = self.sandbox.run_folder
+        copy_shader_file(os.path.join(self.course, exercises.START), self.folder, shader_file_limit(self.course))
+        return Lab(self.sandbox.program, self.folder, None, student=True, sandbox=self.sandbox)
+
     def stop(self):
+        if self.sandbox is not None:
+            self.sandbox.close()
+            self.sandbox = None
+            self.folder = None
         if self.display is not None:
             self.display.stop()
         if self.folder is not None:
@@ -205,9 +235,9 @@ class Check:
                     self.show_shader_messages(run)
                     shader_messages_shown = True
                 continue
+            picture = lab.image(picture_path)
             try:
-                with Image.open(picture_path) as picture, Image.open(reference_path) as reference:
-                    picture.load()
+                with Image.open(reference_path) as reference:
                     reference.load()
             except OSError as error:
                 raise CannotRun("a picture cannot be read: %s" % error)
@@ -252,8 +282,7 @@ class Check:
         part map's 5x5 square of one part around each), spread over the view."""
         map_path = os.path.join(self.folder, "%s-%s-picks.png" % (self.exercise.number, view.name))
         names = lab.part_map(map_path, view)
-        with Image.open(map_path) as image:
-            codes = image.convert("L")
+        codes = lab.image(map_path).convert("L")
         wanted = {names.index(p) + 1 for p in parts if p in names}
         w, h = codes.size
         inside = codes.filter(ImageFilter.MinFilter(5))
@@ -372,8 +401,11 @@ class Check:
         except CannotRun as why_not:
             self.say("    (the parts are not named: %s)" % why_not)
             return
-        with Image.open(map_path) as yours:
-            shown = parts_under(result.off_mask, yours, names)
+        try:
+            shown = parts_under(result.off_mask, lab.image(map_path), names)
+        except (CannotRun, NotDone) as why_not:
+            self.say("    (the parts are not named: %s)" % why_not)
+            return
         self.say("    where they are off, your picture shows %s" % shown)
         reference_map = self.reference("%s-%s-parts.png" % (e.number, view.name))
         reference_names = read_part_names(self.reference("%s-parts.json" % e.number))
@@ -474,8 +506,7 @@ class Check:
         if part not in names:
             return set(), names
         code = names.index(part) + 1
-        with Image.open(path) as image:
-            codes = image.convert("L")
+        codes = lab.image(path).convert("L")
         low = codes.filter(ImageFilter.MinFilter(5))
         high = codes.filter(ImageFilter.MaxFilter(5))
         w, h = codes.size
@@ -495,8 +526,7 @@ class Check:
         floor, _ = self.pixels_of(lab, keys + " c", "floor", "below-off")
         path = os.path.join(self.folder, "below-on.png")
         lab.part_map(path, exercises.View("below-on", keys))
-        with Image.open(path) as image:
-            codes = image.convert("L")
+        codes = lab.image(path).convert("L")
         low = codes.filter(ImageFilter.MinFilter(5))
         high = codes.filter(ImageFilter.MaxFilter(5))
         pixels = sorted(p for p in floor if low.getpixel(p) == high.getpixel(p))
@@ -806,6 +836,9 @@ class GraderOptions:
         self.lab = job["lab"]
         self.out = job["out"]
         self.build_dir = None
+        # {"folder", "source", "build"}: where the sandboxes go, the course's
+        # sources and warm build; None grades the code unconfined (--trust).
+        self.sandbox = job.get("sandbox")
 
 
 def grader_job(job):

@@ -31,6 +31,7 @@ from xml.sax.saxutils import escape, quoteattr
 
 import builds
 import exercises
+import sandbox
 import scratch
 from lab import CannotRun
 import untrusted
@@ -52,6 +53,8 @@ def parse_args(argv):
     parser.add_argument("--junit", help="write the grades as JUnit XML here")
     parser.add_argument("--seeds", help="a file of NAME SEED lines: each submission's seed for 04 and 05")
     parser.add_argument("--work", help="where the checks build (default: a new temporary folder, removed after)")
+    parser.add_argument("--trust", action="store_true", help="build and run the students' code without a sandbox "
+                        "(only for code you trust: it runs as you)")
 
     def error(message):
         raise Usage(message)
@@ -119,12 +122,13 @@ def digest(path):
     return h.hexdigest()
 
 
-def grade_one(course, work, lab, name, student, exercise, seed, slot, diffs):
+def grade_one(course, work, lab, name, student, exercise, seed, slot, diffs, shut_in):
     """(grade, reason, report text) of one exercise of one submission,
-    checked in a process of its own."""
+    checked in a process of its own; shut_in: where its code is built and
+    run in a sandbox (None: unconfined)."""
     job = {"course": course, "student": student, "exercise": exercise.number, "seed": seed, "out":
            os.path.join(diffs, name), "work": os.path.join(work, "slot-%d" % slot),
-           "lab": None if exercise.kind == "code" else lab}
+           "lab": None if exercise.kind == "code" else lab, "sandbox": shut_in if exercise.kind == "code" else None}
     script = os.path.join(course, "scripts", "course", "check_exercise.py")
     done = subprocess.run([sys.executable, script, "--grader-job", json.dumps(job)], stdin=subprocess.DEVNULL,
                           capture_output=True, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
@@ -144,48 +148,101 @@ def grade_one(course, work, lab, name, student, exercise, seed, slot, diffs):
     return NOT_CHECKED, excerpt(reason, 300), text
 
 
+def check_output_path(option, path):
+    """Usage unless a report can be written at path: checked before the
+    grading, so that a class is not graded for nothing."""
+    if path is None:
+        return
+    folder = os.path.dirname(os.path.abspath(path))
+    if os.path.isdir(path):
+        raise Usage("%s %s is a folder, not a file" % (option, excerpt(path, 200)))
+    try:
+        fd, temp = tempfile.mkstemp(dir=folder, prefix=".grade-")
+        os.close(fd)
+        os.unlink(temp)
+    except OSError as error:
+        raise Usage("%s %s cannot be written: %s" % (option, excerpt(path, 200), error.strerror))
+
+
+def prepare_sandbox(course, work, jobs):
+    """(where each check's sandbox goes, the course's sources and warm
+    build, as grade_one passes them) and the course's KelmiraLab; raises
+    sandbox.Unavailable or CannotRun."""
+    # The sandbox's user passes through the work folder to its own folders.
+    os.chmod(work, 0o711)
+    sandbox.probe(work)
+    folder = builds.BuildFolder(work, "course-lab")
+    try:
+        print("Building KelmiraLab from the course's sources, in a sandbox ...", flush=True)
+        lab = folder.make_in_sandbox(course, jobs, sys.stderr)
+    finally:
+        folder.release()
+    sandboxes = os.path.join(work, "sandboxes")
+    os.makedirs(sandboxes, exist_ok=True)
+    os.chmod(sandboxes, 0o711)
+    return {"folder": sandboxes, "source": folder.source, "build": folder.build}, lab
+
+
 def main(argv, course):
     try:
         options = parse_args(argv)
         seeds = read_seeds(options.seeds)
         jobs = builds.build_jobs(print)
+        check_output_path("--json", options.json)
+        check_output_path("--junit", options.junit)
     except (Usage, builds.Usage) as error:
         sys.stderr.write("grade.sh: %s\n" % error)
         return 2
     submissions = []
     for path in options.submissions:
         if not os.path.isdir(path):
-            sys.stderr.write("grade.sh: %s is not a folder\n" % path)
+            sys.stderr.write("grade.sh: %s is not a folder\n" % excerpt(path, 200))
             return 2
         name = os.path.basename(os.path.normpath(os.path.abspath(path)))
         if name in [n for n, _ in submissions]:
-            sys.stderr.write("grade.sh: two submissions are named %s\n" % name)
+            sys.stderr.write("grade.sh: two submissions are named %s\n" % excerpt(name, 200))
             return 2
         submissions.append((name, os.path.abspath(path)))
     work = os.path.abspath(options.work) if options.work else tempfile.mkdtemp(prefix="kelmira-grade-")
     diffs = os.path.join(work, "differences")
     started = time.monotonic()
+    shut_in = refused = None
     try:
-        # The course's own KelmiraLab, for every exercise that does not change the program.
-        folder = builds.BuildFolder(work, "course-lab")
-        try:
-            print("Building KelmiraLab from the course's sources ...", flush=True)
-            lab = folder.make(course, {}, jobs, sys.stderr)
-        except CannotRun as error:
-            sys.stderr.write("grade.sh: %s\n" % error)
-            return 2
-        finally:
-            folder.release()
+        lab = None
+        if not options.trust:
+            try:
+                shut_in, lab = prepare_sandbox(course, work, jobs)
+            except sandbox.Unavailable as error:
+                refused = "the students' C++ is not built without a sandbox: %s" % error
+                sys.stderr.write("grade.sh: %s\n" % refused)
+            except CannotRun as error:
+                sys.stderr.write("grade.sh: %s\n" % error)
+                return 2
+        if lab is None:
+            # The course's own KelmiraLab, for every exercise that does not change the program.
+            folder = builds.BuildFolder(work, "course-lab")
+            try:
+                print("Building KelmiraLab from the course's sources ...", flush=True)
+                lab = folder.make(course, {}, jobs, sys.stderr)
+            except CannotRun as error:
+                sys.stderr.write("grade.sh: %s\n" % error)
+                return 2
+            finally:
+                folder.release()
+        if options.trust:
+            print("grade.sh: --trust: the students' code is built and run without a sandbox, as you", flush=True)
         tasks = [(name, student, e) for name, student in submissions for e in exercises.EXERCISES]
         results = {}
         slots = list(range(int(options.jobs)))
 
         def run(task):
+            name, student, e = task
+            if refused and e.kind == "code":
+                return task, (NOT_CHECKED, excerpt(refused, 300), refused + "\n")
             slot = slots.pop()
             try:
-                name, student, e = task
                 seed = seeds.get(name, name_seed(name))
-                return task, grade_one(course, work, lab, name, student, e, seed, slot, diffs)
+                return task, grade_one(course, work, lab, name, student, e, seed, slot, diffs, shut_in)
             finally:
                 slots.append(slot)
 
@@ -206,6 +263,11 @@ def main(argv, course):
             write_file(options.junit, junit_report(submissions, results, seconds))
     except OSError as error:
         sys.stderr.write("grade.sh: the report cannot be written: %s\n" % error)
+        return 2
+    unchecked = sum(1 for grade, _, _ in results.values() if grade == NOT_CHECKED)
+    if unchecked:
+        sys.stderr.write("grade.sh: %d of %d checks could not be run (their reasons are above): the grades are "
+                         "not complete\n" % (unchecked, len(results)))
         return 2
     return 0
 

@@ -10,6 +10,7 @@ Failures: CannotRun (the check itself could not run: exit status 2) and
 NotDone (what the student's code or shaders did: a crash, a view that takes
 too long; the exercise is not done).
 """
+import io
 import json
 import os
 import re
@@ -20,7 +21,9 @@ import sys
 import tempfile
 import time
 
-from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_tree_file
+from PIL import Image
+
+from untrusted import NotRegular, OutsideTree, TooLarge, excerpt, read_regular_file, read_tree_file
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xvfb import XServer  # noqa: E402  the one Xvfb starter of the scripts and tests
@@ -32,6 +35,9 @@ LAB_TIMEOUT = 60
 DISPLAY_ATTEMPTS = 5
 # The most of the Lab's standard output and error the check reads.
 MAX_OUTPUT = 4 << 20
+# The largest picture the check reads: far above a view's.
+MAX_PICTURE = 64 << 20
+MAX_PICTURE_PIXELS = 4096 * 4096
 
 
 class CannotRun(Exception):
@@ -155,22 +161,37 @@ class Lab:
     student says whether what it draws is the student's (their code or
     their shaders): a crash or a timeout is then NotDone, else CannotRun."""
 
-    def __init__(self, program, folder, display, student=True):
+    def __init__(self, program, folder, display, student=True, sandbox=None):
         self.program = program
         self.folder = folder
         self.display = display
         self.student = student
+        self.sandbox = sandbox  # a sandbox.Sandbox the Lab runs in, its folder the sandbox's run folder
+
+    def seen(self, path):
+        """path as the Lab sees it."""
+        return self.sandbox.seen(path) if self.sandbox else path
+
+    def run_once(self, args):
+        if self.sandbox:
+            return Run(*self.sandbox.run([self.sandbox.program, *args], LAB_TIMEOUT))
+        # Beside the folder, not in it: the Lab cannot swap them for links.
+        out_path = self.folder + ".lab-out"
+        err_path = self.folder + ".lab-err"
+        try:
+            status = run_group([self.program, *args], self.folder, self.display.env, LAB_TIMEOUT, out_path, err_path)
+        except OSError as e:
+            raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
+        try:
+            return Run(status, read_output(out_path), read_output(err_path))
+        finally:
+            for path in (out_path, err_path):
+                os.unlink(path)
 
     def run(self, args, what):
-        out_path = os.path.join(self.folder, ".lab-out")
-        err_path = os.path.join(self.folder, ".lab-err")
         for attempt in range(DISPLAY_ATTEMPTS):
-            try:
-                status = run_group([self.program, *args], self.folder, self.display.env, LAB_TIMEOUT, out_path,
-                                   err_path)
-            except OSError as e:
-                raise CannotRun("%s cannot be run: %s" % (self.program, e.strerror))
-            run = Run(status, read_output(out_path), read_output(err_path))
+            run = self.run_once(args)
+            status = run.status
             # An X server that resets when its last client leaves refuses a client for a moment.
             if status == 0 or "Failed to open display" not in run.err:
                 break
@@ -184,11 +205,33 @@ class Lab:
                         % (what, signal_name(-status), run.last_lines()))
         return run
 
+    def image(self, path):
+        """A picture the Lab wrote, loaded: read as untrusted (a regular file,
+        never through a link, at most MAX_PICTURE bytes and pixels)."""
+        fault = NotDone if self.student else CannotRun
+        name = os.path.basename(path)
+        try:
+            data = read_regular_file(path, MAX_PICTURE)
+        except FileNotFoundError:
+            raise fault("KelmiraLab wrote no picture %s" % name)
+        except (OSError, NotRegular):
+            raise fault("KelmiraLab's picture %s is not a regular file" % name)
+        except TooLarge:
+            raise fault("KelmiraLab's picture %s is larger than %d MiB" % (name, MAX_PICTURE >> 20))
+        try:
+            image = Image.open(io.BytesIO(data))
+            if image.size[0] * image.size[1] > MAX_PICTURE_PIXELS:
+                raise fault("KelmiraLab's picture %s is %dx%d pixels" % (name, *image.size))
+            image.load()
+        except (OSError, ValueError, Image.DecompressionBombError) as error:
+            raise fault("KelmiraLab's picture %s cannot be read: %s" % (name, excerpt(str(error), 80)))
+        return image
+
     def picture(self, path, view):
         """The view drawn into path. Returns the Run; its status is 0 for the
         scene, 1 when the shaders of the view's normal mode did not build
         (the picture is written, but is not the scene)."""
-        run = self.run(["--screenshot", path, *view.lab_args()], "drawing view %s" % view.name)
+        run = self.run(["--screenshot", self.seen(path), *view.lab_args()], "drawing view %s" % view.name)
         if run.status == 0 or (run.status == 1 and "is written but is not the scene" in run.err):
             return run
         raise CannotRun("KelmiraLab could not draw view %s (status %d): %s" % (view.name, run.status,
@@ -208,7 +251,7 @@ class Lab:
     def part_map(self, path, view):
         """The names of the parts and, in path, the map of which one each
         pixel shows (0 the background, k + 1 part k), for the view."""
-        document = self.document("--part-map", ["--part-map", path, *view.lab_args()],
+        document = self.document("--part-map", ["--part-map", self.seen(path), *view.lab_args()],
                                  "mapping the parts of view %s" % view.name)
         names = document.get("parts") if isinstance(document, dict) else None
         if not isinstance(names, list) or not all(isinstance(n, str) for n in names) or len(names) > 254:

@@ -53,14 +53,21 @@ def excerpt(text, limit=40):
     """text for a message: at most limit characters, every character that
     is not plainly visible (controls, a byte-order mark, zero-width and
     unusual spaces, quotes aside) written as an escape, \\u200b say."""
-    out = []
-    for c in text[:limit]:
-        if c == " " or (c.isprintable() and not c.isspace() and c not in "\ufeff\u200b\u200c\u200d\u2060\u00ad"):
-            out.append(c)
-        elif c == "\t":
-            out.append("\\t")
-        elif ord(c) < 0x100:
-            out.append("\\x%02x" % ord(c))
-        else:
-            out.append("\\u%04x" % ord(c) if ord(c) < 0x10000 else "\\U%08x" % ord(c))
-    return "".join(out) + ("..." if len(text) > limit else "")
+    return "".join(_shown(c) for c in text[:limit]) + ("..." if len(text) > limit else "")
+
+
+def printable(text):
+    """Text a student's code or files made (a compiler's messages, say), for a
+    console: its lines and tabs kept, every other character excerpt escapes
+    escaped, so that no escape sequence reaches a terminal."""
+    return "".join(c if c in "\n\t" else _shown(c) for c in text)
+
+
+def _shown(c):
+    if c == " " or (c.isprintable() and not c.isspace() and c not in "\ufeff\u200b\u200c\u200d\u2060\u00ad"):
+        return c
+    if c == "\t":
+        return "\\t"
+    if ord(c) < 0x100:
+        return "\\x%02x" % ord(c)
+    return "\\u%04x" % ord(c) if ord(c) < 0x10000 else "\\U%08x" % ord(c)
