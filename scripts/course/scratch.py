@@ -6,13 +6,32 @@ import subprocess
 import tempfile
 
 
+# Listing a tree runs git in it, and a submission's .git/config is the
+# student's: git is run with no configuration but the tree's own, every
+# setting of it that would run a command turned off, no ignore file but the
+# tree's, and nothing of the caller's environment (GIT_DIR and the like).
+_GIT_LIST = ["git", "--no-pager", "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
+             "-c", "core.excludesFile=/dev/null"]
+LIST_DEADLINE = 120
+
+
+def _git_environment(tree):
+    """The environment git lists tree in: no system or global settings,
+    and no climbing above the tree into a repository around it."""
+    return {"PATH": os.environ.get("PATH", os.defpath), "LC_ALL": "C", "GIT_CONFIG_NOSYSTEM": "1",
+            "GIT_CONFIG_GLOBAL": "/dev/null", "GIT_CEILING_DIRECTORIES": os.path.dirname(tree)}
+
+
 def source_files(tree):
     """The tree's files as git sees them (tracked, and new ones not ignored);
     without git, every file outside build folders, out/ and .git."""
+    real = os.path.realpath(tree)
     try:
-        done = subprocess.run(["git", "-C", tree, "ls-files", "-z", "-co", "--exclude-standard"],
-                              capture_output=True, check=True, timeout=120)
-        return [p for p in done.stdout.decode().split("\0") if p]
+        # --work-tree: the tree itself, whatever its core.worktree says.
+        done = subprocess.run(_GIT_LIST + ["--work-tree=" + real, "-C", real, "ls-files", "-z", "-co",
+                                           "--exclude-standard"], env=_git_environment(real),
+                              stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=LIST_DEADLINE)
+        return [os.fsdecode(p) for p in done.stdout.split(b"\0") if p]
     except (OSError, subprocess.SubprocessError):
         pass
     files = []
