@@ -31,6 +31,7 @@ from xml.sax.saxutils import escape, quoteattr
 
 import builds
 import exercises
+import names
 import sandbox
 import scratch
 from lab import CannotRun
@@ -272,51 +273,69 @@ def main(argv, course):
     return 0
 
 
+def say(line):
+    """line on standard output, in any encoding it has: a character it
+    cannot hold as an escape rather than an error."""
+    encoding = sys.stdout.encoding or "utf-8"
+    print(line.encode(encoding, "backslashreplace").decode(encoding))
+
+
 def print_table(submissions, results, changed):
+    # Every name, reason and file name escaped: a student's bytes never reach the terminal as they are.
     numbers = [e.number for e in exercises.EXERCISES]
-    width = max([len("submission")] + [len(n) for n, _ in submissions])
+    shown = {name: names.escaped(name) for name, _ in submissions}
+    width = max([len("submission")] + [len(s) for s in shown.values()])
     short = {DONE: "done", NOT_DONE: "not done", NOT_CHECKED: "could not"}
-    print("%-*s  %s" % (width, "submission", "  ".join("%-9s" % n for n in numbers)))
+    say("%-*s  %s" % (width, "submission", "  ".join("%-9s" % n for n in numbers)))
     for name, _ in submissions:
-        print("%-*s  %s" % (width, name, "  ".join("%-9s" % short[results[(name, n)][0]] for n in numbers)))
+        say("%-*s  %s" % (width, shown[name], "  ".join("%-9s" % short[results[(name, n)][0]] for n in numbers)))
     for name, _ in submissions:
         for n in numbers:
             grade, reason, _ = results[(name, n)]
             if grade != DONE:
-                print("%s %s: %s: %s" % (name, n, grade, reason))
+                say("%s %s: %s: %s" % (shown[name], n, grade, names.escaped(reason)))
         if changed[name]:
-            print("%s changed files outside its exercises: %s" % (name, ", ".join(changed[name][:20]) +
-                                                                  (", ..." if len(changed[name]) > 20 else "")))
+            say("%s changed files outside its exercises: %s" % (
+                shown[name], ", ".join(names.escaped(rel) for rel in changed[name][:20]) +
+                (", ..." if len(changed[name]) > 20 else "")))
 
 
 def json_report(submissions, results, changed, seeds):
     report = {"submissions": []}
     for name, _ in submissions:
         report["submissions"].append({
-            "name": name,
-            "seed": seeds.get(name, name_seed(name)),
+            "name": names.readable(name),
+            "escapedName": names.escaped(name),
+            "seed": seeds[name] if name in seeds else name_seed(name),
             "exercises": [{"exercise": e.number, "grade": results[(name, e.number)][0],
-                           "reason": results[(name, e.number)][1]} for e in exercises.EXERCISES],
-            "changedElsewhere": changed[name],
+                           "reason": names.escaped(results[(name, e.number)][1])} for e in exercises.EXERCISES],
+            "changedElsewhere": [names.escaped(rel) for rel in changed[name]],
         })
     return json.dumps(report, indent=2) + "\n"
 
 
 def junit_report(submissions, results, seconds):
+    """One test case per submission and exercise, named with the readable
+    name (U+FFFD for a byte that is not UTF-8 or a control character), the
+    exact name escaped in its escapedName property; valid XML whatever the
+    names and texts hold."""
     cases = []
     failures = errors = 0
     for name, _ in submissions:
+        readable = names.readable(name)
+        props = '<properties><property name="escapedName" value=%s/></properties>' % quoteattr(names.escaped(name))
         for e in exercises.EXERCISES:
             grade, reason, text = results[(name, e.number)]
+            said = (quoteattr(names.xml_text(reason)), escape(names.xml_text(text)))
             body = ""
             if grade == NOT_DONE:
                 failures += 1
-                body = "<failure message=%s>%s</failure>" % (quoteattr(reason), escape(text))
+                body = "<failure message=%s>%s</failure>" % said
             elif grade == NOT_CHECKED:
                 errors += 1
-                body = "<error message=%s>%s</error>" % (quoteattr(reason), escape(text))
-            cases.append("  <testcase classname=%s name=%s>%s</testcase>" % (
-                quoteattr("course." + name), quoteattr("%s %s" % (name, e.number)), body))
+                body = "<error message=%s>%s</error>" % said
+            cases.append("  <testcase classname=%s name=%s>%s%s</testcase>" % (
+                quoteattr("course." + readable), quoteattr("%s %s" % (readable, e.number)), props, body))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="course" tests="%d" failures="%d" '
             'errors="%d" time="%.1f">\n%s\n</testsuite>\n' % (len(cases), failures, errors, seconds, "\n".join(cases)))
 

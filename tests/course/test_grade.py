@@ -5,6 +5,8 @@ each not done, and one that cheats (the references, the tolerance, the list
 of views, a stand-in KelmiraLab, a neighbour's answers) not done, with
 every file it changed outside its exercises listed; the table, the JSON
 and the JUnit XML say the same."""
+import contextlib
+import io
 import json
 import os
 import shutil
@@ -149,6 +151,72 @@ class SeedsFileTest(unittest.TestCase):
                         grade.read_seeds(path)
                     self.assertIn("the seeds file %s cannot be read: " % path, str(caught.exception))
                     self.assertIn(expected, str(caught.exception))
+
+
+class ReportNamesTest(unittest.TestCase):
+    """Every byte a submission's folder name, a reason or a check's output
+    holds: the table shows it escaped, the JSON and the JUnit XML are valid
+    and give the name readable and escaped."""
+    NAMES = [
+        # the folder name as main() has it, shown escaped, readable
+        (os.fsdecode(b"caf\xe9"), "caf\\xe9", "caf\ufffd"),
+        ("a\x1bb", "a\\x1bb", "a\ufffdb"),
+        ("tab\there", "tab\\there", "tab\ufffdhere"),
+        ("J\u00fcrgen", "J\u00fcrgen", "J\u00fcrgen"),
+        ("\x7f", "\\x7f", "\ufffd"),
+    ]
+    REASON = "slip\x00 here\x1b[2J"
+    TEXT = "Exercise 01: not done\x1b[31m\x0b\x0c\ufffe\ud800 end\n"
+
+    def setUp(self):
+        import grade
+        self.grade = grade
+        self.submissions = [(name, "/class/" + name) for name, _, _ in self.NAMES]
+        # The first exercise not done, the second not checked, the others done.
+        outcomes = [(grade.NOT_DONE, self.REASON, self.TEXT), (grade.NOT_CHECKED, self.REASON, self.TEXT)]
+        self.results = {(name, e.number): outcomes[k] if k < 2 else (grade.DONE, "", "")
+                        for name, _ in self.submissions for k, e in enumerate(exercises.EXERCISES)}
+        changed_file = os.fsdecode(b"src/caf\xe9\x1b.cpp")
+        self.changed = {name: [changed_file] if k == 0 else [] for k, (name, _) in enumerate(self.submissions)}
+        self.seeds = {"J\u00fcrgen": 7, os.fsdecode(b"caf\xe9"): 11}
+
+    def test_the_table_shows_every_name_and_reason_escaped(self):
+        for encoding in ("utf-8", "ascii"):
+            with self.subTest(encoding=encoding):
+                out = io.TextIOWrapper(io.BytesIO(), encoding=encoding)
+                with contextlib.redirect_stdout(out):
+                    self.grade.print_table(self.submissions, self.results, self.changed)
+                out.flush()
+                lines = out.buffer.getvalue().decode(encoding).splitlines()
+                self.assertTrue(all(line.isprintable() for line in lines), lines)
+                for name, shown, _ in self.NAMES:
+                    if encoding == "ascii":
+                        shown = shown.replace("\u00fc", "\\xfc")
+                    self.assertIn(shown, [line.split("  ")[0].rstrip() for line in lines])
+                    self.assertIn("%s %s: not done: slip\\x00 here\\x1b[2J" % (shown, NUMBERS[0]), lines)
+                self.assertIn("caf\\xe9 changed files outside its exercises: src/caf\\xe9\\x1b.cpp", lines)
+
+    def test_the_json_report_holds_every_name_readable_and_escaped(self):
+        report = json.loads(self.grade.json_report(self.submissions, self.results, self.changed, self.seeds))
+        graded = report["submissions"]
+        self.assertEqual([(s["escapedName"], s["name"]) for s in graded], [n[1:] for n in self.NAMES])
+        self.assertEqual(graded[0]["changedElsewhere"], ["src/caf\\xe9\\x1b.cpp"])
+        self.assertEqual(graded[0]["exercises"][0]["reason"], "slip\\x00 here\\x1b[2J")
+        self.assertEqual([s["seed"] for s in graded][:4], [11, self.grade.name_seed("a\x1bb"),
+                                                          self.grade.name_seed("tab\there"), 7])
+        json.dumps(report, ensure_ascii=False).encode("utf-8")  # valid Unicode throughout: no lone surrogate
+
+    def test_the_junit_report_is_valid_xml_with_every_name_readable_and_escaped(self):
+        junit = self.grade.junit_report(self.submissions, self.results, 12.0).encode("utf-8")
+        cases = ET.fromstring(junit).findall("testcase")
+        self.assertEqual(len(cases), len(self.NAMES) * len(NUMBERS))
+        first = [c for c in cases if c.get("name").endswith(" " + NUMBERS[0])]
+        self.assertEqual([(c.find("properties/property[@name='escapedName']").get("value"), c.get("name"))
+                          for c in first], [(shown, readable + " " + NUMBERS[0]) for _, shown, readable in self.NAMES])
+        failure = first[0].find("failure")
+        self.assertEqual(failure.get("message"), "slip\\x00 here\\x1b[2J")
+        self.assertEqual(failure.text, "Exercise 01: not done\\x1b[31m\\x0b\\x0c\\ufffe\\ud800 end\n")
+        self.assertIsNotNone([c for c in cases if c.get("name").endswith(" " + NUMBERS[1])][0].find("error"))
 
 
 if __name__ == "__main__":
