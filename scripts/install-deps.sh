@@ -21,6 +21,8 @@ run_packages=(
   # the course's checks (scripts/check-exercise.sh): Python with Pillow; GNU
   # patch for a solution whose context the table's new rows moved
   python3 python3-pil patch
+  # grading a class (scripts/grade.sh): each submission's code in a sandbox
+  bubblewrap
 )
 # Only the tests and benchmarks.
 test_packages=(

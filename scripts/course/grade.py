@@ -92,7 +92,7 @@ def read_seeds(path):
 
 def name_seed(name):
     """A seed of the submission's folder name, for a class without a seeds file."""
-    return zlib.crc32(name.encode()) % 99999 + 1
+    return zlib.crc32(os.fsencode(name)) % 99999 + 1
 
 
 def changed_elsewhere(course, student):
@@ -170,6 +170,7 @@ def prepare_sandbox(course, work, jobs):
     build, as grade_one passes them) and the course's KelmiraLab; raises
     sandbox.Unavailable or CannotRun."""
     # The sandbox's user passes through the work folder to its own folders.
+    os.makedirs(work, exist_ok=True)
     os.chmod(work, 0o711)
     sandbox.probe(work)
     folder = builds.BuildFolder(work, "course-lab")
@@ -255,13 +256,13 @@ def main(argv, course):
         if not options.work:
             shutil.rmtree(work, True)
     seconds = time.monotonic() - started
-    print_table(submissions, results, changed)
+    print_table(submissions, results, changed, not options.trust)
     print("graded %d submissions in %.0f s" % (len(submissions), seconds))
     try:
         if options.json:
-            write_file(options.json, json_report(submissions, results, changed, seeds))
+            write_file(options.json, json_report(submissions, results, changed, seeds, not options.trust))
         if options.junit:
-            write_file(options.junit, junit_report(submissions, results, seconds))
+            write_file(options.junit, junit_report(submissions, results, seconds, not options.trust))
     except OSError as error:
         sys.stderr.write("grade.sh: the report cannot be written: %s\n" % error)
         return 2
@@ -280,9 +281,14 @@ def say(line):
     print(line.encode(encoding, "backslashreplace").decode(encoding))
 
 
-def print_table(submissions, results, changed):
+TRUSTED = "graded with --trust: the students' code was built and run without a sandbox"
+
+
+def print_table(submissions, results, changed, sandboxed=True):
     # Every name, reason and file name escaped: a student's bytes never reach the terminal as they are.
     numbers = [e.number for e in exercises.EXERCISES]
+    if not sandboxed:
+        say(TRUSTED)
     shown = {name: names.escaped(name) for name, _ in submissions}
     width = max([len("submission")] + [len(s) for s in shown.values()])
     short = {DONE: "done", NOT_DONE: "not done", NOT_CHECKED: "could not"}
@@ -300,8 +306,8 @@ def print_table(submissions, results, changed):
                 (", ..." if len(changed[name]) > 20 else "")))
 
 
-def json_report(submissions, results, changed, seeds):
-    report = {"submissions": []}
+def json_report(submissions, results, changed, seeds, sandboxed=True):
+    report = {"sandbox": sandboxed, "submissions": []}
     for name, _ in submissions:
         report["submissions"].append({
             "name": names.readable(name),
@@ -314,7 +320,7 @@ def json_report(submissions, results, changed, seeds):
     return json.dumps(report, indent=2) + "\n"
 
 
-def junit_report(submissions, results, seconds):
+def junit_report(submissions, results, seconds, sandboxed=True):
     """One test case per submission and exercise, named with the readable
     name (U+FFFD for a byte that is not UTF-8 or a control character), the
     exact name escaped in its escapedName property; valid XML whatever the
@@ -336,8 +342,11 @@ def junit_report(submissions, results, seconds):
                 body = "<error message=%s>%s</error>" % said
             cases.append("  <testcase classname=%s name=%s>%s%s</testcase>" % (
                 quoteattr("course." + readable), quoteattr("%s %s" % (readable, e.number)), props, body))
+    suite = '  <properties><property name="sandbox" value="%s"/>%s</properties>' % (
+        "true" if sandboxed else "false", "" if sandboxed else '<property name="trusted" value=%s/>' % quoteattr(TRUSTED))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="course" tests="%d" failures="%d" '
-            'errors="%d" time="%.1f">\n%s\n</testsuite>\n' % (len(cases), failures, errors, seconds, "\n".join(cases)))
+            'errors="%d" time="%.1f">\n%s\n%s\n</testsuite>\n' % (len(cases), failures, errors, seconds, suite,
+                                                                 "\n".join(cases)))
 
 
 def write_file(path, text):

@@ -37,7 +37,8 @@ import signal
 import subprocess
 import tempfile
 
-from lab import CannotRun, MAX_OUTPUT, minutes
+from lab import CannotRun, MAX_OUTPUT
+from untrusted import excerpt
 
 MEMORY = 4 << 30
 PROCESSES = 256
@@ -240,6 +241,13 @@ class Sandbox:
             os.makedirs(path)
             give_to_sandbox(path)
         os.makedirs(self.private)
+        # The runner, where the sandbox's user reaches it (the course's
+        # folder may be the teacher's alone).
+        self.grader_folder = os.path.join(folder, "runner")
+        os.makedirs(self.grader_folder, mode=0o755)
+        for path in (RUNNER, XVFB_STARTER):
+            shutil.copyfile(path, os.path.join(self.grader_folder, os.path.basename(path)))
+            os.chmod(os.path.join(self.grader_folder, os.path.basename(path)), 0o644)
         self.own = sorted(own)
         for rel, data in own.items():
             path = os.path.join(self.own_folder, rel)
@@ -274,8 +282,7 @@ class Sandbox:
     def start(self):
         binds = self.source_binds() + [
             "--ro-bind", self.build_folder, "/work/build", "--bind", self.run_folder, "/work/run",
-            "--ro-bind", RUNNER, "/work/grader/sandbox_runner.py", "--ro-bind", XVFB_STARTER, "/work/grader/xvfb.py",
-            "--chdir", "/work/run"]
+            "--ro-bind", self.grader_folder, "/work/grader", "--chdir", "/work/run"]
         env = {"PATH": "/usr/bin:/bin", "HOME": "/tmp", "LANG": "C.UTF-8"}
         errors = open(os.path.join(self.private, "runner.err"), "ab")
         with errors:
@@ -283,9 +290,9 @@ class Sandbox:
                                         subprocess.PIPE, subprocess.PIPE, errors)
         reply = self._reply(60)
         if not reply or not reply.get("ready"):
+            said = (reply or {}).get("error") or self._runner_said()
             self.close()
-            raise CannotRun("the sandbox's X display did not start (%s)" % (
-                (reply or {}).get("error") or self._runner_said()))
+            raise CannotRun("the sandbox's X display did not start (%s)" % excerpt(str(said), 200))
 
     def _runner_said(self):
         try:

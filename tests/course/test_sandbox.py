@@ -134,7 +134,7 @@ class SandboxTest(unittest.TestCase):
         self.assertEqual(grades["planted"]["03"]["grade"], "not done", out)
         self.assertIn("differ from the goal", grades["planted"]["03"]["reason"])
         self.assertNotIn("crashed", grades["planted"]["03"]["reason"])
-        self.assertTrue(all(s["sandbox"] for s in report["submissions"]))
+        self.assertIs(report["sandbox"], True)
 
     def test_a_dead_display_is_the_graders_failure_whatever_the_folders_are_named(self):
         teacher = Tree(self)
