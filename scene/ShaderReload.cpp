@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "ConsoleText.h"
 #include "GlErrors.h"
 #include "GlInfoLog.h"
 #include "GlShaderMgr.h"
@@ -313,8 +314,8 @@ std::vector<std::string> OpenBlockNotes() {
     for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
         const ShdrInfo& block = GlShaderMgr::GetShdrInfo(i);
         if (block.beginLine != 0 && block.endLine == 0) {
-            notes.push_back(std::string(shaderFileName) + ":" + std::to_string(block.beginLine) + ": note: block " +
-                            block.blockName + " begins here");
+            notes.push_back(EscapeControlBytes(std::string(shaderFileName) + ":" + std::to_string(block.beginLine) +
+                                               ": note: block " + block.blockName + " begins here"));
         }
     }
     return notes;
@@ -333,7 +334,7 @@ std::vector<std::string> ReportAndDeleteAttempt(const ShaderPrograms& built) {
         if (linked == GL_FALSE) {
             const std::string log = ProgramInfoLog(program);  // the lines below point into it
             for (std::string_view line : SplitLogLines(log)) {
-                lines.emplace_back(line);  // a link log names no block line
+                lines.push_back(EscapeControlBytes(line));  // no block line; it may quote the file's names
             }
         }
     }
@@ -465,6 +466,7 @@ bool Reload(bool polled, double now) {
     std::vector<std::string> managerLines;
     GlShaderMgr::SetMessageLog(&managerLines);
     GlShaderMgr::SetQuiet(true);
+    GlShaderMgr::SetMessagesEscaped(true);
     GlShaderMgr::ClearShdrInfo();
     GlShaderMgr::LoadShaderStream(file.stream, shaderFileName);
     std::fclose(file.stream);
@@ -472,6 +474,7 @@ bool Reload(bool polled, double now) {
     if (polled && !(after == before)) {
         // Changed while it was read: read again once it settles.
         GlShaderMgr::SetQuiet(false);
+        GlShaderMgr::SetMessagesEscaped(false);
         GlShaderMgr::SetMessageLog(nullptr);
         GlShaderMgr::ClearShdrInfo();
         live.pending = after;
@@ -484,6 +487,7 @@ bool Reload(bool polled, double now) {
     std::vector<ShaderDiagnostic> checked = CheckBlocks(true, rules.refused);
     const ShaderPrograms built = CompileAndLinkPrograms(rules);
     GlShaderMgr::SetQuiet(false);
+    GlShaderMgr::SetMessagesEscaped(false);
     GlShaderMgr::SetMessageLog(nullptr);
     const std::vector<std::string> notes = OpenBlockNotes();
     std::vector<ShaderDiagnostic> diagnostics = Explain(std::move(checked), true);

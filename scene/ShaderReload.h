@@ -25,7 +25,10 @@
 // duplicated block name, an unclosed block), and where both programs build
 // they replace the running ones. The manager's messages go to stderr as at
 // start-up; the rest of the report goes to standard output, restated in
-// file lines, with no raw compiler log:
+// file lines, with no raw compiler log. Everything a reload prints or keeps
+// has the control bytes of the file's text escaped (ConsoleText.h), the
+// manager's messages too; start-up's own texts are printed as they always
+// were, and only the module's report after them is escaped:
 //   "Kelmira.glsl reloaded: both shader programs rebuilt."
 //   "Kelmira.glsl has errors: the running shaders are kept."
 //       then the report of each cause as above, each block once, and the

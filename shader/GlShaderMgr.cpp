@@ -1,6 +1,7 @@
 // The code-block registry and the file loader; no GL calls here.
 #include "GlShaderMgr.h"
 
+#include "ConsoleText.h"
 #include "ShaderSourceFile.h"
 
 #include <algorithm>
@@ -14,19 +15,24 @@ std::vector<ShdrInfo> GlShaderMgr::shdrInfoList;
 std::vector<GlShaderMgr::NameSlot> GlShaderMgr::nameIndex;
 std::vector<std::string>* GlShaderMgr::messageLog = nullptr;
 bool GlShaderMgr::quiet = false;
+bool GlShaderMgr::messagesEscaped = false;
 
 void GlShaderMgr::ReportLine(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::string escaped;
+    const std::string& line = messagesEscaped ? (escaped = EscapeControlBytes(text)) : text;
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     if (messageLog != nullptr) {
-        messageLog->push_back(text);
+        messageLog->push_back(line);
     }
 }
 
 void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) { messageLog = log; }
 
 void GlShaderMgr::SetQuiet(bool on) { quiet = on; }
+
+void GlShaderMgr::SetMessagesEscaped(bool on) { messagesEscaped = on; }
 
 bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     // Binary mode: the parser drops the carriage return before a line feed

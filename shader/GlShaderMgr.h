@@ -98,6 +98,10 @@ public:
     // their "ERROR..." texts, and no log is read for them. For a caller that
     // restates the logs itself; the stderr messages are the same either way.
     static void SetQuiet(bool quiet);
+    // While set, control bytes in the message lines (a block name from the
+    // file) are escaped (ConsoleText.h), on stderr and in the log alike. For
+    // a reload; start-up's messages are written as they always were.
+    static void SetMessagesEscaped(bool escaped);
 
 private:
     static std::vector<ShdrInfo> shdrInfoList;
@@ -106,6 +110,7 @@ private:
     static std::vector<GLuint> failedPrograms;
     static std::vector<std::string>* messageLog;
     static bool quiet;
+    static bool messagesEscaped;
     static std::string lastCompileLog;  // the log CheckCompileStatus last printed
     // The name index: open addressing over a power-of-two table at most half
     // full, so a look-up touches one or two slots, not a chain of nodes.
@@ -117,7 +122,8 @@ private:
     static NameSlot& SlotFor(const std::string& name, std::size_t hash);
     static void GrowNameIndex();
 
-    // One message line on stderr, byte for byte (names may hold NULs), flushed.
+    // One message line on stderr, byte for byte (names may hold NULs) unless
+    // messages are escaped, flushed.
     static void ReportLine(const std::string& text);
 
     // The parser's sink: each block it reads becomes a record.

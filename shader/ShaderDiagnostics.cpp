@@ -1,5 +1,6 @@
 #include "ShaderDiagnostics.h"
 
+#include "ConsoleText.h"
 #include "GlslScan.h"
 #include "ShaderLogLines.h"
 
@@ -792,7 +793,7 @@ std::string DiagnosticHeadline(const ShaderDiagnostic& d, std::string_view fileN
     if (!d.block.empty()) {
         text += " (block " + d.block + ")";
     }
-    return text;
+    return EscapeControlBytes(text);  // names and the compiler's text come from the file
 }
 
 std::string FoldedSummary(const ShaderDiagnostic& d) {
@@ -830,16 +831,24 @@ std::vector<std::string> FormatDiagnostic(const ShaderDiagnostic& d, std::string
         text = text.substr(from, shown);
         std::string number = std::to_string(d.line);
         const std::string gutter(number.size() + 1, ' ');
-        lines.push_back(" " + number + " | " + (from != 0 ? "..." : "") + std::string(text) + (cut ? "..." : ""));
+        // The line as printed has its control bytes escaped; the caret counts
+        // the columns of what is printed, so it stays under its character.
+        std::vector<std::size_t> starts;
+        const std::string shownText = EscapeControlBytes(text, &starts);
+        const auto printedAt = [&](std::size_t byte) {
+            return byte < starts.size() ? starts[byte] : shownText.size() + (byte - text.size());
+        };
+        lines.push_back(" " + number + " | " + (from != 0 ? "..." : "") + shownText + (cut ? "..." : ""));
         if (d.column != 0 && d.column > from && d.column - from <= text.size() + 1) {
             std::string caret = " " + gutter.substr(1) + " | " + (from != 0 ? "   " : "");
             const std::size_t at = static_cast<std::size_t>(d.column - 1 - from);
-            for (std::size_t i = 0; i < at; ++i) {
-                caret += text[i] == '\t' ? '\t' : ' ';
+            for (std::size_t i = 0, before = printedAt(at); i < before; ++i) {
+                caret += shownText[i] == '\t' ? '\t' : ' ';
             }
             const std::size_t width = d.endColumn > d.column ? static_cast<std::size_t>(d.endColumn - d.column) : 1;
+            const std::size_t printedWidth = printedAt(at + width) - printedAt(at);
             caret += '^';
-            caret += std::string(std::min<std::size_t>(width, shown) - 1, '~');
+            caret += std::string(std::min<std::size_t>(printedWidth, shown) - 1, '~');
             lines.push_back(caret);
         }
     }

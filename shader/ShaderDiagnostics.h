@@ -90,6 +90,9 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
 // Order: as first seen.
 std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnostics);
 
+// The text of these two is for a console: control bytes from the file or a
+// compiler's log come escaped (ConsoleText.h), and a caret stands under the
+// escape of what it names.
 // "FILE:LINE:COLUMN: SEVERITY: MESSAGE (block NAME)"
 std::string DiagnosticHeadline(const ShaderDiagnostic& d, std::string_view fileName);
 // At most four lines: the headline, the source line and its caret (when

@@ -1057,6 +1057,54 @@ TEST_P(StudentMistake, IsReportedOnceAtItsPlaceInPlainWords) {
 INSTANTIATE_TEST_SUITE_P(Cases, StudentMistake, testing::ValuesIn(mistakes),
                          [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
+// True when text holds a byte that steers a terminal: a control but line
+// feed and tab, DEL, a C1 control.
+bool HoldsControlBytes(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f || c1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A student's file with terminal escapes in it: in a comment before the
+// mistake on the line the report quotes, and in a block name the manager
+// reports. Both reach the console and the status escaped, the caret still
+// under the mistake and the column still the file's byte.
+TEST_F(ShaderReloadTest, ControlBytesOfTheFileAreReportedEscaped) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const std::string file =
+        Replaced(shipped, "    float diffuse = max(dot(n, lightDir)",
+                 "    /* \x1b]0;owned\x07\x1b[2J */ float diffuse = max(dot(n, lightDr)") +
+        "#beginglsl codeblock \x1b[31mred\n#endglsl\n#beginglsl codeblock \x1b[31mred\n#endglsl\n";
+    WriteFile("Kelmira.glsl", file);
+    testing::internal::CaptureStderr();
+    const std::string out = StdoutOf([] { ReloadShaderFile(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(err, "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `\\x1b[31mred'.\n"
+                   "     Error on line " +
+                       std::to_string(NumLines(file) - 1) + " of Kelmira.glsl.\n");
+    EXPECT_FALSE(HoldsControlBytes(out)) << out;
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_GE(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[0], "Kelmira.glsl has errors: the running shaders are kept.");
+    const std::string number = std::to_string(LineOf(file, "lightDr"));
+    EXPECT_EQ(lines[1].rfind("Kelmira.glsl:" + PlaceOf(file, plainVertex, "lightDr") + ": error: 'lightDr'", 0), 0u)
+        << lines[1];
+    const std::string quoted = " " + number + " | ";
+    EXPECT_EQ(lines[2], quoted + "    /* \\x1b]0;owned\\x07\\x1b[2J */ float diffuse = max(dot(n, lightDr), 0.0);");
+    EXPECT_EQ(lines[3], std::string(number.size() + 2, ' ') + "| " +
+                            std::string(lines[2].find("lightDr") - quoted.size(), ' ') + "^~~~~~~");
+
+    std::vector<std::string> expected = Lines(err);
+    expected.insert(expected.end(), lines.begin() + 1, lines.end());
+    EXPECT_EQ(GetShaderFileStatus().errors, expected) << "the status as the console printed it";
+}
+
 }  // namespace
 
 // Start-up keeps its own texts and builds what it builds; text that would

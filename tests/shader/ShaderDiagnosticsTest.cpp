@@ -113,6 +113,30 @@ TEST(Diagnostics, OneCauseOneShortReport) {
     EXPECT_EQ(lines[3], "    = and 2 more on lines 20-21");
 }
 
+// Control bytes of the file (an ESC sequence in a comment before the
+// mistake, a C1 control after it, one in the block's name) are printed
+// escaped, and the caret counts the escapes: it stays under the name.
+TEST(Diagnostics, ControlBytesArePrintedEscapedWithTheCaretInPlace) {
+    const DiagnosticBlock block{"v\x1b[31m", 0, 10, 24, "\t/* \x1b]0;owned\x07 */ x = lightDr + 1.0; // \xc2\x9b\n"};
+    const std::vector<ShaderDiagnostic> d =
+        DiagnoseCompilerLog("ERROR: 0:1: 'lightDr' : undeclared identifier", block);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].column, 23u) << "a byte of the file's line";
+    const std::vector<std::string> lines = FormatDiagnostic(d[0], "Kelmira.glsl");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Kelmira.glsl:11:23: error: 'lightDr' is not declared", 0), 0u) << lines[0];
+    const std::string named = " (block v\\x1b[31m)";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), named.size())), named) << lines[0];
+    EXPECT_EQ(lines[1], " 11 | \t/* \\x1b]0;owned\\x07 */ x = lightDr + 1.0; // \\u009b");
+    const std::string before = "/* \\x1b]0;owned\\x07 */ x = ";
+    EXPECT_EQ(lines[2], "    | \t" + std::string(before.size(), ' ') + "^~~~~~~");
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            EXPECT_TRUE(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << line;
+        }
+    }
+}
+
 DiagnosticBlock Block(const char* name, int type, unsigned long long begin, const char* source) {
     return {name, type, begin, begin + 20, source};
 }

@@ -1,0 +1,81 @@
+#include "ConsoleText.h"
+
+namespace {
+
+// How many bytes the UTF-8 sequence at text[at] has when it is whole and
+// shortest-form, else 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned low = 0x80;  // the second byte's range, narrowed against overlong forms and surrogates
+    unsigned high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void AppendHex(std::string& out, const char* prefix, unsigned char value) {
+    constexpr char digits[] = "0123456789abcdef";
+    out += prefix;
+    out += digits[value >> 4];
+    out += digits[value & 0xf];
+}
+
+}  // namespace
+
+std::string EscapeControlBytes(std::string_view text, std::vector<std::size_t>* starts) {
+    std::string out;
+    out.reserve(text.size());
+    if (starts != nullptr) {
+        starts->clear();
+        starts->reserve(text.size() + 1);
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char u = static_cast<unsigned char>(text[at]);
+        const std::size_t start = out.size();
+        std::size_t length = 1;
+        if ((u < 0x20 && u != '\t') || u == 0x7f) {
+            AppendHex(out, "\\x", u);
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (length = Utf8Length(text, at); length == 0) {
+            length = 1;
+            AppendHex(out, "\\x", u);
+        } else if (length == 2 && u == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0) {
+            AppendHex(out, "\\u00", static_cast<unsigned char>(text[at + 1]));
+        } else {
+            out.append(text.substr(at, length));
+        }
+        if (starts != nullptr) {
+            for (std::size_t k = 0; k < length; ++k) {
+                starts->push_back(start + k);
+            }
+        }
+        at += length;
+    }
+    if (starts != nullptr) {
+        starts->push_back(out.size());
+    }
+    return out;
+}
