@@ -89,11 +89,16 @@ def copy_shader_file(tree, folder, limit):
         f.write(data)
 
 
+# What the signals of a limit mean (the grading sandbox's limits, sandbox.py).
+LIMIT_SIGNALS = {"SIGXFSZ": "it wrote a file larger than its limit", "SIGXCPU": "it used up its processor time"}
+
+
 def signal_name(number):
     try:
-        return signal.Signals(number).name
+        name = signal.Signals(number).name
     except ValueError:
         return "signal %d" % number
+    return "%s: %s" % (name, LIMIT_SIGNALS[name]) if name in LIMIT_SIGNALS else name
 
 
 def run_group(args, cwd, env, timeout, out_path, err_path):

@@ -2,7 +2,10 @@
 # The commands of .github/workflows/grade-course.yml, run on a fresh Debian 12
 # tree (debootstrap, as root) instead of the service's runner: install what
 # grading needs with scripts/install-deps.sh, then grade a student's copy of
-# the project with the teacher's checkout, and read the JUnit report.
+# the project with the teacher's checkout, in grade.sh's sandbox, and read
+# the JUnit report. The tree is entered with bubblewrap rather than chroot:
+# the kernel refuses a user namespace, which the sandbox needs, to a process
+# in a chroot, as it allows one in the job's container.
 #   bash tests/course/fresh-debian-grade.sh [TREE]
 # TREE (default build-fresh/debian) is made once and kept: debootstrap takes a
 # few minutes; each run then starts from a copy of it, so every run is fresh.
@@ -10,8 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 base=${1:-$root/build-fresh/debian}
-[ "$(id -u)" -eq 0 ] || { echo "fresh-debian-grade.sh: debootstrap and chroot need root" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "fresh-debian-grade.sh: debootstrap and bwrap need root" >&2; exit 2; }
 command -v debootstrap >/dev/null || apt-get -o DPkg::Lock::Timeout=600 install -y -q debootstrap
+command -v bwrap >/dev/null || apt-get -o DPkg::Lock::Timeout=600 install -y -q bubblewrap
 
 if [ ! -e "$base/.complete" ]; then
   rm -rf "$base"
@@ -21,17 +25,8 @@ if [ ! -e "$base/.complete" ]; then
 fi
 
 run=$(mktemp -d "$root/build-fresh/run-XXXXXX")
-mounted=()
-cleanup() {
-  for m in "${mounted[@]}"; do umount -l "$m" || true; done
-  rm -rf "$run"
-}
-trap cleanup EXIT
+trap 'rm -rf "$run"' EXIT
 cp -a "$base/." "$run/"
-for m in proc sys dev; do
-  mount --bind "/$m" "$run/$m"
-  mounted=("$run/$m" "${mounted[@]}")
-done
 cp /etc/resolv.conf "$run/etc/resolv.conf"
 
 # The teacher's checkout (the grader) and a student's push: the course's
@@ -44,7 +39,8 @@ mkdir -p "$run/work/submission/student/answers"
 printf '1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n' >"$run/work/submission/student/answers/04-the-view-matrix-by-hand.txt"
 
 # The workflow's steps, as it runs them (sudo is not there as root).
-chroot "$run" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bash -euo pipefail -c '
+bwrap --bind "$run" / --dev-bind /dev /dev --proc /proc --ro-bind /sys /sys --tmpfs /tmp --die-with-parent \
+  /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bash -euo pipefail -c '
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends git ca-certificates >/dev/null
   cd /work/grader
@@ -64,5 +60,6 @@ print("JUnit:", suite.get("tests"), "cases,", suite.get("failures"), "failures,"
 assert len(cases) == 7, cases
 assert cases["student 03"].find("failure") is None and cases["student 04"].find("failure") is not None
 assert grades["03"] == "done" and grades["04"] == "not done", grades
+assert json.load(open(sys.argv[2]))["sandbox"] is True
 print("fresh Debian 12: the workflow's commands grade as expected")
 PY

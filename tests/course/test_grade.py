@@ -118,6 +118,27 @@ class GradeTest(unittest.TestCase):
                 self.assertEqual(cases["%s %s" % (name, number)].find("failure") is not None, grade == N)
 
 
+class ReportPathTest(unittest.TestCase):
+    """A report that cannot be written is said before anything is graded
+    or built, with status 2."""
+
+    def test_a_report_path_that_cannot_be_written_stops_the_command_at_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [
+                ("--json", os.path.join(folder, "missing", "grades.json"), "cannot be written"),
+                ("--junit", folder, "is a folder, not a file"),
+            ]
+            for option, path, said in cases:
+                with self.subTest(option=option):
+                    done = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "grade.sh"), option, path,
+                                           "--work", os.path.join(folder, "work"), folder],
+                                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                    self.assertEqual(done.returncode, 2)
+                    self.assertEqual(done.stdout, b"")
+                    self.assertIn("grade.sh: %s %s %s" % (option, path, said), done.stderr.decode())
+                    self.assertFalse(os.path.exists(os.path.join(folder, "work")))
+
+
 class SeedsFileTest(unittest.TestCase):
     """The teacher's seeds file is read without waiting on it: what is not a
     regular file is refused with a message, at once."""

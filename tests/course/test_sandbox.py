@@ -151,7 +151,8 @@ class SandboxTest(unittest.TestCase):
         self.assertNotIn("\x1b", out + err)
         self.assertNotIn("\x07", out + err)
         self.assertIn("caf\\xe9", out)
-        self.assertIn("could not be checked", err)
+        self.assertIn("could not be checked", out)
+        self.assertIn("checks could not be run", err)
         for submission in report["submissions"]:
             grades = {e["exercise"]: e["grade"] for e in submission["exercises"]}
             # The code exercises draw on the sandbox's own display; 04 and 05
