@@ -60,9 +60,9 @@ RUNNER = os.path.join(HERE, "sandbox_runner.py")
 HOW_TO_ENABLE = ("install bubblewrap (apt-get install bubblewrap; bash scripts/install-deps.sh run installs it) and "
                  "allow unprivileged user namespaces (sysctl kernel.unprivileged_userns_clone=1 where it exists, "
                  "user.max_user_namespaces above 0, and on Ubuntu kernel.apparmor_restrict_unprivileged_userns=0; "
-                 "in a container, run it with --security-opt seccomp=unconfined --security-opt apparmor=unconfined "
-                 "or --privileged); or grade with --trust, without the sandbox, only when you trust every "
-                 "submission")
+                 "in a container, run it with --privileged, or with --security-opt seccomp=unconfined "
+                 "--security-opt apparmor=unconfined --security-opt systempaths=unconfined); or grade with --trust, "
+                 "without the sandbox, only when you trust every submission")
 
 SYSTEM = ["--ro-bind", "/usr", "/usr", "--ro-bind", "/etc", "/etc"]
 for _link in ("bin", "lib", "lib32", "lib64", "libx32", "sbin"):

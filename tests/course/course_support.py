@@ -5,6 +5,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 SOURCE = os.environ["KELMIRA_SOURCE_DIR"]
@@ -14,7 +15,7 @@ sys.path.insert(0, os.path.join(SOURCE, "scripts", "course"))
 import exercises  # noqa: E402
 import scratch  # noqa: E402
 
-__all__ = ["SOURCE", "LAB", "Tree", "exercises", "needs_lab"]
+__all__ = ["SOURCE", "LAB", "Tree", "exercises", "needs_lab", "needs_sandbox"]
 
 # Longest a check may take: a build of KelmiraLab and a few pictures, on a
 # busy machine. Only a fault comes near it.
@@ -23,6 +24,24 @@ CHECK_DEADLINE = 900
 BASH = shutil.which("bash")
 
 needs_lab = unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")
+
+
+def _sandbox_refused():
+    """Why grade.sh's sandbox cannot be made on this machine, or None."""
+    import sandbox
+    with tempfile.TemporaryDirectory(prefix="kelmira-probe-") as folder:
+        os.chmod(folder, 0o711)
+        try:
+            sandbox.probe(folder)
+        except sandbox.Unavailable as error:
+            return str(error)
+    return None
+
+
+# Grading a class needs the sandbox: where the machine refuses one, grade.sh
+# refuses the students' C++ (a test of its own says how).
+SANDBOX_REFUSED = _sandbox_refused()
+needs_sandbox = unittest.skipIf(SANDBOX_REFUSED, "no grading sandbox here: %s" % SANDBOX_REFUSED)
 
 
 class Tree:

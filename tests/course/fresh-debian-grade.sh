@@ -5,7 +5,8 @@
 # the project with the teacher's checkout, in grade.sh's sandbox, and read
 # the JUnit report. The tree is entered with bubblewrap rather than chroot:
 # the kernel refuses a user namespace, which the sandbox needs, to a process
-# in a chroot, as it allows one in the job's container.
+# in a chroot, as it allows one in the job's container (which shows the
+# system's /proc whole, as this does).
 #   bash tests/course/fresh-debian-grade.sh [TREE]
 # TREE (default build-fresh/debian) is made once and kept: debootstrap takes a
 # few minutes; each run then starts from a copy of it, so every run is fresh.
@@ -39,7 +40,7 @@ mkdir -p "$run/work/submission/student/answers"
 printf '1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n' >"$run/work/submission/student/answers/04-the-view-matrix-by-hand.txt"
 
 # The workflow's steps, as it runs them (sudo is not there as root).
-bwrap --bind "$run" / --dev-bind /dev /dev --proc /proc --ro-bind /sys /sys --tmpfs /tmp --die-with-parent \
+bwrap --bind "$run" / --dev-bind /dev /dev --bind /proc /proc --ro-bind /sys /sys --perms 1777 --tmpfs /tmp --die-with-parent \
   /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bash -euo pipefail -c '
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends git ca-certificates >/dev/null

@@ -15,7 +15,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-from course_support import LAB, SOURCE, Tree, exercises, needs_lab
+from course_support import LAB, SOURCE, Tree, exercises, needs_lab, needs_sandbox
 import test_solutions
 
 SOLUTIONS = os.path.join(SOURCE, "docs", "course", "solutions")
@@ -37,6 +37,7 @@ class GradeTest(unittest.TestCase):
                 status, out, err = tree.check(number, *tree.lab_args(exercises.find(number)))
                 self.assertEqual(status, 0, out + err)
 
+    @needs_sandbox
     def test_a_class_is_graded_with_the_teachers_checkout_alone(self):
         class_folder = tempfile.mkdtemp(prefix="kelmira-class-")
         self.addCleanup(shutil.rmtree, class_folder, True)

@@ -16,7 +16,7 @@ import unittest
 import uuid
 import xml.etree.ElementTree as ET
 
-from course_support import LAB, Tree, exercises, needs_lab
+from course_support import Tree, exercises, needs_lab, needs_sandbox
 
 # A static constructor of the Lab built from the submission: what a
 # malicious student would try, each attempt leaving a trace the test looks
@@ -81,6 +81,7 @@ def processes_named(mark):
 
 
 @needs_lab
+@needs_sandbox
 class SandboxTest(unittest.TestCase):
     def grade(self, teacher, folders, env=None, *options):
         reports = tempfile.mkdtemp(prefix="kelmira-reports-")
@@ -160,6 +161,25 @@ class SandboxTest(unittest.TestCase):
             self.assertEqual(grades, {e.number: "could not be checked" if e.kind == "shader" else "not done"
                                       for e in exercises.EXERCISES}, out)
         self.assertEqual(len(list(junit.iter("testcase"))), len(names) * len(exercises.EXERCISES))
+
+
+
+class RefusedTest(unittest.TestCase):
+    """Without bubblewrap, or where the kernel refuses its namespaces, the
+    sandbox is refused with what to do."""
+
+    def test_without_bubblewrap_it_says_how_to_enable_it(self):
+        import sandbox
+        path = os.environ["PATH"]
+        os.environ["PATH"] = "/nonexistent"
+        try:
+            with tempfile.TemporaryDirectory() as folder, self.assertRaises(sandbox.Unavailable) as refused:
+                sandbox.probe(folder)
+        finally:
+            os.environ["PATH"] = path
+        for said in ("bubblewrap (bwrap) is not installed", "apt-get install bubblewrap", "user namespaces",
+                     "--trust"):
+            self.assertIn(said, str(refused.exception))
 
 
 if __name__ == "__main__":
