@@ -2,6 +2,7 @@
 // the same keys, plus an overlay of its state and numbers, mouse orbit,
 // screenshots, and pictures drawn from the command line.
 #include "ConsoleLines.h"
+#include "ConsoleText.h"
 #include "LabApp.h"
 #include "LabOptions.h"
 #include "OutputTargets.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(LabUsage(), stdout);
         return 0;
     case LabCommand::Error:
-        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", error.c_str(), LabUsage());
+        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", EscapeControlBytes(error).c_str(), LabUsage());
         return 2;
     case LabCommand::Run:
         break;
@@ -30,10 +31,10 @@ int main(int argc, char** argv) {
 
     switch (CheckOutputTargets(options, error)) {
     case OutputTargets::OneFile:
-        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", error.c_str(), LabUsage());
+        std::fprintf(stderr, "KelmiraLab: %s\n\n%s", EscapeControlBytes(error).c_str(), LabUsage());
         return 2;
     case OutputTargets::Taken:
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        std::fprintf(stderr, "KelmiraLab: %s\n", EscapeControlBytes(error).c_str());
         return 1;
     case OutputTargets::Free:
         break;

@@ -2,6 +2,8 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "ConsoleText.h"
+#include "GlShaderMgr.h"
 #include "InspectJson.h"
 #include "Inspector.h"
 #include "LabAngles.h"
@@ -139,7 +141,7 @@ void StartLabParts(GLFWwindow* window) {
     lab.window = window;
     // Which file that was, or where there was none: the Lab may be started
     // from any folder.
-    std::printf("%s\n", ShaderFileLine(LocateShaderFile("")).c_str());
+    std::printf("%s\n", EscapeControlBytes(ShaderFileLine(LocateShaderFile(""))).c_str());
     PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
@@ -164,6 +166,10 @@ const ProgramParts labParts = {"Kelmira Lab",
                                LabKeyCallback};
 
 GLFWwindow* StartLab(const LabOptions& options) {
+    // The manager's and the compiler's lines quote the shader file: the Lab
+    // prints them escaped from start-up on, as its own lines that name a
+    // file; Kelmira's start-up prints them as they are.
+    GlShaderMgr::SetConsoleEscaped(true);
     starting = &options;
     GLFWwindow* window = StartProgram(labParts);
     starting = nullptr;
@@ -262,10 +268,11 @@ FrameInspection LastFrameInspection(const LabOptions& options) {
 bool Written(PngWrite result, const std::string& error) {
     switch (result) {
     case PngWrite::Exists:
-        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n", error.c_str());
+        std::fprintf(stderr, "KelmiraLab: %s: not replaced (--overwrite replaces it)\n",
+                     EscapeControlBytes(error).c_str());
         return false;
     case PngWrite::Failed:
-        std::fprintf(stderr, "KelmiraLab: %s\n", error.c_str());
+        std::fprintf(stderr, "KelmiraLab: %s\n", EscapeControlBytes(error).c_str());
         return false;
     case PngWrite::Written:
         break;
@@ -279,12 +286,12 @@ bool WritePartMap(const LabOptions& options) {
     int height = 0;
     if (!LastPartMap(grey, width, height)) {
         std::fprintf(stderr, "KelmiraLab: %s: no part map: the inspector's ID pass could not be drawn\n",
-                     options.partMapPath.c_str());
+                     EscapeControlBytes(options.partMapPath).c_str());
         return false;
     }
     if (SceneParts().count > 255) {
         std::fprintf(stderr, "KelmiraLab: %s: no part map: its 8-bit pixels name at most 255 parts, the table has %d\n",
-                     options.partMapPath.c_str(), SceneParts().count);
+                     EscapeControlBytes(options.partMapPath).c_str(), SceneParts().count);
         return false;
     }
     std::string error;
@@ -315,7 +322,7 @@ bool RecordFrame(const LabOptions& options, int frame, int width, int height, st
         return true;
     }
     std::fprintf(stderr, "KelmiraLab: the recording stops at frame %d of %d: %s%s\n", frame, options.frames,
-                 error.c_str(), frame > 1 ? "; the frames before it are written" : "");
+                 EscapeControlBytes(error).c_str(), frame > 1 ? "; the frames before it are written" : "");
     return false;
 }
 
@@ -338,7 +345,7 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     std::vector<unsigned char> frameRgb;
     std::string recordError;
     if (recording && !MakeRecordFolder(options.recordDir, recordError)) {
-        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", recordError.c_str());
+        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", EscapeControlBytes(recordError).c_str());
         return 1;
     }
     for (int i = 0; i < options.frames; ++i) {
@@ -405,12 +412,14 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
             std::fprintf(stderr,
                          "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
                          "the picture holds only what GL drew without %s\n",
-                         options.screenshotPath.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+                         EscapeControlBytes(options.screenshotPath).c_str(), width, height, normalMode, missing.which,
+                         missing.pronoun);
         } else if (recording) {
             std::fprintf(stderr,
                          "KelmiraLab: the frames in %s (%dx%d) are written but are not the scene: normal mode %d "
                          "draws with %s; the pictures hold only what GL drew without %s\n",
-                         options.recordDir.c_str(), width, height, normalMode, missing.which, missing.pronoun);
+                         EscapeControlBytes(options.recordDir).c_str(), width, height, normalMode, missing.which,
+                         missing.pronoun);
         } else {
             std::fprintf(stderr,
                          "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
@@ -422,15 +431,16 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     }
     if (recording) {
         std::printf("Kelmira Lab: %d frames recorded as %s to %s (%dx%d)\n", options.frames,
-                    RecordFramePath(options.recordDir, 1).c_str(),
-                    RecordFramePath(options.recordDir, options.frames).c_str(), width, height);
+                    EscapeControlBytes(RecordFramePath(options.recordDir, 1)).c_str(),
+                    EscapeControlBytes(RecordFramePath(options.recordDir, options.frames)).c_str(), width, height);
     }
     if (!options.screenshotPath.empty()) {
-        std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", options.screenshotPath.c_str(), width, height);
+        std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", EscapeControlBytes(options.screenshotPath).c_str(),
+                    width, height);
     }
     if (!options.partMapPath.empty()) {
-        std::printf("Kelmira Lab: part map written to %s (%dx%d)\n", options.partMapPath.c_str(), options.width,
-                    options.height);
+        std::printf("Kelmira Lab: part map written to %s (%dx%d)\n", EscapeControlBytes(options.partMapPath).c_str(),
+                    options.width, options.height);
     }
     PrintLabState();
     return 0;

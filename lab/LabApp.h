@@ -22,7 +22,8 @@ struct LabOptions;
 // "Kelmira Lab", and stays hidden for a headless picture. Null when GLFW
 // could not start (no display), or the window or GLEW failed (said on the
 // console as Kelmira says it); each of GLFW's errors is a line of its own on
-// standard error.
+// standard error. From here on the shader manager's and the compiler's lines
+// come with the control bytes of the file's text escaped (ConsoleText.h).
 GLFWwindow* StartLab(const LabOptions& options);
 
 // One frame: the scene, the picture F12 asked for (the scene alone), the overlay.

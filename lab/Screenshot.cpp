@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 
+#include "ConsoleText.h"
 #include "PngFile.h"
 
 #include "LabFiles.h"
@@ -28,9 +29,9 @@ bool SaveNumberedScreenshot(int width, int height) {
     std::string path;
     std::string error;
     if (!WriteNextScreenshotPng(cwd, width, height, rgb.data(), path, error)) {
-        std::printf("Kelmira Lab: no picture written: %s\n", error.c_str());
+        std::printf("Kelmira Lab: no picture written: %s\n", EscapeControlBytes(error).c_str());
         return false;
     }
-    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", path.c_str(), width, height);
+    std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", EscapeControlBytes(path).c_str(), width, height);
     return true;
 }

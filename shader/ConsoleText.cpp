@@ -79,3 +79,26 @@ std::string EscapeControlBytes(std::string_view text, std::vector<std::size_t>* 
     }
     return out;
 }
+
+std::string EscapeControlBytesOfLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        const bool lineFeed = end != std::string_view::npos;
+        if (!lineFeed) {
+            end = text.size();
+        }
+        const bool carriageReturn = lineFeed && end > at && text[end - 1] == '\r';
+        out += EscapeControlBytes(text.substr(at, end - at - (carriageReturn ? 1 : 0)));
+        if (carriageReturn) {
+            out += '\r';
+        }
+        if (lineFeed) {
+            out += '\n';
+        }
+        at = end + 1;
+    }
+    return out;
+}

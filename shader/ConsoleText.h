@@ -26,3 +26,8 @@
 // backslash), its k-th byte k places after; starts[text.size()] is the
 // result's size. A caret line uses it to stand under the right character.
 std::string EscapeControlBytes(std::string_view text, std::vector<std::size_t>* starts = nullptr);
+
+// Text of many lines (a compiler's log) escaped line by line as above: its
+// line feeds, and a carriage return just before one, are kept as they are,
+// so the lines stay lines.
+std::string EscapeControlBytesOfLines(std::string_view text);

@@ -75,7 +75,7 @@ GLuint GlShaderMgr::CompileShader(int count, const char* const names[]) {
                 trailer += (i == 0 ? "" : ", ");
                 trailer += names[i];
             }
-            std::printf("   Above errors from compiling: %s.\n", trailer.c_str());
+            std::printf("   Above errors from compiling: %s.\n", ForStdout(trailer).c_str());
             std::fflush(stdout);
         }
         target.failedShader = shader;
@@ -100,7 +100,7 @@ bool GlShaderMgr::CheckCompileStatus(GLuint shader) {
         return false;
     }
     lastCompileLog = ShaderInfoLog(shader);
-    std::printf("ERROR::Shader compilation failed!\n%s\n", lastCompileLog.c_str());
+    std::printf("ERROR::Shader compilation failed!\n%s\n", ForStdout(lastCompileLog).c_str());
     std::fflush(stdout);
     return false;
 }
@@ -139,7 +139,7 @@ GLuint GlShaderMgr::LinkShaderProgram(int count, const GLuint shaders[]) {
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == 0) {
         if (!quiet) {
-            std::printf("ERROR: Shader program link failed!\n%s\n", ProgramInfoLog(program).c_str());
+            std::printf("ERROR: Shader program link failed!\n%s\n", ForStdout(ProgramInfoLog(program)).c_str());
             std::fflush(stdout);
         }
         failedPrograms.push_back(program);

@@ -16,10 +16,11 @@ std::vector<GlShaderMgr::NameSlot> GlShaderMgr::nameIndex;
 std::vector<std::string>* GlShaderMgr::messageLog = nullptr;
 bool GlShaderMgr::quiet = false;
 bool GlShaderMgr::messagesEscaped = false;
+bool GlShaderMgr::consoleEscaped = false;
 
 void GlShaderMgr::ReportLine(const std::string& text) {
     std::string escaped;
-    const std::string& line = messagesEscaped ? (escaped = EscapeControlBytes(text)) : text;
+    const std::string& line = messagesEscaped || consoleEscaped ? (escaped = EscapeControlBytes(text)) : text;
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -33,6 +34,12 @@ void GlShaderMgr::SetMessageLog(std::vector<std::string>* log) { messageLog = lo
 void GlShaderMgr::SetQuiet(bool on) { quiet = on; }
 
 void GlShaderMgr::SetMessagesEscaped(bool on) { messagesEscaped = on; }
+
+void GlShaderMgr::SetConsoleEscaped(bool on) { consoleEscaped = on; }
+
+std::string GlShaderMgr::ForStdout(const std::string& text) {
+    return consoleEscaped ? EscapeControlBytesOfLines(text) : text;
+}
 
 bool GlShaderMgr::LoadShaderSource(const char* fileName) {
     // Binary mode: the parser drops the carriage return before a line feed

@@ -102,6 +102,12 @@ public:
     // file) are escaped (ConsoleText.h), on stderr and in the log alike. For
     // a reload; start-up's messages are written as they always were.
     static void SetMessagesEscaped(bool escaped);
+    // While set, everything the manager prints has its control bytes escaped:
+    // the messages, as above, and on stdout the compile and link logs (which
+    // quote the file) with the lines around them. For a program whose whole
+    // console is escaped (the Lab), set before its start-up reads the file;
+    // Kelmira never sets it, so its start-up prints them as they always were.
+    static void SetConsoleEscaped(bool escaped);
 
 private:
     static std::vector<ShdrInfo> shdrInfoList;
@@ -111,6 +117,7 @@ private:
     static std::vector<std::string>* messageLog;
     static bool quiet;
     static bool messagesEscaped;
+    static bool consoleEscaped;
     static std::string lastCompileLog;  // the log CheckCompileStatus last printed
     // The name index: open addressing over a power-of-two table at most half
     // full, so a look-up touches one or two slots, not a chain of nodes.
@@ -125,6 +132,8 @@ private:
     // One message line on stderr, byte for byte (names may hold NULs) unless
     // messages are escaped, flushed.
     static void ReportLine(const std::string& text);
+    // Text for stdout: as it is, or line by line escaped while the console is.
+    static std::string ForStdout(const std::string& text);
 
     // The parser's sink: each block it reads becomes a record.
     static const ShaderBlockSink registrySink;

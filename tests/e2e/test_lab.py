@@ -6,9 +6,12 @@ with status 2), --record (every frame the picture of that many frames, under
 the same rules for files), the frame inspector's headless options (JSON documents alone
 on standard output, the frame up to a draw, the part map), and the Lab's
 window driven with real X key and pointer events (F12 pictures of the scene
-alone, F1, a drag, a pick)."""
+alone, F1, a drag, a pick). Its console escapes the control bytes a shader
+file or a folder's name holds, from start-up on, where Kelmira's start-up
+prints them as they are."""
 import json
 import os
+import re
 import resource
 import shutil
 import stat
@@ -26,6 +29,12 @@ STATE_LINE = "Kelmira Lab state: "
 PANEL_COLUMN = 460  # the width the panels add beside the scene
 STATE_NAMES = ("resolution", "normal mode", "wireframe", "culling", "animation", "step", "phase", "azimuth",
                "elevation")
+CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f]")  # a C0 control but line feed and tab, DEL
+
+
+def escaped(text):
+    """text with its ASCII controls as the console shows them: \\xNN."""
+    return CONTROL.sub(lambda m: "\\x%02x" % ord(m.group()), text)
 
 
 def drawn(image):
@@ -65,8 +74,8 @@ class LabTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.workdir, name)
 
-    def lab(self, *args, env=None, preexec_fn=None):
-        done = subprocess.run([LAB, *args], cwd=self.workdir, env=env or self.env, stdin=subprocess.DEVNULL,
+    def lab(self, *args, env=None, preexec_fn=None, cwd=None):
+        done = subprocess.run([LAB, *args], cwd=cwd or self.workdir, env=env or self.env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=DEADLINE, preexec_fn=preexec_fn)
         return done.returncode, done.stdout.decode(), done.stderr.decode()
 
@@ -320,6 +329,38 @@ class HeadlessTest(LabTest):
                         "its shaders\n" % folder)
                 self.assertIn(line, out)
                 self.assertEqual(status, 0 if present else 1, err)
+
+    def test_control_bytes_of_the_file_and_its_folder_reach_the_console_escaped(self):
+        # A terminal's escapes in a block name the manager reports, in an
+        # #error line the compiler's log quotes, and in the folder's name.
+        shader = self.content("Kelmira.glsl").decode()
+        block = "#beginglsl geometryshader geomShaderNormals\n#version 330 core\n"
+        self.assertIn(block, shader)
+        hostile = (shader.replace(block, block + "#error \x1b]0;owned\x07\n") +
+                   "#beginglsl codeblock \x1b[31mred\n#endglsl\n" * 2)
+        folder = os.path.join(self.workdir, "lab\x1b[2Jfolder")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "Kelmira.glsl"), "w") as f:
+            f.write(hostile)
+        status, out, err = self.lab("--screenshot", self.path("p.png"), "--no-overlay", cwd=folder)
+        self.assertEqual(status, 0, err)  # mode 0 draws with the plain program, which builds
+        self.assertIsNone(CONTROL.search(out), out)
+        self.assertIsNone(CONTROL.search(err), err)
+        self.assertIn("Kelmira Lab: shader file %s/Kelmira.glsl\n" % escaped(os.path.realpath(folder)), out)
+        self.assertIn("GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `\\x1b[31mred'.\n", err)
+        self.assertRegex(out, r"ERROR::Shader compilation failed!\n.*#error \\x1b\]0;owned\\x07\n")
+
+        # Kelmira's start-up prints the same texts raw; the Lab's are those, escaped and otherwise the same.
+        demo = Demo(shader_text=hostile)
+        self.addCleanup(demo.close)
+        _, kelmira_out, kelmira_err = demo.finish()
+        manager = kelmira_err[:kelmira_err.index("OpenGL error: ")]
+        self.assertIn("Duplicated shader code block name `\x1b[31mred'.\n", manager)
+        self.assertIn(escaped(manager), err)
+        log = kelmira_out[kelmira_out.index("ERROR::Shader compilation failed!\n"):
+                          kelmira_out.index("   Above errors from compiling: geomShaderNormals.\n")]
+        self.assertIn("#error \x1b]0;owned\x07\n", log)
+        self.assertIn(escaped(log), out)
 
     def test_help_prints_the_usage_and_succeeds(self):
         status, out, err = self.lab("--help")

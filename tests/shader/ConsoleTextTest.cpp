@@ -59,4 +59,21 @@ TEST(ConsoleText, StartsGiveEachBytesPlaceInTheResult) {
     EXPECT_EQ(starts, (std::vector<std::size_t>{0}));
 }
 
+// A compiler's log: each line escaped, the line ends kept, so the log keeps
+// its lines and a lone carriage return cannot overwrite one.
+TEST(ConsoleText, LinesKeepTheirEndsAndAreEscapedEachAsOne) {
+    const EscapeCase cases[] = {
+        {"one line, no end", "0:2(1): error: #error \x1b]0;x\x07", "0:2(1): error: #error \\x1b]0;x\\x07"},
+        {"line feeds kept", "a\x1b\nb\n\n", "a\\x1b\nb\n\n"},
+        {"CR before LF kept", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a lone CR escaped", "a\rb\n\r", "a\\x0db\n\\x0d"},
+        {"CR CR LF", "a\r\r\n", "a\\x0d\r\n"},
+        {"C1 and broken UTF-8 in a line", "\xc2\x9b\n\xff\n", "\\u009b\n\\xff\n"},
+        {"empty", "", ""},
+    };
+    for (const EscapeCase& c : cases) {
+        EXPECT_EQ(EscapeControlBytesOfLines(c.text), c.escaped) << c.what;
+    }
+}
+
 }  // namespace
