@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the grading sandbox costs: N submissions (default 10), each with every
-# solution but 02's, graded on two cores (taskset -c 0,1, --jobs 2) with the
+# solution but 02's and C++ files of its own, graded on two cores (taskset -c 0,1, --jobs 2) with the
 # sandbox and with --trust (without it), each from its own warm work folder
 # (a first run of each warms it), then ROUNDS runs of each in turns, in one
 # run of this script. Prints each run's wall time, the medians and their ratio.
@@ -20,6 +20,10 @@ for i in $(seq -w 1 "$count"); do
   (cd "$root" && echo "$files" | tr '\n' '\0' | xargs -0 cp --parents -t "$s")
   for n in 01 03 04 05 06 07; do
     (cd "$s" && GIT_CEILING_DIRECTORIES="$class" git apply "$root"/docs/course/solutions/$n-*.patch)
+  done
+  # Each student's C++ their own, as in a class: each check compiles it.
+  for f in scene/SceneParts.cpp scene/FloorSurfaceGeometry.cpp scene/FloorSurfaceGeometry.h; do
+    echo "// student $i" >>"$s/$f"
   done
   echo "student-$i 0" >>"$seeds"  # the solutions' answers are for the page's questions
 done

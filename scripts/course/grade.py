@@ -173,7 +173,7 @@ def prepare_sandbox(course, work, jobs):
     os.makedirs(work, exist_ok=True)
     os.chmod(work, 0o711)
     sandbox.probe(work)
-    folder = builds.BuildFolder(work, "course-lab")
+    folder = builds.BuildFolder(work, "course-lab-sandbox")  # built at the sandbox's paths
     try:
         print("Building KelmiraLab from the course's sources, in a sandbox ...", flush=True)
         lab = folder.make_in_sandbox(course, jobs, sys.stderr)
