@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Grades a class: bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] SUBMISSION...
+# Grades a class: bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] [--trust] SUBMISSION...
 # Every exercise of each submission (a folder holding a student's copy of the
 # project) is checked with this checkout's grader, references and sources,
 # taking from the submission only the files each exercise asks the student to
-# change (docs/course/README.md, "Grading a class"). Exit status 0 when
-# everything was graded, 2 when the command could not run.
+# change, the students' C++ built and run in a sandbox (docs/course/README.md,
+# "For teachers"). Exit status 0 when every exercise was graded, 2 when any
+# could not be checked or the command could not run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

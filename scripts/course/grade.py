@@ -3,14 +3,18 @@ student's copy of the project), with this checkout's grader, references and
 sources, taking from a submission only the files each exercise asks the
 student to change and the answer files.
 
-  bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] [--work DIR] SUBMISSION...
+  bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] [--work DIR] [--trust] SUBMISSION...
 
 Prints a table (submission by exercise: done, not done, could not be
 checked) with the reasons below it, lists every file a submission changed
 outside its exercises' files, writes a JSON report and a JUnit XML report
 (one test case per submission and exercise, failed when not done, an error
-when it could not be checked). Exit status 0 when everything was graded
-(whatever the grades), 2 when the command itself could not run.
+when it could not be checked). The students' C++ (the exercises that
+change the program) is built and run in a sandbox of its own for each
+check (sandbox.py); without one it is not graded, unless --trust says to
+run it unconfined. Exit status 0 when every exercise of every submission
+was graded (whatever the grades), 2 when any could not be checked for a
+cause that is not the student's, or the command itself could not run.
 
 The questions of 04 and 05 are asked with the seed the --seeds file gives
 the submission ("NAME SEED" a line), else a seed made from the submission's
