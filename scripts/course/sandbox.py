@@ -170,7 +170,7 @@ def probe(folder):
         os.unlink(log)
         if status != 0 or not os.path.exists(os.path.join(probe_folder, "written")):
             reason = said.splitlines()[-1] if said else "status %s" % status
-            if "ermission denied" in said and "bind" in said.lower():
+            if "Permission denied" in said:
                 raise Unavailable("the sandbox's user (%s) cannot reach the work folder %s: choose --work "
                                   "in a folder every user may pass through, such as /tmp"
                                   % ("nobody" if root() else "you", folder))

@@ -40,6 +40,7 @@ class GradeTest(unittest.TestCase):
     @needs_sandbox
     def test_a_class_is_graded_with_the_teachers_checkout_alone(self):
         class_folder = tempfile.mkdtemp(prefix="kelmira-class-")
+        os.chmod(class_folder, 0o711)  # its work folder: the sandbox's user passes through it
         self.addCleanup(shutil.rmtree, class_folder, True)
 
         def submission(name):
