@@ -229,6 +229,20 @@ class ReportNamesTest(unittest.TestCase):
                                                           self.grade.name_seed("tab\there"), 7])
         json.dumps(report, ensure_ascii=False).encode("utf-8")  # valid Unicode throughout: no lone surrogate
 
+    def test_every_report_says_whether_the_code_was_shut_in(self):
+        for sandboxed in (True, False):
+            with self.subTest(sandboxed=sandboxed):
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    self.grade.print_table(self.submissions, self.results, self.changed, sandboxed)
+                self.assertEqual(out.getvalue().startswith(self.grade.TRUSTED + "\n"), not sandboxed)
+                report = json.loads(self.grade.json_report(self.submissions, self.results, self.changed, self.seeds,
+                                                           sandboxed))
+                self.assertIs(report["sandbox"], sandboxed)
+                suite = ET.fromstring(self.grade.junit_report(self.submissions, self.results, 1.0, sandboxed))
+                self.assertEqual(suite.find("properties/property[@name='sandbox']").get("value"),
+                                 "true" if sandboxed else "false")
+
     def test_the_junit_report_is_valid_xml_with_every_name_readable_and_escaped(self):
         junit = self.grade.junit_report(self.submissions, self.results, 12.0).encode("utf-8")
         cases = ET.fromstring(junit).findall("testcase")
