@@ -171,7 +171,7 @@ class Check:
         given = self.options.sandbox
         own = builds.student_files(self.student, e)
         self.sandbox = sandbox.Sandbox(tempfile.mkdtemp(prefix="check-", dir=given["folder"]), given["source"],
-                                       given["build"], own)
+                                       given["build"], own, given.get("shaderCache"))
         self.say("Building KelmiraLab with your %s, in a sandbox ..." % ", ".join(e.files))
         log = os.path.join(self.sandbox.private, "build.log")
         status = self.sandbox.build(builds.build_jobs(self.say), log)
@@ -836,8 +836,9 @@ class GraderOptions:
         self.lab = job["lab"]
         self.out = job["out"]
         self.build_dir = None
-        # {"folder", "source", "build"}: where the sandboxes go, the course's
-        # sources and warm build; None grades the code unconfined (--trust).
+        # {"folder", "source", "build", "shaderCache"}: where the sandboxes
+        # go, the course's sources, warm build and GL shader cache; None
+        # grades the code unconfined (--trust).
         self.sandbox = job.get("sandbox")
 
 

@@ -186,7 +186,14 @@ def prepare_sandbox(course, work, jobs):
     sandboxes = os.path.join(work, "sandboxes")
     os.makedirs(sandboxes, exist_ok=True)
     os.chmod(sandboxes, 0o711)
-    return {"folder": sandboxes, "source": folder.source, "build": folder.build}, lab
+    cache = os.path.join(folder.root, "shader-cache")
+    if not (os.path.isdir(cache) and os.listdir(cache)):
+        view = ["--keys", "w", "--size", exercises.VIEW_SIZE, "--no-overlay"]
+        sandbox.warm_shader_cache(sandboxes, folder.source, folder.build, cache,
+                                  os.path.join(course, exercises.START, exercises.SHADER_FILE),
+                                  [["--screenshot", "/work/run/view.png", *view], ["--part-map", "/work/run/map.png", *view],
+                                   ["--inspect", "200,150", *view]])
+    return {"folder": sandboxes, "source": folder.source, "build": folder.build, "shaderCache": cache}, lab
 
 
 def main(argv, course):

@@ -228,16 +228,21 @@ class Sandbox:
     once and runs the Lab again and again, each run's processes ended
     before the next."""
 
-    def __init__(self, folder, course_source, course_build, own):
+    def __init__(self, folder, course_source, course_build, own, shader_cache=None, filling=False):
+        """shader_cache: the course's GL shader cache (warm_shader_cache), copied
+        in for the Lab's first view; filling: this sandbox fills it, running
+        the course's own build (no student's code, no build step)."""
         self.folder = folder
         self.course_source = course_source
         self.course_build = course_build
-        self.build_folder = os.path.join(folder, "build")
+        self.shader_cache = shader_cache
+        self.filling = filling
+        self.build_folder = course_build if filling else os.path.join(folder, "build")
         self.run_folder = os.path.join(folder, "run")
         self.own_folder = os.path.join(folder, "own")
         self.private = os.path.join(folder, "grader")  # never bound: the runner's messages
         os.chmod(folder, 0o711)
-        for path in (self.build_folder, self.run_folder):
+        for path in ([] if filling else [self.build_folder]) + [self.run_folder]:
             os.makedirs(path)
             give_to_sandbox(path)
         os.makedirs(self.private)
@@ -283,6 +288,10 @@ class Sandbox:
         binds = self.source_binds() + [
             "--ro-bind", self.build_folder, "/work/build", "--bind", self.run_folder, "/work/run",
             "--ro-bind", self.grader_folder, "/work/grader", "--chdir", "/work/run"]
+        if self.shader_cache and self.filling:
+            binds += ["--bind", self.shader_cache, "/work/shader-cache"]
+        elif self.shader_cache and os.path.isdir(self.shader_cache):
+            binds += ["--ro-bind", self.shader_cache, "/work/shader-cache-seed"]
         env = {"PATH": "/usr/bin:/bin", "HOME": "/tmp", "LANG": "C.UTF-8"}
         errors = open(os.path.join(self.private, "runner.err"), "ab")
         with errors:
@@ -354,3 +363,23 @@ class Sandbox:
                     pass
             self.runner = None
         shutil.rmtree(self.folder, True)
+
+
+def warm_shader_cache(area, course_source, course_build, cache, shader_file, runs):
+    """The GL driver's shader cache of the course's own KelmiraLab drawing
+    runs (lists of its arguments) with shader_file, filled into cache in a
+    sandbox, so that each check's first view need not compile every shader
+    (the students' Labs draw the same shaders). Best effort: a view that
+    fails leaves the cache as it is."""
+    os.makedirs(cache, exist_ok=True)
+    give_to_sandbox(cache)
+    box = Sandbox(tempfile.mkdtemp(prefix="shader-cache-", dir=area), course_source, course_build, {}, cache,
+                  filling=True)
+    try:
+        shutil.copyfile(shader_file, os.path.join(box.run_folder, "Kelmira.glsl"))
+        for args in runs:
+            box.run([box.program, *args], 60)
+    except (OSError, CannotRun):
+        pass
+    finally:
+        box.close()

@@ -7,6 +7,7 @@ The grader outside keeps the time and trusts nothing this says beyond what
 the student's program could say itself."""
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -61,7 +62,17 @@ def start_display():
         return None
 
 
+# The GL driver's shader cache: the course's, when this sandbox fills it;
+# else one of the sandbox's own, from a copy of the course's.
+SHADER_CACHE = "/work/shader-cache" if os.path.isdir("/work/shader-cache") else "/tmp/mesa-shader-cache"
+
+
 def main():
+    if os.path.isdir("/work/shader-cache-seed"):
+        try:
+            shutil.copytree("/work/shader-cache-seed", SHADER_CACHE, dirs_exist_ok=True)
+        except OSError:
+            pass  # only slower
     server = start_display()
     if server is None:
         return 1
@@ -78,7 +89,7 @@ def main():
             answer({"error": "not a request"})
             continue
         env = {"PATH": "/usr/bin:/bin", "HOME": "/tmp", "LANG": "C.UTF-8", "DISPLAY": server.display,
-               "MESA_SHADER_CACHE_DIR": "/tmp/mesa-shader-cache"}
+               "MESA_SHADER_CACHE_DIR": SHADER_CACHE}
         try:
             with open("/tmp/out", "wb") as out, open("/tmp/err", "wb") as err:
                 process = subprocess.Popen(args, cwd="/work/run", env=env, stdin=subprocess.DEVNULL, stdout=out,
