@@ -1,7 +1,9 @@
 // The frame on a real GL (Mesa), observed through the recorded GL calls: the
 // programs and uniforms of each normal mode, the draws, the constant
-// attributes, the modelviews, the animation's steps, and no GL error. Each
-// test runs in a process of its own, right after the program's start-up.
+// attributes, the modelviews, the animation's steps, and no GL error; and
+// every row of the scene's table drawn as the row says, read from the table
+// itself (the program's rows, and rows of one pass added to them). Each test
+// runs in a process of its own, right after the program's start-up.
 #include "AppState.h"
 #include "Camera.h"
 #include "FloorSurfaceMesh.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,113 @@ TEST_F(SceneTest, ModelviewUploadsPlaceEveryObject) {
     }
 }
 
+// ---- what the frame does with every row of the table ----
+
+// The frame's GL calls part by part: at each modelview upload, the colour in
+// effect, and the draws from there to the next upload.
+struct DrawnPart {
+    std::array<float, 16> modelview;
+    Color color;
+    std::vector<DrawCall> draws;
+};
+
+std::vector<DrawnPart> DrawnParts(const GlCallLog& log) {
+    std::vector<DrawnPart> drawn;
+    std::size_t next[glCallKindCount] = {};  // of each kind, the calls taken
+    Color color{-1, -1, -1};
+    for (const GlCallKind kind : log.order) {
+        const std::size_t k = next[static_cast<int>(kind)]++;
+        if (kind == GlCallKind::VertexAttrib3f && log.attribs[k].index == colorAttribLoc) {
+            color = {log.attribs[k].x, log.attribs[k].y, log.attribs[k].z};
+        } else if (kind == GlCallKind::UniformMatrix4fv) {
+            drawn.push_back({log.matrices[k].m, color, {}});
+        } else if (kind == GlCallKind::DrawElements && !drawn.empty()) {
+            drawn.back().draws.push_back(log.draws[k]);
+        }
+    }
+    return drawn;
+}
+
+int Triangles(const std::vector<DrawCall>& draws) {
+    int n = 0;
+    for (const DrawCall& d : draws) {
+        n += d.mode == GL_TRIANGLE_STRIP ? d.count - 2 : d.count / 3;
+    }
+    return n;
+}
+
+// Reads the table in use, whatever rows it holds: each pass of each normal
+// mode draws the rows of that pass, the ground's, then the figure's after
+// the animation's step, each group in table order; each with its colour in
+// effect, its placement uploaded, and the draws of its own mesh (one vertex
+// array a mesh, all of the mesh's triangles).
+void ExpectEveryFrameToDrawTheTable() {
+    struct Mode {
+        int mode;
+        std::vector<ScenePass> passes;
+        bool running;  // running, the figure is placed after the step; mode 2 still, so both passes place it alike
+    };
+    const Mode modes[] = {{0, {plainPass}, true}, {1, {normalsPass}, true}, {2, {normalsPass, plainPass}, false}};
+    std::map<const SceneMesh*, GLuint> vaoOfMesh;
+    std::map<GLuint, const SceneMesh*> meshOfVao;
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << m.mode);
+        normalMode = m.mode;
+        animRunning = m.running;
+        RenderFrame();  // any mesh rebuilt outside the log
+        std::map<const ScenePart*, MatR4> placedBefore;
+        for (const ScenePart& part : SceneParts()) {
+            placedBefore[&part] = PartModelview(part);
+        }
+        GlSpy spy;
+        RenderFrame();
+        std::vector<const ScenePart*> expected;
+        for (const ScenePass pass : m.passes) {
+            for (const SceneGroup group : {SceneGroup::Ground, SceneGroup::Figure}) {
+                for (const ScenePart& part : SceneParts()) {
+                    if (part.group == group && (part.passes & pass) != 0) {
+                        expected.push_back(&part);
+                    }
+                }
+            }
+        }
+        const std::vector<DrawnPart> drawn = DrawnParts(spy.log);
+        ASSERT_EQ(drawn.size(), expected.size()) << "one modelview upload per part of each pass";
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const ScenePart& part = *expected[k];
+            SCOPED_TRACE(testing::Message() << "part " << k << " of the frame, \"" << part.name << "\"");
+            const MatR4 placed = part.group == SceneGroup::Ground ? placedBefore[&part] : PartModelview(part);
+            EXPECT_EQ(drawn[k].modelview, FloatColumns(placed)) << "its placement";
+            EXPECT_TRUE(drawn[k].color == part.color) << "its colour";
+            ASSERT_FALSE(drawn[k].draws.empty());
+            EXPECT_EQ(Triangles(drawn[k].draws), part.mesh->size().triangles) << "its mesh's triangles";
+            for (const DrawCall& d : drawn[k].draws) {
+                const GLuint vao = vaoOfMesh.emplace(part.mesh, d.vao).first->second;
+                const SceneMesh* mesh = meshOfVao.emplace(d.vao, part.mesh).first->second;
+                EXPECT_EQ(d.vao, vao) << "the vertex array of " << part.mesh->name;
+                EXPECT_EQ(mesh, part.mesh) << "vertex array " << d.vao << " is " << mesh->name << "'s";
+            }
+        }
+    }
+}
+
+TEST_F(SceneTest, DrawsEveryRowOfTheTableInItsPassesWithItsMeshColourAndPlacement) { ExpectEveryFrameToDrawTheTable(); }
+
+void PlaceAboveTheFloor(MatR4& m) { m.PostTranslate(0.0, 4.0, 0.0); }
+
+// The program's rows and two of one pass each, in use before the start-up.
+TEST(SceneTableRows, OfOnePassAreDrawnInThatPassAlone) {
+    static std::vector<ScenePart> parts(SceneParts().begin(), SceneParts().end());
+    const SceneMesh* sphere = FindScenePart("sphere")->mesh;
+    const SceneMesh* floor = FindScenePart("floor")->mesh;
+    parts.push_back({"plain pass only", sphere, {0.2f, 0.6f, 1.0f}, PlaceAboveTheFloor, SceneGroup::Figure, plainPass});
+    parts.push_back(
+        {"normals pass only", floor, {0.3f, 0.3f, 0.9f}, PlaceAboveTheFloor, SceneGroup::Ground, normalsPass});
+    UseSceneTables({parts.data(), static_cast<int>(parts.size())}, SceneMeshes());
+    ASSERT_NO_FATAL_FAILURE(RequireScene());
+    ExpectEveryFrameToDrawTheTable();
+}
+
 TEST_F(SceneTest, AnimationAdvancesOncePerDrawnScene) {
     struct Case {
         const char* name;
@@ -204,6 +314,10 @@ TEST_F(SceneTest, AnimationAdvancesOncePerDrawnScene) {
         {"wrap past 1", 0, true, false, 0.995, 0.01, (0.01 + 0.995) - 1.0, true},
         {"wrap past 2 removes the whole part", 0, true, false, 0.5, 1.7, (1.7 + 0.5) - 2.0, true},
         {"exactly 1 wraps to 0", 0, true, false, 0.75, 0.25, 0.0, true},
+        // The bounds of F and f (KeyControls.h): at a step F reaches no fraction
+        // is left, and the smallest step f reaches still moves the figure.
+        {"a step F reaches leaves phase 0", 0, true, false, 0.5, maxAnimStep * 1.4, 0.0, true},
+        {"the smallest step f reaches", 0, true, false, 0.5, minAnimStep, minAnimStep + 0.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
