@@ -48,24 +48,11 @@ void StartSingleStep() {
     animRunning = true;
 }
 
-void ToggleCulling() {
-    cullBackFacesOn = !cullBackFacesOn;
-    if (cullBackFacesOn) {
-        glEnable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-    // The normals' geometry shader culls by itself and must agree.
-    glUseProgram(programNormals);
-    glUniform1i(cullBackFacesLoc, cullBackFacesOn ? 1 : 0);
-}
+void ToggleCulling() { Act(KeyAction::ToggleCulling, nullptr); }
 
-void ToggleWireframe() {
-    wireframeOn = !wireframeOn;
-    glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL);
-}
+void ToggleWireframe() { Act(KeyAction::ToggleWireframe, nullptr); }
 
-void Act(KeyAction action, GLFWwindow* window) {
+KeyGlWork ChangeState(KeyAction action) {
     switch (action) {
     case KeyAction::TurnLeft: TurnAzimuth(-angleStep); break;
     case KeyAction::TurnRight: TurnAzimuth(angleStep); break;
@@ -73,22 +60,50 @@ void Act(KeyAction action, GLFWwindow* window) {
     case KeyAction::TurnUp: SetElevation(elevationAngle + angleStep); break;
     case KeyAction::ToggleRunning: ToggleRunning(); break;
     case KeyAction::SingleStep: StartSingleStep(); break;
-    case KeyAction::ToggleCulling: ToggleCulling(); break;
-    case KeyAction::ToggleWireframe: ToggleWireframe(); break;
-    case KeyAction::FinerMesh: SetMeshResolution(meshResolution + 1); break;
-    case KeyAction::CoarserMesh: SetMeshResolution(meshResolution - 1); break;
+    case KeyAction::ToggleCulling:
+        cullBackFacesOn = !cullBackFacesOn;
+        return KeyGlWork::Culling;
+    case KeyAction::ToggleWireframe:
+        wireframeOn = !wireframeOn;
+        return KeyGlWork::PolygonMode;
+    case KeyAction::FinerMesh:
+        meshResolution = std::clamp(meshResolution + 1, minMeshResolution, maxMeshResolution);
+        return KeyGlWork::Meshes;
+    case KeyAction::CoarserMesh:
+        meshResolution = std::clamp(meshResolution - 1, minMeshResolution, maxMeshResolution);
+        return KeyGlWork::Meshes;
     case KeyAction::Faster: ScaleAnimStep(true); break;
     case KeyAction::Slower: ScaleAnimStep(false); break;
     case KeyAction::CycleNormalMode: CycleNormalMode(); break;
-    case KeyAction::Close: glfwSetWindowShouldClose(window, GLFW_TRUE); break;
+    case KeyAction::Close: return KeyGlWork::CloseWindow;
+    }
+    return KeyGlWork::None;
+}
+
+void DoGlWork(KeyGlWork work, GLFWwindow* window) {
+    switch (work) {
+    case KeyGlWork::None: break;
+    case KeyGlWork::Culling:
+        if (cullBackFacesOn) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        // The normals' geometry shader culls by itself and must agree.
+        glUseProgram(programNormals);
+        glUniform1i(cullBackFacesLoc, cullBackFacesOn ? 1 : 0);
+        break;
+    case KeyGlWork::PolygonMode: glPolygonMode(GL_FRONT_AND_BACK, wireframeOn ? GL_LINE : GL_FILL); break;
+    // Rebuilt even when the key left the resolution as it was.
+    case KeyGlWork::Meshes: SetMeshResolution(meshResolution); break;
+    case KeyGlWork::CloseWindow: glfwSetWindowShouldClose(window, GLFW_TRUE); break;
     }
 }
 
+void Act(KeyAction action, GLFWwindow* window) { DoGlWork(ChangeState(action), window); }
+
 void KeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
-    if (action == GLFW_RELEASE) {
-        return;
-    }
-    const KeyRow* row = FindKey(key, (mods & GLFW_MOD_SHIFT) != 0);
+    const KeyRow* row = FindKeyEvent(key, action, mods);
     if (row != nullptr) {
         Act(row->action, window);
     }

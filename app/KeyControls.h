@@ -1,9 +1,11 @@
 // The keys' actions: what each row of the key table (KeyTable.h) does, and
 // the GLFW key callback that finds the row of a key event and acts on it.
 //
-// Each action is a function of its own, so another front end (a control, a
-// mouse drag) changes the state exactly as the key does. The mesh
-// resolution's is SetMeshResolution (SceneSetup.h).
+// An action changes the state first, without a GL or GLFW call (ChangeState,
+// which the tests run without a context), then does the GL work that change
+// leaves (DoGlWork). Each state change is a function of its own, so another
+// front end (a control, a mouse drag) changes the state exactly as the key
+// does. The mesh resolution's is SetMeshResolution (SceneSetup.h).
 #pragma once
 
 #include "KeyTable.h"
@@ -13,9 +15,26 @@ struct GLFWwindow;
 // The view angle one arrow key turns, in radians.
 constexpr double angleStep = 0.01;
 
-// What a row of the key table does; Close needs the window.
+// What GL or the window is left to do once an action has changed the state.
+enum class KeyGlWork {
+    None,
+    Culling,      // GL_CULL_FACE and the normals shader's cullBackFaces, as cullBackFacesOn
+    PolygonMode,  // GL_LINE or GL_FILL, as wireframeOn
+    Meshes,       // the floor and surface rebuilt at meshResolution, the figure told it
+    CloseWindow,  // the window's close flag
+};
+
+// An action's change of the state alone; returns the GL work it leaves.
+KeyGlWork ChangeState(KeyAction action);
+
+// The GL work ChangeState returned: GL and the window brought in line with
+// the state. CloseWindow needs the window.
+void DoGlWork(KeyGlWork work, GLFWwindow* window);
+
+// What a row of the key table does: ChangeState, then DoGlWork.
 void Act(KeyAction action, GLFWwindow* window);
 
+// Acts on the row FindKeyEvent finds, if any.
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 // Left/Right: azimuth += delta, wrapped once into [-pi, pi]; then the view.

@@ -44,6 +44,13 @@ const KeyRow* FindKey(int key, bool shift) {
     return nullptr;
 }
 
+const KeyRow* FindKeyEvent(int key, int action, int mods) {
+    if (action == GLFW_RELEASE) {
+        return nullptr;
+    }
+    return FindKey(key, (mods & GLFW_MOD_SHIFT) != 0);
+}
+
 void PrintKeyGuide() {
     std::fputs("------------------------------\n", stdout);
     for (const KeyRow& row : Keys()) {

@@ -64,5 +64,10 @@ KeyTable Keys();
 // The row a key event acts by, or null: the key with Shift held or not.
 const KeyRow* FindKey(int key, bool shift);
 
+// The row a GLFW key event (GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE, and
+// GLFW_MOD_* bits) acts by, or null: a release finds none, a press and a
+// repeat the row FindKey finds with the event's Shift bit.
+const KeyRow* FindKeyEvent(int key, int action, int mods);
+
 // The separator, then each row's guide line, each by its own print.
 void PrintKeyGuide();

@@ -11,7 +11,7 @@ constexpr GLuint colorAttribLoc = 1;   // colour, 3 floats, always a constant va
 constexpr GLuint normalAttribLoc = 2;  // normal, 3 floats
 
 // Interactive state.
-extern int meshResolution;  // 3 to 80
+extern int meshResolution;  // minMeshResolution to maxMeshResolution
 extern double animPhase;    // in [0, 1)
 extern double animStep;     // phase advance per drawn figure
 extern bool animRunning;
@@ -24,6 +24,10 @@ extern double elevationAngle;  // radians, in [-elevationLimit, elevationLimit]
 
 // Where the up and down keys stop the camera: pi/4 - 0.05, about 42 degrees.
 constexpr double elevationLimit = 0.7353981633974482;
+
+// Where the m and M keys stop the mesh resolution.
+constexpr int minMeshResolution = 3;
+constexpr int maxMeshResolution = 80;
 
 // Shader programs (0 when not built) and their uniform locations (-1 when absent).
 extern GLuint programPlain;

@@ -12,13 +12,6 @@
 GlGeomSphere figureSphere(6, 6);
 GlGeomCylinder figureCylinder(1, 1, 1);
 
-namespace {
-
-constexpr int minResolution = 3;
-constexpr int maxResolution = 80;
-
-}  // namespace
-
 void SetFigureResolution() {
     for (const SceneMesh* mesh : SceneMeshes()) {
         if (mesh->followResolution != nullptr) {
@@ -28,7 +21,7 @@ void SetFigureResolution() {
 }
 
 void SetMeshResolution(int n) {
-    meshResolution = std::clamp(n, minResolution, maxResolution);
+    meshResolution = std::clamp(n, minMeshResolution, maxMeshResolution);
     BuildFloorMesh();
     BuildSurfaceMesh();
     ReportGlErrors();

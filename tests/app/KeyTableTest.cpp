@@ -1,5 +1,5 @@
 // The key table without GL or a window: the key guide it prints, and the one
-// row each key finds with and without Shift.
+// row each key and each key event finds with and without Shift.
 #include "KeyTable.h"
 
 #define GLFW_INCLUDE_NONE
@@ -81,6 +81,21 @@ TEST(KeyTable, EachKeyWithOrWithoutShiftFindsItsOneRow) {
             }
         }
     }
+}
+
+// The callback's event: a release finds no row, a press and a repeat the
+// row of the key with the event's Shift bit, whatever other bits it has.
+TEST(KeyTable, AReleaseFindsNoRowAndAPressOrARepeatTheRowOfItsShift) {
+    for (const KeyRow& row : Keys()) {
+        for (const int mods : {0, GLFW_MOD_SHIFT, GLFW_MOD_CONTROL | GLFW_MOD_ALT, GLFW_MOD_SHIFT | GLFW_MOD_SUPER}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", mods " << mods);
+            const bool shift = (mods & GLFW_MOD_SHIFT) != 0;
+            EXPECT_EQ(FindKeyEvent(row.key, GLFW_RELEASE, mods), nullptr);
+            EXPECT_EQ(FindKeyEvent(row.key, GLFW_PRESS, mods), FindKey(row.key, shift));
+            EXPECT_EQ(FindKeyEvent(row.key, GLFW_REPEAT, mods), FindKey(row.key, shift));
+        }
+    }
+    EXPECT_EQ(FindKeyEvent(GLFW_KEY_A, GLFW_PRESS, 0), nullptr);
 }
 
 }  // namespace
