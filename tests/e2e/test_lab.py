@@ -25,6 +25,10 @@ from images import PARTS, count, identical, shade_of
 from kelmira_e2e import DEADLINE, SHIPPED_GLSL, Demo, XServer
 
 LAB = os.environ.get("KELMIRA_LAB_EXE", "")
+# The key tables' names and codes, as the program and the Lab have them
+# (tests/lab/KeyNamesJson.cpp).
+KEY_NAMES = os.environ.get("KELMIRA_KEY_NAMES", "")
+GLFW_KEY_F1 = 290  # F2 to F25 follow it
 STATE_LINE = "Kelmira Lab state: "
 PANEL_COLUMN = 460  # the width the panels add beside the scene
 STATE_NAMES = ("resolution", "normal mode", "wireframe", "culling", "animation", "step", "phase", "azimuth",
@@ -59,6 +63,20 @@ def parse_state(stdout):
         name = next(n for n in STATE_NAMES if item.startswith(n + " "))
         state[name] = item[len(name) + 1:]
     return state
+
+
+def unknown_key_name():
+    """A function key that no row of the program's key table nor of the
+    Lab's has, by name or by code: its name ("F5"), which --keys refuses."""
+    if not KEY_NAMES:
+        raise RuntimeError("KELMIRA_KEY_NAMES is not set: it names kelmira_key_names (tests/lab), "
+                           "which prints the key tables' names")
+    done = subprocess.run([KEY_NAMES], check=True, capture_output=True, text=True, timeout=DEADLINE)
+    tables = json.loads(done.stdout)
+    rows = tables["keys"] + tables["lab keys"]
+    names = {row["name"] for row in rows}
+    codes = {row["key"] for row in rows}
+    return next("F%d" % n for n in range(1, 26) if "F%d" % n not in names and GLFW_KEY_F1 + n - 1 not in codes)
 
 
 @unittest.skipUnless(LAB, "KelmiraLab is not built (no Dear ImGui)")
@@ -186,12 +204,13 @@ class HeadlessTest(LabTest):
         self.assertLess(many - few, 32 * 1024)
 
     def test_bad_arguments_are_refused_with_status_2(self):
+        unknown = unknown_key_name()
         cases = [
             (["--bogus"], "unknown argument '--bogus'"),
             (["picture.png"], "unknown argument 'picture.png'"),
             (["--screenshot"], "--screenshot needs a value"),
             (["--keys", "w"], "--keys only goes with --screenshot, --record, --list-draws, --inspect or --part-map"),
-            (["--screenshot", "x.png", "--keys", "w F5"], "unknown key name 'F5' in --keys"),
+            (["--screenshot", "x.png", "--keys", "w " + unknown], "unknown key name '%s' in --keys" % unknown),
             (["--screenshot", "x.png", "--frames", "0"], "--frames needs a whole number from 1 to 100000, not '0'"),
             (["--screenshot", "x.png", "--size", "800x"], "--size needs WIDTHxHEIGHT, each from 1 to 8192, not '800x'"),
             (["--screenshot", "x.png", "--frames", "2", "--frames", "2"], "--frames is given twice"),
