@@ -72,11 +72,13 @@ void SetFixedGlState() {
     ReportGlErrors();
 }
 
+void FramebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) { SetViewportAndProjection(width, height); }
+
 void StartScene(GLFWwindow* window) {
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
     glfwSetKeyCallback(window, KeyCallback);
     SetFixedGlState();
-    WatchShaderFile();  // before SetupScene reads it, so no save goes unseen
+    WatchShaderFile(glfwGetTime());  // before SetupScene reads it, so no save goes unseen
     SetupScene();
     // The framebuffer's real size: on a HiDPI screen it is larger than the
     // window's 800x600, and GLFW reports no size change at creation.

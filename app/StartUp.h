@@ -19,6 +19,10 @@ void PrintBannerAndKeyGuide();
 // reports GL errors. AppState's initial values match this state.
 void SetFixedGlState();
 
+// The framebuffer-size callback StartScene installs: the viewport and the
+// projection for the new size (SetViewportAndProjection, Camera.h).
+void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
+
 // Everything between GLEW and the first frame: the callbacks, the fixed GL
 // state, the scene, and the viewport and projection of the window's
 // framebuffer.

@@ -20,7 +20,7 @@ void UploadProjection(GLuint program, GLint location) {
 
 }  // namespace
 
-void FramebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
+void SetViewportAndProjection(int width, int height) {
     glViewport(0, 0, width, height);
     SetProjection(projMatrix, width, height);
     UploadProjectionToPrograms();

@@ -6,13 +6,13 @@
 
 #include "LinearR4.h"
 
-struct GLFWwindow;
-
 extern MatR4 projMatrix;
 extern MatR4 viewMatrix;
 
-// Sets the viewport and sends the new projection to the programs that exist.
-void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
+// A new framebuffer size: the viewport, then the projection for it to the
+// programs that exist, then GL errors reported. The window's framebuffer-size
+// callback is this (FramebufferSizeCallback, StartUp.h).
+void SetViewportAndProjection(int width, int height);
 
 // projMatrix to both programs, skipping one that was not built.
 void UploadProjectionToPrograms();

@@ -11,7 +11,6 @@
 #include "ShaderSourceFile.h"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 #include <sys/stat.h>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -100,7 +99,7 @@ struct LiveEdit {
     FileStamp pending;    // a change not yet settled
     bool changePending;   // pending holds a change
     double pendingSince;  // the poll time that first saw pending
-    double startUpTime;   // glfwGetTime() when start-up read the file
+    double startUpTime;   // when start-up read the file
     // What the programs the frames draw with came with: the shaders compiled
     // for them, those never attached (the other program failed) and failed
     // ones; all deleted when a good rebuild replaces them.
@@ -376,10 +375,10 @@ namespace {
 bool Reload(bool polled, double now);
 }  // namespace
 
-void WatchShaderFile() {
+void WatchShaderFile(double now) {
     live.watched = StampOfShaderFile();
     live.changePending = false;
-    live.startUpTime = glfwGetTime();
+    live.startUpTime = now;
 }
 
 void PrintStartUpReport(bool explain) {
@@ -437,11 +436,11 @@ void PollShaderFile(double now) {
     }
 }
 
-bool ReloadShaderFile() { return Reload(false, 0); }
+bool ReloadShaderFile(double now) { return Reload(false, now); }
 
 namespace {
 
-// polled: from a poll at `now`, which waits for a writer that still has the
+// At `now`. polled: from a poll, which waits for a writer that still has the
 // file open and for a file that changed while it was read.
 bool Reload(bool polled, double now) {
     const FileStamp before = StampOfShaderFile();
@@ -503,7 +502,7 @@ bool Reload(bool polled, double now) {
         PrintLine("Kelmira.glsl reloaded: both shader programs rebuilt.");
         PrintLines(notes);
         std::fflush(stdout);
-        live.status.lastLoadTime = glfwGetTime();
+        live.status.lastLoadTime = now;
         live.status.hasErrors = false;
         std::vector<FoldedErrorLines> folds;
         const std::vector<std::string> report =

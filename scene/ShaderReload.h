@@ -56,8 +56,12 @@
 // within 100 ms (the loop looks once per 1/60 s pass).
 constexpr double shaderFileSettleTime = 0.03;
 
-// The file as start-up reads it: called just before start-up reads the file.
-void WatchShaderFile();
+// Times are seconds on the clock the program hands in (its window's,
+// glfwGetTime()): the module keeps no clock of its own.
+
+// The file as start-up reads it: called just before start-up reads the
+// file, at `now`, the start-up build's time.
+void WatchShaderFile(double now);
 
 // Called by the start-up build after reading the file, before compiling:
 // the module's own checks of each block; the names of the blocks that must
@@ -76,13 +80,13 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines);
 // the manager's texts alone, whatever the file, and a save explains them.
 void PrintStartUpReport(bool explain);
 
-// From the frame loop after each event wait; now = glfwGetTime().
+// From the frame loop after each event wait, at `now`.
 void PollShaderFile(double now);
 
 // Reads Kelmira.glsl and rebuilds both programs now, whether it changed or
 // not; true when the programs were replaced. The file as read becomes the
-// one the polls compare with.
-bool ReloadShaderFile();
+// one the polls compare with; `now` is the time of a build that succeeds.
+bool ReloadShaderFile(double now);
 
 // At most this many lines are kept in ShaderFileStatus::errors, the last of a
 // longer list saying "... and N more lines": a screenful for the Lab's panel,
@@ -97,7 +101,7 @@ struct FoldedErrorLines {
 };
 
 struct ShaderFileStatus {
-    double lastLoadTime;              // glfwGetTime() of the last successful build, -1 if none
+    double lastLoadTime;              // the time of the last successful build, -1 if none
     bool hasErrors;                   // the last attempt failed (running shaders kept)
     std::vector<std::string> errors;  // each as the console printed it: "Kelmira.glsl:L:C: error: ..."
     std::vector<ShaderDiagnostic> diagnostics;  // what the errors explain, one per cause (ShaderDiagnostics.h)

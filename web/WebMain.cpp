@@ -265,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE int kelmira_apply_shader(const char* text) {
         std::printf("Kelmira.glsl cannot be written: the running shaders are kept.\n");
         return 0;
     }
-    return ReloadShaderFile() ? 1 : 0;
+    return ReloadShaderFile(glfwGetTime()) ? 1 : 0;
 }
 
 // The key table (PageJson.h), which the page's key controls are made from.

@@ -149,7 +149,7 @@ protected:
         liveDir = pattern;
         ASSERT_EQ(chdir(liveDir.c_str()), 0);
         WriteFile("Kelmira.glsl", shipped);
-        ASSERT_EQ(StdoutOf([] { ReloadShaderFile(); }), "Kelmira.glsl reloaded: both shader programs rebuilt.\n");
+        ASSERT_EQ(StdoutOf([] { ReloadShaderFile(glfwGetTime()); }), "Kelmira.glsl reloaded: both shader programs rebuilt.\n");
     }
 
     std::string shipped;
@@ -171,7 +171,7 @@ TEST_F(ShaderReloadTest, GoodRebuildReplacesBothProgramsAndDrawsAsBefore) {
     const double startTime = glfwGetTime();
 
     bool replaced = false;
-    EXPECT_EQ(StdoutOf([&] { replaced = ReloadShaderFile(); }),
+    EXPECT_EQ(StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); }),
               "Kelmira.glsl reloaded: both shader programs rebuilt.\n");
     EXPECT_TRUE(replaced);
 
@@ -313,7 +313,7 @@ TEST_F(ShaderReloadTest, FileWrittenInPiecesIsBuiltOnceWhole) {
         EXPECT_FALSE(GetShaderFileStatus().hasErrors);
         EXPECT_TRUE(GetShaderFileStatus().errors.empty());
         WriteFile("Kelmira.glsl", shipped);
-        StdoutOf([] { ReloadShaderFile(); });
+        StdoutOf([] { ReloadShaderFile(glfwGetTime()); });
         base += 100;
     }
 }
@@ -554,7 +554,7 @@ TEST_P(BrokenFile, KeepsTheRunningProgramsAndLeavesNothingBehind) {
         CreationSpy::programs.clear();
         testing::internal::CaptureStderr();
         alarm(60);  // a read that blocks ends the test
-        out = StdoutOf([&] { replaced = ReloadShaderFile(); });
+        out = StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); });
         alarm(0);
         err = testing::internal::GetCapturedStderr();
     }
@@ -650,7 +650,7 @@ TEST_F(ShaderReloadTest, FailedLinkReportsTheLinkLogAsGlWroteIt) {
     {
         ProgramLogSpy spy;
         ProgramLogSpy::logs.clear();
-        out = StdoutOf([] { ReloadShaderFile(); });
+        out = StdoutOf([] { ReloadShaderFile(glfwGetTime()); });
     }
     ASSERT_EQ(ProgramLogSpy::logs.size(), 1u) << "read once, for the report";
     std::vector<std::string> linkLines;
@@ -692,7 +692,7 @@ TEST_F(ShaderReloadTest, ManyUndeclaredNamesAreCountedInOneReport) {
                 types->push_back(type);
                 return ScopedGlHook<__glewCreateShader>::Real()(type);
             }};
-            out = StdoutOf([] { ReloadShaderFile(); });
+            out = StdoutOf([] { ReloadShaderFile(glfwGetTime()); });
         }
         EXPECT_EQ(std::count(created.begin(), created.end(), static_cast<GLenum>(GL_FRAGMENT_SHADER)),
                   c.compiled ? 1 : 0)
@@ -771,7 +771,7 @@ TEST_P(BrokenStructure, ReloadBuildsBothProgramsAndReportsTheManagersLines) {
 
     bool replaced = false;
     testing::internal::CaptureStderr();
-    const std::string out = StdoutOf([&] { replaced = ReloadShaderFile(); });
+    const std::string out = StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(replaced);
     EXPECT_NE(programPlain, plain);
@@ -844,7 +844,7 @@ TEST_P(StartUpWithBrokenStructure, BuildsBothProgramsAndSoDoesAReloadOfTheSameFi
     const auto before = Pictures();
     bool replaced = false;
     testing::internal::CaptureStderr();
-    StdoutOf([&] { replaced = ReloadShaderFile(); });
+    StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), startUpStderr);
     EXPECT_TRUE(replaced);
     EXPECT_TRUE(Pictures() == before);
@@ -884,7 +884,7 @@ TEST_F(StartUpIn, GoodReloadAfterAFailedBlockLeavesOnlyTheNewBuild) {
     EXPECT_EQ(LiveObjects(IsProgram).size(), 1u);
 
     WriteFile(dir + "/Kelmira.glsl", shippedText);
-    EXPECT_EQ(StdoutOf([] { ReloadShaderFile(); }), reloaded);
+    EXPECT_EQ(StdoutOf([] { ReloadShaderFile(glfwGetTime()); }), reloaded);
     std::vector<GLuint> attached = AttachedShaders(programPlain);
     for (GLuint s : AttachedShaders(programNormals)) {
         if (std::find(attached.begin(), attached.end(), s) == attached.end()) {
@@ -1029,7 +1029,7 @@ TEST_P(StudentMistake, IsReportedOnceAtItsPlaceInPlainWords) {
     WriteFile("Kelmira.glsl", file);
     testing::internal::CaptureStderr();
     bool replaced = true;
-    const std::vector<std::string> out = Lines(StdoutOf([&] { replaced = ReloadShaderFile(); }));
+    const std::vector<std::string> out = Lines(StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); }));
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(replaced);
     EXPECT_EQ(programPlain, plain);
@@ -1082,7 +1082,7 @@ TEST_F(ShaderReloadTest, ControlBytesOfTheFileAreReportedEscaped) {
         "#beginglsl codeblock \x1b[31mred\n#endglsl\n#beginglsl codeblock \x1b[31mred\n#endglsl\n";
     WriteFile("Kelmira.glsl", file);
     testing::internal::CaptureStderr();
-    const std::string out = StdoutOf([] { ReloadShaderFile(); });
+    const std::string out = StdoutOf([] { ReloadShaderFile(glfwGetTime()); });
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(err, "GlShaderMgr::AllocateShdrInfo: Duplicated shader code block name `\\x1b[31mred'.\n"

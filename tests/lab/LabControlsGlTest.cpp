@@ -201,7 +201,7 @@ TEST(LabOverlay, ShaderErrorsWrapAndScrollInsideTheirPanel) {
     std::ofstream(dir + "/Kelmira.glsl") << glsl;
     ASSERT_EQ(chdir(dir.c_str()), 0);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(ReloadShaderFile());
+    EXPECT_FALSE(ReloadShaderFile(glfwGetTime()));
     testing::internal::GetCapturedStdout();
     const ShaderFileStatus& status = GetShaderFileStatus();
     ASSERT_TRUE(status.hasErrors);

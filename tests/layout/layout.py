@@ -1,5 +1,6 @@
-"""The code's folders as layers: what each file includes, by folder, and
-where GL's draw functions are called."""
+"""The code's folders as layers: what each file includes, by folder; that
+nothing below the programs knows the window library; and where GL's draw
+functions are called."""
 import os
 import re
 
@@ -18,6 +19,9 @@ LAYERS = {
 }
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The window library: its headers, and its names (glfwGetTime, GLFWwindow, GLFW_KEY_UP).
+WINDOW_HEADER = re.compile(r'^\s*#\s*include\s*[<"](GLFW/[^>"]*)[>"]', re.M)
+WINDOW_NAME = re.compile(r"\b(?:glfw|GLFW)\w*")
 # A call of one of GL's draw functions: glDrawElements(, glDrawArrays(, ...
 DRAW_CALL = re.compile(r"(?<![\w.>:])(glDraw(?:Arrays|Elements|RangeElements)\w*)\s*\(")
 # Its definition by a stand-in of the page (web/), which is GL itself there.
@@ -61,6 +65,23 @@ def upward_includes(root):
                 continue  # a header of its own folder, or not ours (generated, system)
             if not where & set(LAYERS[folder]):
                 problems.append("%s includes %s of %s" % (os.path.relpath(path, root), name, "/".join(sorted(where))))
+    return problems
+
+
+def window_library_uses(root):
+    """'FILE:LINE: WHAT' for each GLFW header or name in a folder below the
+    programs (comments aside): the window is the programs' alone."""
+    problems = []
+    for path, folder in sorted(files_by_folder(root).items()):
+        if folder not in LAYERS["app"]:
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read())
+        found = [(m.start(1), m.group(1)) for m in WINDOW_HEADER.finditer(text)]
+        code = WINDOW_HEADER.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        found += [(m.start(), m.group(0)) for m in WINDOW_NAME.finditer(code)]
+        for at, what in sorted(found):
+            problems.append("%s:%d: %s" % (os.path.relpath(path, root), text.count("\n", 0, at) + 1, what))
     return problems
 
 

@@ -1,5 +1,6 @@
-"""The folders are layers with no include upwards or sideways, and every draw
-of the programs goes through the one indexed draw, which tells the observer."""
+"""The folders are layers with no include upwards or sideways, the window
+library is the programs' alone, and every draw of the programs goes through
+the one indexed draw, which tells the observer."""
 import os
 import tempfile
 import unittest
@@ -24,21 +25,25 @@ class LayoutTest(unittest.TestCase):
     def test_no_folder_includes_a_header_of_a_higher_or_sibling_folder(self):
         self.assertEqual(layout.upward_includes(SOURCE), [])
 
+    def test_nothing_below_the_programs_knows_the_window_library(self):
+        self.assertEqual(layout.window_library_uses(SOURCE), [])
+
     def test_no_draw_call_bypasses_the_one_indexed_draw(self):
         self.assertEqual(layout.stray_draw_calls(SOURCE, {DRAW_FUNCTION}), [])
 
-    def test_the_checks_find_an_include_upwards_and_a_draw_of_its_own(self):
+    def test_the_checks_find_an_include_upwards_a_window_below_and_a_draw_of_its_own(self):
         root = tree({
             "math/M.h": "",
             "gl/G.h": "",
             "geom/Geo.h": '#include "M.h"\n#include "G.h"\n#include <GL/glew.h>\n',
             "scene/S.h": '#include "Geo.h"\n',
-            "app/A.h": "",
+            "app/A.h": "#include <GLFW/glfw3.h>\nstruct GLFWwindow;\n",
             "lab/L.h": "",
             "web/W.cpp": '#include "A.h"\nvoid glDrawArrays(int m, int f, int c) {\n    emscripten_glDrawArrays(m, f, c);\n}\n',
         })
         self.assertEqual(layout.upward_includes(root), [])
         self.assertEqual(layout.stray_draw_calls(root, set()), [])
+        self.assertEqual(layout.window_library_uses(root), [])
         cases = [
             # file, text, what is found
             ("geom/Bad.cpp", '#include "S.h"\n', ("include", "geom/Bad.cpp includes S.h of scene")),
@@ -48,14 +53,20 @@ class LayoutTest(unittest.TestCase):
             ("scene/Bad.cpp", "void F() {\n    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, 0);\n}\n",
              ("draw", "scene/Bad.cpp:2: glDrawElements")),
             ("lab/Bad.cpp", "// glDrawArrays(GL_LINES, 0, 2) is not made here\n", None),
+            ("scene/Bad.cpp", '#include "S.h"\n#include <GLFW/glfw3.h>\n', ("window", "scene/Bad.cpp:2: GLFW/glfw3.h")),
+            ("gl/Bad.h", "\nstruct GLFWwindow;\n", ("window", "gl/Bad.h:2: GLFWwindow")),
+            ("scene/Bad.cpp", "double Now() { return glfwGetTime(); }\n", ("window", "scene/Bad.cpp:1: glfwGetTime")),
+            ("scene/Bad.cpp", "// the time, as glfwGetTime() gives it\n", None),
+            ("lab/Bad.cpp", "#include <GLFW/glfw3.h>\n", None),
         ]
         for path, text, found in cases:
             with self.subTest(path=path, text=text):
                 with open(os.path.join(root, path), "w") as f:
                     f.write(text)
-                got = {"include": layout.upward_includes(root), "draw": layout.stray_draw_calls(root, set())}
+                got = {"include": layout.upward_includes(root), "draw": layout.stray_draw_calls(root, set()),
+                       "window": layout.window_library_uses(root)}
                 os.remove(os.path.join(root, path))
-                expected = {"include": [], "draw": []}
+                expected = {"include": [], "draw": [], "window": []}
                 if found:
                     expected[found[0]] = [found[1]]
                 self.assertEqual(got, expected)

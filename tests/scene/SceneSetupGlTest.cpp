@@ -58,7 +58,7 @@ TEST_F(SceneTest, StartUpAppliesTheFramebufferSizeOnce) {
 }
 
 TEST_F(SceneTest, FramebufferSizeSetsViewportAndUploadsProjectionToBothPrograms) {
-    const std::string out = StdoutOf([] { FramebufferSizeCallback(nullptr, 1600, 600); });
+    const std::string out = StdoutOf([] { SetViewportAndProjection(1600, 600); });
     EXPECT_EQ(out, "");
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -80,7 +80,7 @@ TEST_F(SceneTest, FramebufferSizeWithoutProgramsSetsOnlyTheViewport) {
     programPlain = 0;
     programNormals = 0;
     GlSpy spy;
-    const std::string out = StdoutOf([] { FramebufferSizeCallback(nullptr, 0, 0); });
+    const std::string out = StdoutOf([] { SetViewportAndProjection(0, 0); });
     EXPECT_TRUE(spy.log.programs.empty());
     EXPECT_TRUE(spy.log.matrices.empty());
     EXPECT_EQ(out, "") << "no GL error for a minimised window";

@@ -10,6 +10,7 @@
 #include "SceneHarness.h"
 #include "ShaderReload.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +50,7 @@ TEST(WebNormalsProgram, AReloadBuildsItAgainFromThePageBlocks) {
         return;
     }
     const GLuint before = programNormals;
-    ASSERT_TRUE(ReloadShaderFile());
+    ASSERT_TRUE(ReloadShaderFile(glfwGetTime()));
     EXPECT_NE(programNormals, before);
     ASSERT_NE(programNormals, 0u);
     ExpectThePageUniforms(programNormals);
