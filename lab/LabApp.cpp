@@ -8,12 +8,11 @@
 #include "Inspector.h"
 #include "LabAngles.h"
 #include "LabInput.h"
-#include "LabLayout.h"
 #include "LabOptions.h"
 #include "LabShaderFile.h"
 #include "JsonText.h"
 #include "LabStats.h"
-#include "OffscreenTarget.h"
+#include "LabWindow.h"
 #include "Overlay.h"
 #include "PngFile.h"
 #include "Program.h"
@@ -34,73 +33,6 @@
 #include <vector>
 
 namespace {
-
-// The smallest window the Lab lets the user make, in window units: the
-// panels' column and a scene still worth looking at.
-constexpr int minimumSceneWidth = 200;
-constexpr int minimumWindowHeight = 200;
-
-// The Lab's window, what its frames draw into, and where the scene goes.
-struct LabWindow {
-    GLFWwindow* window = nullptr;      // the one window StartLab made; null before it and after StopLab
-    int screenshotsPending = 0;        // F12 presses not yet served: a picture each, one a frame
-    OffscreenTarget offscreen;         // once made, the frames draw here instead of the window
-    bool panelColumn = false;  // the panels have a column beside the scene (the overlay is up, not --no-overlay)
-    LabLayout layout{};        // as LayOutLab last set the viewport
-} lab;
-
-// The window's size in window units and its framebuffer's in pixels, as
-// the callbacks last reported them.
-struct WindowSizes {
-    int windowWidth = 0;
-    int windowHeight = 0;
-    int framebufferWidth = 0;
-    int framebufferHeight = 0;
-};
-
-WindowSizes CurrentSizes() {
-    WindowSizes s;
-    LabWindowSize(s.windowWidth, s.windowHeight);
-    LabFramebufferSize(s.framebufferWidth, s.framebufferHeight);
-    return s;
-}
-
-LabLayout CurrentLayout() {
-    if (lab.offscreen.Exists()) {
-        return ComputeLabLayout(lab.offscreen.Width(), lab.offscreen.Width(), lab.offscreen.Height(), lab.panelColumn);
-    }
-    const WindowSizes s = CurrentSizes();
-    return ComputeLabLayout(s.windowWidth, s.framebufferWidth, s.framebufferHeight, lab.panelColumn);
-}
-
-OverlayDisplay CurrentDisplay() {
-    const float columnX = static_cast<float>(lab.layout.columnX);
-    if (lab.offscreen.Exists()) {
-        return {lab.offscreen.Width(), lab.offscreen.Height(), 1.0f, 1.0f, columnX};
-    }
-    const WindowSizes s = CurrentSizes();
-    const float scaleX =
-        s.windowWidth > 0 ? static_cast<float>(s.framebufferWidth) / static_cast<float>(s.windowWidth) : 1.0f;
-    const float scaleY =
-        s.windowHeight > 0 ? static_cast<float>(s.framebufferHeight) / static_cast<float>(s.windowHeight) : 1.0f;
-    return {s.windowWidth, s.windowHeight, scaleX, scaleY, columnX};
-}
-
-// Kelmira's 800x600 window widened by the panels' column, so that the scene
-// keeps its 800x600 (in window units; twice that in pixels on a HiDPI screen).
-void WidenForPanels(GLFWwindow* window) {
-    glfwSetWindowSizeLimits(window, panelColumnWidth + minimumSceneWidth, minimumWindowHeight, GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
-    glfwSetWindowSize(window, labSceneWidth + panelColumnWidth, labSceneHeight);
-    // As GLFW would report them: its own events for the new size may come
-    // only after the first frames.
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(window, &width, &height);
-    LabWindowSizeCallback(window, width, height);
-    glfwGetFramebufferSize(window, &width, &height);
-    LabFramebufferSizeCallback(window, width, height);
-}
 
 // The programs the current normal mode draws with that were not built, in
 // words, and the pronoun for them; null when none is missing.
@@ -138,7 +70,6 @@ void HiddenWindow() { glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); }
 // After StartScene: the Lab's callbacks and panels.
 void StartLabParts(GLFWwindow* window) {
     const LabOptions& options = *starting;
-    lab.window = window;
     // Which file that was, or where there was none: the Lab may be started
     // from any folder.
     std::printf("%s\n", EscapeControlBytes(ShaderFileLine(LocateShaderFile(""))).c_str());
@@ -150,7 +81,7 @@ void StartLabParts(GLFWwindow* window) {
     } else if (!options.overlay) {
         ToggleOverlay();
     }
-    lab.panelColumn = overlay && options.overlay;
+    SetLabPanelColumn(overlay && options.overlay);
 }
 
 }  // namespace
@@ -176,11 +107,7 @@ GLFWwindow* StartLab(const LabOptions& options) {
     if (window == nullptr || options.headless) {
         return window;  // headless: DrawOffscreen lays the picture out
     }
-    if (lab.panelColumn) {
-        WidenForPanels(window);
-    } else {
-        lab.layout = CurrentLayout();  // the whole window, as StartScene set it
-    }
+    FitLabWindow(window);
     glfwShowWindow(window);
     return window;
 }
@@ -191,44 +118,16 @@ void LabFrame() {
     BeginFrameInspection();
     RenderFrame();
     EndFrameInspection();
-    if (lab.screenshotsPending > 0) {
-        --lab.screenshotsPending;
-        SaveNumberedScreenshot(lab.layout.sceneWidth, lab.layout.sceneHeight);
+    if (TakeScreenshotRequest()) {
+        int width = 0;
+        int height = 0;
+        LabSceneSize(width, height);
+        SaveNumberedScreenshot(width, height);
     }
-    DrawOverlay(CurrentDisplay(), now);
-}
-
-void RequestScreenshot() {
-    if (lab.screenshotsPending < 9999) {  // as many as the numbered names hold
-        ++lab.screenshotsPending;
-    }
+    DrawOverlay(LabOverlayDisplay(), now);
 }
 
 void RunLabLoop(GLFWwindow* window) { RunProgram(window, labParts); }
-
-bool DrawOffscreen(GLFWwindow* window, int width, int height) {
-    const int targetWidth = width + (lab.panelColumn ? panelColumnWidth : 0);
-    std::string error;
-    if (!lab.offscreen.Create(targetWidth, height, error)) {
-        std::fprintf(stderr, "KelmiraLab: no %dx%d picture: %s\n", targetWidth, height, error.c_str());
-        return false;
-    }
-    lab.offscreen.Bind();
-    LayOutLab(window);
-    return true;
-}
-
-void LayOutLab(GLFWwindow* window) {
-    lab.layout = CurrentLayout();
-    FramebufferSizeCallback(window, lab.layout.sceneWidth, lab.layout.sceneHeight);
-}
-
-void LabSceneSize(int& width, int& height) {
-    width = lab.layout.sceneWidth;
-    height = lab.layout.sceneHeight;
-}
-
-double LabColumnX() { return lab.layout.columnX; }
 
 std::FILE* SetStandardOutputAside() {
     std::fflush(stdout);
@@ -314,7 +213,10 @@ void WriteDocument(const LabOptions& options, std::FILE* document) {
 }
 
 // Frame `frame` of a recording, the whole framebuffer as the picture takes it.
-bool RecordFrame(const LabOptions& options, int frame, int width, int height, std::vector<unsigned char>& rgb) {
+bool RecordFrame(const LabOptions& options, int frame, std::vector<unsigned char>& rgb) {
+    int width = 0;
+    int height = 0;
+    OffscreenSize(width, height);
     ReadFramebufferRgb(width, height, rgb);
     const std::string path = RecordFramePath(options.recordDir, frame);
     std::string error;
@@ -340,7 +242,7 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     if (options.inspect) {
         OpenInspectorPanel();  // the picture shows the pick as the window would
     }
-    SettleOverlay(CurrentDisplay(), glfwGetTime());
+    SettleOverlay(LabOverlayDisplay(), glfwGetTime());
     const bool recording = !options.recordDir.empty();
     std::vector<unsigned char> frameRgb;
     std::string recordError;
@@ -361,7 +263,7 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         if ((i + 1) % framesBetweenFinishes == 0) {
             glFinish();
         }
-        if (recording && !RecordFrame(options, i + 1, lab.offscreen.Width(), lab.offscreen.Height(), frameRgb)) {
+        if (recording && !RecordFrame(options, i + 1, frameRgb)) {
             return 1;
         }
     }
@@ -390,8 +292,9 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     }
 
     // The whole picture: the scene and, with the overlay, its panels.
-    const int width = lab.offscreen.Width();
-    const int height = lab.offscreen.Height();
+    int width = 0;
+    int height = 0;
+    OffscreenSize(width, height);
     if (!options.screenshotPath.empty()) {
         std::vector<unsigned char> rgb;
         ReadFramebufferRgb(width, height, rgb);
@@ -451,5 +354,4 @@ void PrintLabState() { std::printf("Kelmira Lab state: %s\n", StateText(CurrentS
 void StopLab() {
     ShutdownOverlay();
     StopProgram();
-    lab.window = nullptr;
 }

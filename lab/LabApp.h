@@ -7,10 +7,10 @@
 // frame inspector's two hooks (Inspector.h, which do nothing unless it
 // inspects), then a picture if one was asked for, then the overlay.
 //
-// The scene keeps a region of its own (LabLayout.h): with the overlay, the
-// window is widened by the panels' column, so the scene's viewport is still
-// 800x600 and the panels lie beside it, not over it. F1 hides the panels and
-// leaves the scene as it is.
+// The scene keeps a region of its own (LabWindow.h, LabLayout.h): with the
+// overlay, the window is widened by the panels' column, so the scene's
+// viewport is still 800x600 and the panels lie beside it, not over it. F1
+// hides the panels and leaves the scene as it is.
 #pragma once
 
 #include <cstdio>
@@ -29,28 +29,9 @@ GLFWwindow* StartLab(const LabOptions& options);
 // One frame: the scene, the picture F12 asked for (the scene alone), the overlay.
 void LabFrame();
 
-// A picture of the scene as kelmira-lab-NNNN.png (F12): one for each call,
-// each by a LabFrame of its own, so presses closer together than a frame
-// each get theirs.
-void RequestScreenshot();
-
 // Frames until the window is asked to close, polling the shader file after
 // each event wait.
 void RunLabLoop(GLFWwindow* window);
-
-// From now on frames are drawn into an offscreen framebuffer whose scene is
-// width x height, with the panels' column beside it when the Lab has one.
-// False, with the reason printed, when GL cannot make it.
-bool DrawOffscreen(GLFWwindow* window, int width, int height);
-
-// The scene's viewport and projection for the window's or the offscreen
-// framebuffer's size as last reported (LabFramebufferSize).
-void LayOutLab(GLFWwindow* window);
-
-// The scene's region, in framebuffer pixels from the bottom left.
-void LabSceneSize(int& width, int& height);
-// Where the panels' column begins, in window units.
-double LabColumnX();
 
 // For a headless run that prints a JSON document (--list-draws, --inspect,
 // --part-map): standard output is kept for the document alone, and from now

@@ -4,8 +4,9 @@
 #include "Camera.h"
 #include "Inspector.h"
 #include "KeyControls.h"
-#include "LabApp.h"
+#include "LabKeyControls.h"
 #include "LabKeys.h"
+#include "LabWindow.h"
 #include "OrbitDrag.h"
 #include "Overlay.h"
 
@@ -16,16 +17,12 @@
 
 namespace {
 
-// All of the Lab's input state: the drag, the pointer and the sizes the callbacks last saw.
+// All of the Lab's input state: the drag and the pointer.
 struct LabInputState {
-    OrbitDrag orbit;            // a left-button drag turning the view
-    bool cursorKnown = false;   // a move or a press has said where the pointer is
-    double cursorX = 0;         // the pointer, in window units
-    double cursorY = 0;         // (y down from the top)
-    int windowWidth = 0;        // the window, in window units
-    int windowHeight = 0;       // (as GLFW last reported it)
-    int framebufferWidth = 0;   // its framebuffer, in pixels
-    int framebufferHeight = 0;  // (as GLFW last reported it)
+    OrbitDrag orbit;           // a left-button drag turning the view
+    bool cursorKnown = false;  // a move or a press has said where the pointer is
+    double cursorX = 0;        // the pointer, in window units
+    double cursorY = 0;        // (y down from the top)
 };
 
 LabInputState input;
@@ -46,14 +43,6 @@ void Turn(OrbitSteps steps) {
     }
 }
 
-// F2: inspect mode on or off; on, the inspector panel opens.
-void ToggleInspecting() {
-    SetInspectMode(!InspectMode());
-    if (InspectMode()) {
-        OpenInspectorPanel();
-    }
-}
-
 // A press at the pointer that picks: in inspect mode, or with Ctrl (which
 // starts it). The pointer in window units to the framebuffer's pixel under
 // it, then to GL's rows from the bottom; false off the scene.
@@ -61,9 +50,14 @@ bool PickUnderPointer(int mods) {
     if (!InspectMode() && (mods & GLFW_MOD_CONTROL) == 0) {
         return false;
     }
-    const double scaleX = input.windowWidth > 0 ? static_cast<double>(input.framebufferWidth) / input.windowWidth : 1.0;
-    const double scaleY =
-        input.windowHeight > 0 ? static_cast<double>(input.framebufferHeight) / input.windowHeight : 1.0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    LabWindowSize(windowWidth, windowHeight);
+    LabFramebufferSize(framebufferWidth, framebufferHeight);
+    const double scaleX = windowWidth > 0 ? static_cast<double>(framebufferWidth) / windowWidth : 1.0;
+    const double scaleY = windowHeight > 0 ? static_cast<double>(framebufferHeight) / windowHeight : 1.0;
     const int x = static_cast<int>(std::floor(input.cursorX * scaleX));
     const int row = static_cast<int>(std::floor(input.cursorY * scaleY));
     int sceneWidth = 0;
@@ -73,7 +67,7 @@ bool PickUnderPointer(int mods) {
         return false;
     }
     if (!InspectMode()) {
-        ToggleInspecting();
+        RunLabKey(LabKeyAction::ToggleInspecting);  // as F2 starts it
     }
     PickAt(x, sceneHeight - 1 - row);
     return true;
@@ -81,23 +75,8 @@ bool PickUnderPointer(int mods) {
 
 }  // namespace
 
-void RunLabKey(LabKeyAction action) {
-    switch (action) {
-        case LabKeyAction::ToggleOverlay:
-            ToggleOverlay();
-            break;
-        case LabKeyAction::ToggleInspecting:
-            ToggleInspecting();
-            break;
-        case LabKeyAction::Screenshot:
-            RequestScreenshot();
-            break;
-    }
-}
-
 void InstallLabCallbacks(GLFWwindow* window) {
-    glfwGetWindowSize(window, &input.windowWidth, &input.windowHeight);
-    glfwGetFramebufferSize(window, &input.framebufferWidth, &input.framebufferHeight);
+    ReadLabWindowSizes(window);
     glfwSetKeyCallback(window, LabKeyCallback);
     glfwSetCharCallback(window, LabCharCallback);
     glfwSetMouseButtonCallback(window, LabMouseButtonCallback);
@@ -106,16 +85,6 @@ void InstallLabCallbacks(GLFWwindow* window) {
     glfwSetScrollCallback(window, LabScrollCallback);
     glfwSetWindowSizeCallback(window, LabWindowSizeCallback);
     glfwSetFramebufferSizeCallback(window, LabFramebufferSizeCallback);
-}
-
-void LabWindowSize(int& width, int& height) {
-    width = input.windowWidth;
-    height = input.windowHeight;
-}
-
-void LabFramebufferSize(int& width, int& height) {
-    width = input.framebufferWidth;
-    height = input.framebufferHeight;
 }
 
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -170,16 +139,3 @@ void LabCursorEnterCallback(GLFWwindow* /*window*/, int entered) {
 }
 
 void LabScrollCallback(GLFWwindow* window, double dx, double dy) { OverlayOnScroll(window, dx, dy); }
-
-void LabWindowSizeCallback(GLFWwindow* /*window*/, int width, int height) {
-    input.windowWidth = width;
-    input.windowHeight = height;
-}
-
-void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
-    input.framebufferWidth = width;
-    input.framebufferHeight = height;
-    // GLFW reports the framebuffer's new size before the window's.
-    glfwGetWindowSize(window, &input.windowWidth, &input.windowHeight);
-    LayOutLab(window);
-}

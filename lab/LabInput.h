@@ -9,20 +9,12 @@
 // exactly as the same arrow presses would.
 #pragma once
 
-#include "LabKeys.h"
-
 struct GLFWwindow;
 
-// What a key of the Lab's table does, as its press does it (a panel's control too).
-void RunLabKey(LabKeyAction action);
-
-// Replaces the key and framebuffer-size callbacks StartScene installed (a
-// new size lays the Lab out again, LayOutLab) and adds the pointer's.
+// Replaces the key and framebuffer-size callbacks StartScene installed (the
+// sizes' callbacks are LabWindow's: a new size lays the Lab out again,
+// LayOutLab) and adds the pointer's, once the window's sizes are read.
 void InstallLabCallbacks(GLFWwindow* window);
-
-// The window's size and its framebuffer's, as the callbacks last reported.
-void LabWindowSize(int& width, int& height);
-void LabFramebufferSize(int& width, int& height);
 
 void LabKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void LabCharCallback(GLFWwindow* window, unsigned int codepoint);
@@ -30,5 +22,3 @@ void LabMouseButtonCallback(GLFWwindow* window, int button, int action, int mods
 void LabCursorPosCallback(GLFWwindow* window, double x, double y);
 void LabCursorEnterCallback(GLFWwindow* window, int entered);
 void LabScrollCallback(GLFWwindow* window, double dx, double dy);
-void LabWindowSizeCallback(GLFWwindow* window, int width, int height);
-void LabFramebufferSizeCallback(GLFWwindow* window, int width, int height);

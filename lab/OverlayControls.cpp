@@ -6,8 +6,9 @@
 #include "Camera.h"
 #include "KeyControls.h"
 #include "LabAngles.h"
-#include "LabInput.h"
+#include "LabKeyControls.h"
 #include "LabKeys.h"
+#include "Overlay.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>

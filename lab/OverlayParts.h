@@ -5,10 +5,11 @@
 // stacks them down the column and talks to ImGui's back ends.
 #pragma once
 
-#include "Overlay.h"
+#include "OverlayTypes.h"
 
 #include <imgui.h>
 
+struct GLFWwindow;
 struct KeyRow;
 
 constexpr double frameTimeSpanSeconds = 5.0;

@@ -17,6 +17,12 @@ void ReadFramebufferRgb(int width, int height, std::vector<unsigned char>& rgb) 
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 
+namespace {
+
+int screenshotsPending = 0;  // F12 presses not yet served: a picture each, one a frame
+
+}  // namespace
+
 bool SaveNumberedScreenshot(int width, int height) {
     std::vector<unsigned char> rgb;
     ReadFramebufferRgb(width, height, rgb);
@@ -33,5 +39,19 @@ bool SaveNumberedScreenshot(int width, int height) {
         return false;
     }
     std::printf("Kelmira Lab: picture written to %s (%dx%d)\n", EscapeControlBytes(path).c_str(), width, height);
+    return true;
+}
+
+void RequestScreenshot() {
+    if (screenshotsPending < 9999) {  // as many as the numbered names hold
+        ++screenshotsPending;
+    }
+}
+
+bool TakeScreenshotRequest() {
+    if (screenshotsPending == 0) {
+        return false;
+    }
+    --screenshotsPending;
     return true;
 }

@@ -1,5 +1,6 @@
 // Pictures of the framebuffer: reading it back and the interactive F12
-// picture. Headless pictures are drawn into an OffscreenTarget.
+// picture, asked for by the key and taken by a frame. Headless pictures are
+// drawn into an OffscreenTarget.
 #pragma once
 
 #include <GL/glew.h>
@@ -15,3 +16,9 @@ void ReadFramebufferRgb(int width, int height, std::vector<unsigned char>& rgb);
 // free kelmira-lab-NNNN.png in the working directory (never over a file);
 // prints the path, or why not.
 bool SaveNumberedScreenshot(int width, int height);
+
+// A picture of the scene for F12: one for each call, each taken by a frame
+// of its own, so presses closer together than a frame each get theirs.
+void RequestScreenshot();
+// Whether a picture is asked for; true takes the request, for this frame.
+bool TakeScreenshotRequest();

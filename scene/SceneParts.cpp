@@ -1,10 +1,10 @@
 #include "SceneParts.h"
 
 #include "Camera.h"
+#include "FigureMeshes.h"
 #include "FloorSurfaceGeometry.h"
 #include "FloorSurfaceMesh.h"
 #include "Pi.h"
-#include "SceneSetup.h"
 
 #include <cstring>
 

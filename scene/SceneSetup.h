@@ -3,12 +3,7 @@
 // view matrix, the two shader programs and their uniform locations.
 #pragma once
 
-#include "GlGeomCylinder.h"
-#include "GlGeomSphere.h"
-
-// The animated figure: one sphere, and one cylinder drawn twice per pass.
-extern GlGeomSphere figureSphere;
-extern GlGeomCylinder figureCylinder;
+#include "FigureMeshes.h"  // the figure's meshes, which the set-up builds
 
 void SetupScene();
 

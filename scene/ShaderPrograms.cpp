@@ -1,9 +1,7 @@
 #include "ShaderPrograms.h"
 
 #include "AppState.h"
-#include "GlErrors.h"
 #include "GlShaderMgr.h"
-#include "ShaderReload.h"
 
 #include <algorithm>
 #include <string>
@@ -139,18 +137,4 @@ void InstallPrograms(const ShaderPrograms& programs) {
         glUniform1i(cullBackFacesLoc, cullBackFacesOn ? 1 : 0);
         glUseProgram(0);
     }
-}
-
-void BuildShaderPrograms() {
-    // The manager's messages are kept for the status as well as printed.
-    std::vector<std::string> managerLines;
-    GlShaderMgr::SetMessageLog(&managerLines);
-    GlShaderMgr::LoadShaderSource("Kelmira.glsl");  // a failure leaves the programs 0
-    BuildRules rules;
-    rules.refused = CheckBlocksAtStartUp();  // only text that would crash the driver
-    const ShaderPrograms built = CompileAndLinkPrograms(rules);
-    GlShaderMgr::SetMessageLog(nullptr);
-    InstallPrograms(built);
-    ReportGlErrors();
-    NoteStartUpBuild(managerLines);
 }

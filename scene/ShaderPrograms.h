@@ -65,9 +65,3 @@ const char* NormalsDrawnBy();
 // Makes the two the programs the frames draw with: the handles, their uniform
 // locations, and the normals shader's culling set to match GL's.
 void InstallPrograms(const ShaderPrograms& programs);
-
-// The start-up build: reads Kelmira.glsl from the working directory, then
-// compiles, links and installs both programs and reports GL errors, and
-// hands the build to live editing (NoteStartUpBuild). A bad file leaves the
-// affected programs 0; nothing here stops the program.
-void BuildShaderPrograms();

@@ -14,6 +14,7 @@
 #include "KeyControls.h"
 #include "LabApp.h"
 #include "LabOptions.h"
+#include "LabWindow.h"
 #include "Overlay.h"
 #include "SceneSetup.h"
 

@@ -14,6 +14,7 @@
 #include "LabInput.h"
 #include "LabOptions.h"
 #include "LabTestSupport.h"
+#include "LabWindow.h"
 #include "Overlay.h"
 #include "PartShades.h"
 #include "SceneParts.h"

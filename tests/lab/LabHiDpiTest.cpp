@@ -11,6 +11,7 @@
 #include "LabInput.h"
 #include "LabLayout.h"
 #include "LabTestSupport.h"
+#include "LabWindow.h"
 #include "Overlay.h"
 
 #include <GLFW/glfw3.h>

@@ -11,6 +11,7 @@
 #include "LabApp.h"
 #include "LabStats.h"
 #include "LabTestSupport.h"
+#include "LabWindow.h"
 #include "PartShades.h"
 #include "SceneParts.h"
 

@@ -9,6 +9,7 @@
 #include "LabShaderFile.h"
 #include "LabOptions.h"
 #include "LabTestSupport.h"
+#include "LabWindow.h"
 #include "Overlay.h"
 #include "PartShades.h"
 #include "SceneParts.h"

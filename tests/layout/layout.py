@@ -1,6 +1,6 @@
-"""The code's folders as layers: what each file includes, by folder; that
-nothing below the programs knows the window library; and where GL's draw
-functions are called."""
+"""The code's folders as layers: what each file includes, by folder; that no
+files include each other, however roundabout; that nothing below the programs
+knows the window library; and where GL's draw functions are called."""
 import os
 import re
 
@@ -17,6 +17,8 @@ LAYERS = {
     "lab": ["text", "math", "gl", "shader", "geom", "scene", "app"],
     "web": ["text", "math", "gl", "shader", "geom", "scene", "app"],
 }
+# Where the includes are followed for loops: the layers, and what uses them.
+LOOP_FOLDERS = list(LAYERS) + ["tests", "bench"]
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The window library: its headers, and its names (glfwGetTime, GLFWwindow, GLFW_KEY_UP).
@@ -29,9 +31,9 @@ DRAW_DEFINITION = re.compile(r"\s*(?:void|GLAPI\w*)\s+glDraw\w+\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 
 
-def files_by_folder(root):
+def files_by_folder(root, folders=LAYERS):
     found = {}
-    for folder in LAYERS:
+    for folder in folders:
         base = os.path.join(root, folder)
         for d, dirs, files in os.walk(base):
             dirs[:] = [x for x in dirs if x != "include"]  # web/include: system header stand-ins
@@ -66,6 +68,87 @@ def upward_includes(root):
             if not where & set(LAYERS[folder]):
                 problems.append("%s includes %s of %s" % (os.path.relpath(path, root), name, "/".join(sorted(where))))
     return problems
+
+
+def unit(path):
+    """A header and its source are one unit: the path without its suffixes."""
+    d, name = os.path.split(path)
+    return os.path.join(d, name.split(".")[0])
+
+
+def include_loops(root):
+    """'A includes B.h, B.cpp includes A.h' for each loop of includes between
+    units (a header with its source), one loop of each knot, the shortest."""
+    files = files_by_folder(root, LOOP_FOLDERS)
+    headers = {}
+    for path in files:
+        if path.endswith(".h"):
+            headers.setdefault(os.path.basename(path), []).append(path)
+    # unit -> {included unit: the first (file, include) that makes the edge}
+    edges = {}
+    for path in sorted(files):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for name in INCLUDE.findall(text):
+            found = headers.get(os.path.basename(name), [])
+            near = [h for h in found if os.path.dirname(h) == os.path.dirname(path)]
+            for header in near or found:
+                if unit(header) != unit(path):
+                    edges.setdefault(unit(path), {}).setdefault(unit(header), (path, name))
+    problems = []
+    for knot in strongly_connected(edges):
+        if len(knot) > 1:
+            cycle = shortest_cycle(edges, min(knot), knot)
+            steps = [edges[a][b] for a, b in zip(cycle, cycle[1:] + cycle[:1])]
+            problems.append(", ".join("%s includes %s" % (os.path.relpath(f, root), name) for f, name in steps))
+    return sorted(problems)
+
+
+def strongly_connected(edges):
+    """The graph's strongly connected sets of units (Tarjan's algorithm)."""
+    index, low, stack, on_stack, knots = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, {})):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            knot = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                knot.add(w)
+                if w == v:
+                    break
+            knots.append(knot)
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return knots
+
+
+def shortest_cycle(edges, start, knot):
+    """The units of the shortest way from start back to start within knot."""
+    came_from = {start: None}
+    queue = [start]
+    for v in queue:
+        for w in sorted(edges.get(v, {})):
+            if w == start:
+                path = [v]
+                while came_from[path[-1]] is not None:
+                    path.append(came_from[path[-1]])
+                return path[::-1]
+            if w in knot and w not in came_from:
+                came_from[w] = v
+                queue.append(w)
+    return [start]
 
 
 def window_library_uses(root):

@@ -1,6 +1,7 @@
-"""The folders are layers with no include upwards or sideways, the window
-library is the programs' alone, and every draw of the programs goes through
-the one indexed draw, which tells the observer."""
+"""The folders are layers with no include upwards or sideways, no files
+include each other however roundabout, the window library is the programs'
+alone, and every draw of the programs goes through the one indexed draw,
+which tells the observer."""
 import os
 import tempfile
 import unittest
@@ -24,6 +25,9 @@ def tree(files):
 class LayoutTest(unittest.TestCase):
     def test_no_folder_includes_a_header_of_a_higher_or_sibling_folder(self):
         self.assertEqual(layout.upward_includes(SOURCE), [])
+
+    def test_no_files_include_each_other(self):
+        self.assertEqual(layout.include_loops(SOURCE), [])
 
     def test_nothing_below_the_programs_knows_the_window_library(self):
         self.assertEqual(layout.window_library_uses(SOURCE), [])
@@ -70,6 +74,28 @@ class LayoutTest(unittest.TestCase):
                 if found:
                     expected[found[0]] = [found[1]]
                 self.assertEqual(got, expected)
+
+    def test_the_loop_check_finds_loops_of_any_length_and_names_their_files(self):
+        cases = [
+            # files, the loops found
+            ("two units", {
+                "lab/A.h": "", "lab/A.cpp": '#include "A.h"\n#include "B.h"\n',
+                "lab/B.h": "", "lab/B.cpp": '#include "B.h"\n#include "A.h"\n',
+            }, ["lab/A.cpp includes B.h, lab/B.cpp includes A.h"]),
+            ("three, across folders, beside a loop-free part", {
+                "scene/A.h": '#include "B.h"\n', "scene/B.h": '#include "C.h"\n',
+                "app/C.h": "", "app/C.cpp": '#include "C.h"\n#include "A.h"\n',
+                "tests/T.cpp": '#include "C.h"\n#include "A.h"\n',
+            }, ["app/C.cpp includes A.h, scene/A.h includes B.h, scene/B.h includes C.h"]),
+            ("none: a header used from two sides, and sources of their own headers", {
+                "math/M.h": "", "math/M.cpp": '#include "M.h"\n',
+                "geom/G.h": '#include "M.h"\n', "geom/G.cpp": '#include "G.h"\n#include "M.h"\n',
+                "scene/S.cpp": '#include "G.h"\n#include "M.h"\n#include <GL/glew.h>\n',
+            }, []),
+        ]
+        for name, files, loops in cases:
+            with self.subTest(name):
+                self.assertEqual(layout.include_loops(tree(files)), loops)
 
 
 if __name__ == "__main__":
