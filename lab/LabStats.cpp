@@ -1,8 +1,5 @@
 #include "LabStats.h"
 
-#include "Camera.h"
-#include "SceneParts.h"
-
 #include <cstdio>
 
 FrameTimes labFrameTimes;
@@ -19,20 +16,20 @@ constexpr int cameraMatrices = 2;  // the projection and the view
 
 }  // namespace
 
-int LabMatrixCount() { return cameraMatrices + SceneParts().count; }
+int LabMatrixCount(const LabMatrixSources& from) { return cameraMatrices + from.parts.count; }
 
-LabMatrix GetLabMatrix(int index) {
+LabMatrix GetLabMatrix(const LabMatrixSources& from, int index) {
     LabMatrix m{};
     if (index == 0) {
         std::snprintf(m.title, sizeof m.title, "projection");
-        m.matrix = projMatrix;
+        m.matrix = from.projection;
     } else if (index == 1) {
         std::snprintf(m.title, sizeof m.title, "view");
-        m.matrix = viewMatrix;
+        m.matrix = from.view;
     } else {
-        const ScenePart& part = SceneParts()[index - cameraMatrices];
+        const ScenePart& part = from.parts[index - cameraMatrices];
         std::snprintf(m.title, sizeof m.title, "modelview: %s", part.name);
-        m.matrix = PartModelview(part);
+        m.matrix = from.modelview(part);
     }
     return m;
 }

@@ -2,12 +2,12 @@
 // (SceneParts.h): per mesh, its size at the current resolution, the draw
 // calls the last frame made with it and the bytes and time of its last
 // upload, all counted where the calls are made; the matrices of the matrices
-// panel; and the recent frame times.
+// panel; and the recent frame times. No GL: what is read is handed in, or
+// read through the tables' rows (LabMatrices.h reads the program's camera).
 #pragma once
 
 #include "LinearR4.h"
-
-struct SceneMesh;
+#include "SceneParts.h"
 
 struct MeshStats {
     int vertices;
@@ -25,8 +25,18 @@ struct LabMatrix {
     char title[64];
     MatR4 matrix;
 };
-int LabMatrixCount();
-LabMatrix GetLabMatrix(int index);
+
+// What the matrices are read from: the camera's two and the parts table,
+// with the modelview the frame uploads for a part (the program's is
+// PartModelview).
+struct LabMatrixSources {
+    MatR4 projection;
+    MatR4 view;
+    SceneTable<ScenePart> parts;
+    MatR4 (*modelview)(const ScenePart& part);
+};
+int LabMatrixCount(const LabMatrixSources& from);
+LabMatrix GetLabMatrix(const LabMatrixSources& from, int index);
 
 // Intervals between frame starts, the newest last.
 class FrameTimes {

@@ -9,6 +9,7 @@
 #include "LabKeyControls.h"
 #include "LabKeys.h"
 #include "Overlay.h"
+#include "PanelRows.h"
 #include "SceneSetup.h"
 
 #include <GLFW/glfw3.h>
@@ -142,11 +143,9 @@ void OtherKeyButtons() {
 
 void ChangeResolution(int n) { SetMeshResolution(n); }
 
-const char* AnimationCondition() {
-    if (animSingleStep) {
-        return animRunning ? "single step, one step pending" : "single step, stopped";
-    }
-    return animRunning ? "running" : "paused";
+ControlsState CurrentControlsState() {
+    return {meshResolution, normalMode,  cullBackFacesOn, wireframeOn,  animRunning,
+            animSingleStep, animStep,    animPhase,       azimuthAngle, elevationAngle};
 }
 
 }  // namespace
@@ -171,15 +170,16 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::Begin("Kelmira Lab", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const ControlsText text = ControlsPanelText(CurrentControlsState());
     LabKeyButtons();
-    ImGui::TextUnformatted("a left-button drag on the scene turns the view");
+    ImGui::TextUnformatted(text.dragLine);
 
     overlay.placedKeyCount = 0;
     std::fill(std::begin(overlay.keyShown), std::end(overlay.keyShown), false);
     ImGui::Separator();
     KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
     ImGui::SameLine();
-    int resolution = meshResolution;
+    int resolution = text.resolution;
     ImGui::SetNextItemWidth(120);
     if (ImGui::SliderInt("##resolution", &resolution, 3, 80)) {
         ChangeResolution(resolution);
@@ -188,14 +188,13 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::SameLine();
     KeyButton(GLFW_KEY_M, true, OverlayControl::ResolutionUp);
     ImGui::SameLine();
-    ImGui::TextUnformatted("resolution (m M)");
+    ImGui::TextUnformatted(text.resolutionLine);
 
-    static const char* const modeNames[3] = {"plain", "normals and edges", "normals under the scene"};
     static const OverlayControl modeControls[3] = {OverlayControl::ModePlain, OverlayControl::ModeEdges,
                                                    OverlayControl::ModeUnder};
     ImGui::TextUnformatted(PlacedKey(GLFW_KEY_N, false).controlLabel);
     for (int mode = 0; mode < 3; ++mode) {
-        const bool chosen = ImGui::RadioButton(modeNames[mode], normalMode == mode);
+        const bool chosen = ImGui::RadioButton(normalModeNames[mode], text.mode == mode);
         Record(modeControls[mode]);
         if (chosen) {
             for (int k = 0; k < 3 && normalMode != mode; ++k) {
@@ -203,15 +202,14 @@ void ControlsWindow(const OverlayRect& column) {
             }
         }
     }
-    KeyCheckbox(GLFW_KEY_C, cullBackFacesOn, OverlayControl::Culling);
-    KeyCheckbox(GLFW_KEY_W, wireframeOn, OverlayControl::Wireframe);
+    KeyCheckbox(GLFW_KEY_C, text.culling, OverlayControl::Culling);
+    KeyCheckbox(GLFW_KEY_W, text.wireframe, OverlayControl::Wireframe);
 
     ImGui::Separator();
-    ImGui::Text("animation: %s", AnimationCondition());
+    ImGui::TextUnformatted(text.animation);
     // While running, the run button offers to pause, keeping its identity.
     const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
-    const bool running = animRunning && !animSingleStep;
-    if (RecordedButton(running ? WidgetLabel(run, "pause (r)") : WidgetLabel(run), OverlayControl::RunPause)) {
+    if (RecordedButton(text.offersPause ? WidgetLabel(run, pauseLabel) : WidgetLabel(run), OverlayControl::RunPause)) {
         Press(run);
     }
     ImGui::SameLine();
@@ -220,20 +218,18 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::SameLine();
     KeyButton(GLFW_KEY_F, true, OverlayControl::Faster);
     ImGui::SameLine();
-    ImGui::Text("step %.6g", animStep);
-    char phase[32];
-    std::snprintf(phase, sizeof phase, "phase %.4f", animPhase);
-    ImGui::ProgressBar(static_cast<float>(animPhase), ImVec2(-FLT_MIN, 0), phase);
+    ImGui::TextUnformatted(text.step);
+    ImGui::ProgressBar(text.phaseFraction, ImVec2(-FLT_MIN, 0), text.phase);
 
     ImGui::Separator();
     KeyArrow(GLFW_KEY_LEFT, ImGuiDir_Left, OverlayControl::AzimuthLeft);
     ImGui::SameLine();
     // Ctrl+click makes a slider a text field, where any value can be typed:
     // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
-    float azimuth = ShownDegrees(azimuthAngle);
+    float azimuth = text.azimuthDegrees;
     double typed = 0;
     ImGui::SetNextItemWidth(120);
-    if (ImGui::SliderFloat("##azimuth", &azimuth, -180.0f, 180.0f, "%.2f deg") &&
+    if (ImGui::SliderFloat("##azimuth", &azimuth, -180.0f, 180.0f, angleFormat) &&
         TypedAzimuth(azimuth / degreesPerRadian, typed)) {
         TurnAzimuth(typed - azimuthAngle);
     }
@@ -241,14 +237,14 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::SameLine();
     KeyArrow(GLFW_KEY_RIGHT, ImGuiDir_Right, OverlayControl::AzimuthRight);
     ImGui::SameLine();
-    ImGui::TextUnformatted("azimuth (Left Right)");
+    ImGui::TextUnformatted(text.azimuthLine);
 
     KeyArrow(GLFW_KEY_DOWN, ImGuiDir_Down, OverlayControl::ElevationDown);
     ImGui::SameLine();
-    float elevation = ShownDegrees(elevationAngle);
-    const float limit = ShownDegrees(elevationLimit);
+    float elevation = text.elevationDegrees;
+    const float limit = text.elevationLimitDegrees;
     ImGui::SetNextItemWidth(120);
-    if (ImGui::SliderFloat("##elevation", &elevation, -limit, limit, "%.2f deg") &&
+    if (ImGui::SliderFloat("##elevation", &elevation, -limit, limit, angleFormat) &&
         TypedElevation(elevation / degreesPerRadian, typed)) {
         SetElevation(typed);
     }
@@ -256,7 +252,7 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::SameLine();
     KeyArrow(GLFW_KEY_UP, ImGuiDir_Up, OverlayControl::ElevationUp);
     ImGui::SameLine();
-    ImGui::TextUnformatted("elevation (Down Up)");
+    ImGui::TextUnformatted(text.elevationLine);
     OtherKeyButtons();
     RecordWindow(OverlayPanel::Controls);
     ImGui::End();

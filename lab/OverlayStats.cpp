@@ -4,6 +4,7 @@
 
 #include "LabShaderFile.h"
 #include "LabStats.h"
+#include "PanelRows.h"
 #include "SceneParts.h"
 #include "ShaderReload.h"
 
@@ -20,49 +21,29 @@ float FrameTimeAt(void* data, int i) {
 }
 
 void MeshesTable() {
-    if (!ImGui::BeginTable("meshes", 6, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
+    if (!ImGui::BeginTable("meshes", 1 + meshColumnCount, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
         return;
     }
-    ImGui::TableSetupColumn("mesh");
-    ImGui::TableSetupColumn("vertices");
-    ImGui::TableSetupColumn("triangles");
-    ImGui::TableSetupColumn("draws");
-    ImGui::TableSetupColumn("rebuild bytes");
-    ImGui::TableSetupColumn("rebuild ms");
+    for (const char* head : meshTableHeads) {
+        ImGui::TableSetupColumn(head);
+    }
     ImGui::TableHeadersRow();
     for (const SceneMesh* mesh : SceneMeshes()) {
-        const MeshStats stats = GetMeshStats(*mesh);
+        const MeshRow row = MeshTableRow(*mesh);
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(mesh->name);
-        ImGui::TableNextColumn();
-        ImGui::Text("%6d", stats.vertices);
-        ImGui::TableNextColumn();
-        ImGui::Text("%6d", stats.triangles);
-        ImGui::TableNextColumn();
-        ImGui::Text("%4d", stats.drawsPerFrame);
-        ImGui::TableNextColumn();
-        ImGui::Text("%9lld", stats.rebuiltBytes);
-        ImGui::TableNextColumn();
-        if (stats.rebuildMs >= 0) {
-            ImGui::Text("%8.3f", stats.rebuildMs);
-        } else {
-            ImGui::TextUnformatted("       -");
+        ImGui::TextUnformatted(row.mesh);
+        for (const char* cell : row.cells) {
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(cell);
         }
     }
     ImGui::EndTable();
 }
 
 void FrameTimePlot() {
-    int count = labFrameTimes.CountWithin(frameTimeSpanSeconds);
-    float newest = 0;
-    float longest = 0;
-    for (int i = 0; i < count; ++i) {
-        const float ms = labFrameTimes.Milliseconds(i, count);
-        newest = ms;
-        longest = ms > longest ? ms : longest;
-    }
-    ImGui::Text("frame time, last %.0f s: now %.2f ms, longest %.2f ms", frameTimeSpanSeconds, newest, longest);
-    ImGui::PlotLines("##frameTimes", FrameTimeAt, &count, count, 0, nullptr, 0.0f, FLT_MAX, ImVec2(320, 48));
+    FrameTimeLine line = FrameTimeText(labFrameTimes, frameTimeSpanSeconds);
+    ImGui::TextUnformatted(line.text);
+    ImGui::PlotLines("##frameTimes", FrameTimeAt, &line.count, line.count, 0, nullptr, 0.0f, FLT_MAX, ImVec2(320, 48));
 }
 
 // The height the lines take wrapped at `width`, one item each.

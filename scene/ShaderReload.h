@@ -42,11 +42,16 @@
 // error (its notes and warnings are printed after the "reloaded" line); a good rebuild then deletes
 // every shader and program of the build it replaces, and a failed one
 // deletes everything it created and leaves the running programs as they were.
+//
+// ShaderReload.cpp takes these steps; each is done by a piece of its own:
+// the watch on the file (ShaderFileWatch.h), the build (ShaderRebuild.h,
+// with the diagnostics module's checks of it in ShaderBuildChecks.h) and the
+// report on the console and in the status (ShaderReloadReport.h,
+// ShaderFileStatus.h).
 #pragma once
 
-#include "ShaderDiagnostics.h"
+#include "ShaderFileStatus.h"
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -87,26 +92,6 @@ void PollShaderFile(double now);
 // not; true when the programs were replaced. The file as read becomes the
 // one the polls compare with; `now` is the time of a build that succeeds.
 bool ReloadShaderFile(double now);
-
-// At most this many lines are kept in ShaderFileStatus::errors, the last of a
-// longer list saying "... and N more lines": a screenful for the Lab's panel,
-// while a file with thousands of errors would keep every line and draw it.
-constexpr std::size_t maxStatusLines = 200;
-
-// The errors folded under one line of ShaderFileStatus::errors (its "= and
-// N more" line), for a panel that expands them.
-struct FoldedErrorLines {
-    std::size_t errorIndex;
-    std::vector<std::string> lines;  // each as "Kelmira.glsl:L:C: error: ..."
-};
-
-struct ShaderFileStatus {
-    double lastLoadTime;              // the time of the last successful build, -1 if none
-    bool hasErrors;                   // the last attempt failed (running shaders kept)
-    std::vector<std::string> errors;  // each as the console printed it: "Kelmira.glsl:L:C: error: ..."
-    std::vector<ShaderDiagnostic> diagnostics;  // what the errors explain, one per cause (ShaderDiagnostics.h)
-    std::vector<FoldedErrorLines> folds;
-};
 
 // errors holds what says what is wrong with the file: the shader manager's
 // messages (a broken block structure, a missing block), a note on a block

@@ -314,133 +314,194 @@ std::size_t StatementStart(const Block& b, std::size_t k) {
     return k;
 }
 
-ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
+// One line of a compiler's log as the steps below read it: the block, the
+// tokens of the line it names and what it says.
+struct LogMessage {
+    const Block& b;
+    const LocatedLogLine& log;
+    unsigned line;                // body line
+    unsigned column;              // Mesa's column as a body column: the log's file column is that column of the line
+    std::vector<std::size_t> on;  // the line's tokens
+    Reading said;
+    std::string own;  // the compiler's own text, " [...]", after the module's words
+};
+
+LogMessage ReadLogLine(const Block& b, const LocatedLogLine& log) {
     const std::string& m = log.parsed.message;
-    const std::string own = " [" + std::string(log.candidates.empty() ? std::string_view(m) : WithoutCandidatesAre(m)) + "]";
     const unsigned line = b.BodyLine(log.line);
-    // Mesa's column as a body column: the log's file column is that column of the line.
-    const unsigned column = static_cast<unsigned>(log.column);
-    const std::vector<std::size_t> on = b.TokensOn(line);
-    const Reading said = ReadMessage(m);
-    ShaderDiagnostic d;
-    switch (said.said) {
+    return LogMessage{b,
+                      log,
+                      line,
+                      static_cast<unsigned>(log.column),
+                      b.TokensOn(line),
+                      ReadMessage(m),
+                      " [" + std::string(log.candidates.empty() ? std::string_view(m) : WithoutCandidatesAre(m)) + "]"};
+}
+
+ShaderDiagnostic UndeclaredName(const LogMessage& m) {
+    return Placed(m.b, m.line, FirstName(m.b, m.on, m.said.name, false),
+                  Quoted(m.said.name) + " is not declared" + DidYouMean(m.said.name, NamesAndBuiltIns(m.b)) + m.own);
+}
+
+// A function the block does not have, or a known one given the wrong arguments.
+ShaderDiagnostic BadCall(const LogMessage& m) {
+    const Block& b = m.b;
+    const std::string& name = m.said.name;
+    if (!KnownFunction(b, name)) {
+        return Placed(b, m.line, FirstName(b, m.on, name, false),
+                      "there is no function " + Quoted(name) + DidYouMean(name, FunctionNames(b)) + m.own);
+    }
+    int given = 0;
+    int fewest = 0;
+    int most = 0;
+    const std::size_t wrong = WrongCall(b, m.on, name, given, fewest, most);
+    if (wrong != 0) {
+        const std::string takes =
+            fewest == most ? Arguments(fewest) : std::to_string(fewest) + " to " + Arguments(most);
+        return Placed(b, m.line, wrong, Quoted(name) + " takes " + takes + ", not " + std::to_string(given) + m.own);
+    }
+    return Placed(b, m.line, FindName(b, m.on, name, m.column, false),
+                  "no version of " + Quoted(name) + " takes these arguments" + m.own);
+}
+
+// The token a syntax error names: at Mesa's column, or the one of that text; 0 for none.
+std::size_t UnexpectedToken(const LogMessage& m) {
+    std::size_t token = 0;
+    for (std::size_t k : m.on) {
+        if (m.b.r.tokens[k].column == m.column && m.column != 0) {
+            token = k + 1;
+        }
+    }
+    if (token == 0 && !m.said.name.empty()) {
+        token = FindName(m.b, m.on, m.said.name, 0, false);
+    }
+    return token;
+}
+
+// A syntax error at the start of a line whose line before ends without
+// ending a statement: the ';' missing there, as the token before the
+// unexpected one (0 when that is not the cause).
+std::size_t LacksSemicolon(const LogMessage& m) {
+    if (m.said.said != Said::syntax || m.said.endOfFile) {
+        return 0;
+    }
+    const std::size_t token = UnexpectedToken(m);
+    if (token <= 1) {
+        return 0;
+    }
+    const GlslToken& previous = m.b.r.tokens[token - 2];
+    const GlslToken& unexpected = m.b.r.tokens[token - 1];
+    const bool ended = IsPunct(previous, ";") || IsPunct(previous, "{") || IsPunct(previous, "}") ||
+        IsPunct(previous, ",") || previous.kind == GlslTokenKind::directive;
+    return previous.line < unexpected.line && !ended ? token - 1 : 0;
+}
+
+ShaderDiagnostic MissingSemicolon(const LogMessage& m, std::size_t previous) {
+    const GlslToken& t = m.b.r.tokens[previous - 1];
+    return m.b.At(t.line, static_cast<unsigned>(t.column + t.text.size()), 0,
+                  "expected ';' after " + Quoted(t.text) + m.own);
+}
+
+// Any other syntax error (LacksSemicolon comes first).
+ShaderDiagnostic SyntaxError(const LogMessage& m) {
+    if (m.said.endOfFile) {
+        return m.b.At(m.line, 0, 0, "the block ends in the middle of a statement" + m.own);
+    }
+    const std::size_t token = UnexpectedToken(m);
+    if (token > 1) {
+        return Placed(m.b, m.line, token, "unexpected " + Quoted(m.b.r.tokens[token - 1].text) + m.own);
+    }
+    return m.b.At(m.line, 0, 0, "syntax error" + m.own);
+}
+
+// A component selection the value lacks, with the components a vector has.
+ShaderDiagnostic BadSwizzle(const LogMessage& m) {
+    const Block& b = m.b;
+    std::size_t token = FindName(b, m.on, m.said.name, m.column, true);
+    for (std::size_t k : m.on) {  // a compiler may name one letter of it
+        if (token == 0 && k > 0 && IsPunct(b.r.tokens[k - 1], ".") && !m.said.name.empty() &&
+            b.r.tokens[k].text.find(m.said.name) != std::string_view::npos) {
+            token = k + 1;
+        }
+    }
+    const std::string swizzle = token != 0 ? std::string(b.r.tokens[token - 1].text) : m.said.name;
+    std::string message = Quoted(swizzle) + " is not a component selection of this value";
+    if (token > 2 && b.r.tokens[token - 3].kind == GlslTokenKind::name) {
+        const GlslVariable* v = b.Variable(b.r.tokens[token - 3].text);
+        if (v != nullptr && v->type.size() == 4 && StartsWith(v->type, "vec")) {
+            const std::string components[] = {"x", "x, y", "x, y, z", "x, y, z, w"};
+            const int n = v->type[3] - '0';
+            if (n >= 2 && n <= 4) {
+                message = Quoted(swizzle) + " is not a component selection of " + Quoted(v->name) + ", a " + v->type +
+                    " (components " + components[n - 1] + ")";
+            }
+        }
+    }
+    return Placed(b, m.line, token, message + m.own);
+}
+
+// At the assignment's start: the first statement on the line with an '='.
+ShaderDiagnostic BadAssignment(const LogMessage& m) {
+    std::size_t token = 0;
+    for (std::size_t k : m.on) {
+        if (IsPunct(m.b.r.tokens[k], "=")) {
+            token = StatementStart(m.b, k) + 1;
+            break;
+        }
+    }
+    const std::string words = m.said.from.empty() ? "the value has another type than the variable"
+                                                  : "a " + m.said.from + " cannot be assigned to a " + m.said.to;
+    return Placed(m.b, m.line, token, words + m.own);
+}
+
+// A message the module has no words of its own for: kept where the compiler
+// puts it, or at the one token it names.
+ShaderDiagnostic AsTheCompilerSaid(const LogMessage& m) {
+    const std::string& text = m.log.parsed.message;
+    std::size_t token = 0;
+    for (std::size_t k : m.on) {
+        if (m.column != 0 && m.b.r.tokens[k].column == m.column) {
+            token = k + 1;
+        }
+    }
+    if (token == 0 && m.column == 0 && !m.said.name.empty()) {
+        token = FindName(m.b, m.on, m.said.name, 0, false);
+    }
+    ShaderDiagnostic d = token != 0 ? Placed(m.b, m.line, token, text) : m.b.At(m.line, m.column, 0, text);
+    if (!m.log.candidates.empty()) {
+        d.message = std::string(WithoutCandidatesAre(text));
+    }
+    return d;
+}
+
+ShaderDiagnostic Restated(const LogMessage& m) {
+    switch (m.said.said) {
     case Said::undeclared:
-        d = Placed(b, line, FirstName(b, on, said.name, false),
-                   Quoted(said.name) + " is not declared" + DidYouMean(said.name, NamesAndBuiltIns(b)) + own);
-        break;
+        return UndeclaredName(m);
     case Said::unknownFunction:
-    case Said::call: {
-        if (!KnownFunction(b, said.name)) {
-            d = Placed(b, line, FirstName(b, on, said.name, false),
-                       "there is no function " + Quoted(said.name) + DidYouMean(said.name, FunctionNames(b)) + own);
-            break;
-        }
-        int given = 0;
-        int fewest = 0;
-        int most = 0;
-        const std::size_t wrong = WrongCall(b, on, said.name, given, fewest, most);
-        if (wrong != 0) {
-            const std::string takes = fewest == most ? Arguments(fewest) : std::to_string(fewest) + " to " + Arguments(most);
-            d = Placed(b, line, wrong,
-                       Quoted(said.name) + " takes " + takes + ", not " + std::to_string(given) + own);
-        } else {
-            d = Placed(b, line, FindName(b, on, said.name, column, false),
-                       "no version of " + Quoted(said.name) + " takes these arguments" + own);
-        }
-        break;
+    case Said::call:
+        return BadCall(m);
+    case Said::syntax:
+        return SyntaxError(m);
+    case Said::swizzle:
+        return BadSwizzle(m);
+    case Said::assign:
+        return BadAssignment(m);
+    default:
+        return AsTheCompilerSaid(m);
     }
-    case Said::syntax: {
-        if (said.endOfFile) {
-            d = b.At(line, 0, 0, "the block ends in the middle of a statement" + own);
-            break;
-        }
-        // The unexpected token: at Mesa's column, or the one of that text.
-        std::size_t token = 0;
-        for (std::size_t k : on) {
-            if (b.r.tokens[k].column == column && column != 0) {
-                token = k + 1;
-            }
-        }
-        if (token == 0 && !said.name.empty()) {
-            token = FindName(b, on, said.name, 0, false);
-        }
-        if (token > 1) {
-            const GlslToken& previous = b.r.tokens[token - 2];
-            const GlslToken& unexpected = b.r.tokens[token - 1];
-            const bool ended = IsPunct(previous, ";") || IsPunct(previous, "{") || IsPunct(previous, "}") ||
-                IsPunct(previous, ",") || previous.kind == GlslTokenKind::directive;
-            if (previous.line < unexpected.line && !ended) {
-                ShaderDiagnostic missing =
-                    b.At(previous.line, static_cast<unsigned>(previous.column + previous.text.size()), 0,
-                         "expected ';' after " + Quoted(previous.text) + own);
-                return missing;
-            }
-            d = Placed(b, line, token, "unexpected " + Quoted(unexpected.text) + own);
-            break;
-        }
-        d = b.At(line, 0, 0, "syntax error" + own);
-        break;
+}
+
+ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
+    const LogMessage m = ReadLogLine(b, log);
+    if (const std::size_t previous = LacksSemicolon(m)) {
+        return MissingSemicolon(m, previous);  // an error, whatever the log calls it
     }
-    case Said::swizzle: {
-        std::size_t token = FindName(b, on, said.name, column, true);
-        for (std::size_t k : on) {  // a compiler may name one letter of it
-            if (token == 0 && k > 0 && IsPunct(b.r.tokens[k - 1], ".") && !said.name.empty() &&
-                b.r.tokens[k].text.find(said.name) != std::string_view::npos) {
-                token = k + 1;
-            }
-        }
-        const std::string swizzle = token != 0 ? std::string(b.r.tokens[token - 1].text) : said.name;
-        std::string message = Quoted(swizzle) + " is not a component selection of this value";
-        if (token > 2 && b.r.tokens[token - 3].kind == GlslTokenKind::name) {
-            const GlslVariable* v = b.Variable(b.r.tokens[token - 3].text);
-            if (v != nullptr && v->type.size() == 4 && StartsWith(v->type, "vec")) {
-                const std::string components[] = {"x", "x, y", "x, y, z", "x, y, z, w"};
-                const int n = v->type[3] - '0';
-                if (n >= 2 && n <= 4) {
-                    message = Quoted(swizzle) + " is not a component selection of " + Quoted(v->name) + ", a " +
-                        v->type + " (components " + components[n - 1] + ")";
-                }
-            }
-        }
-        d = Placed(b, line, token, message + own);
-        break;
-    }
-    case Said::assign: {
-        // The assignment's start: the first statement on the line with an '='.
-        std::size_t token = 0;
-        for (std::size_t k : on) {
-            if (IsPunct(b.r.tokens[k], "=")) {
-                token = StatementStart(b, k) + 1;
-                break;
-            }
-        }
-        const std::string words = said.from.empty() ? "the value has another type than the variable"
-                                                    : "a " + said.from + " cannot be assigned to a " + said.to;
-        d = Placed(b, line, token, words + own);
-        break;
-    }
-    default: {
-        // Kept where the compiler puts it, or at the one token it names.
-        std::size_t token = 0;
-        for (std::size_t k : on) {
-            if (column != 0 && b.r.tokens[k].column == column) {
-                token = k + 1;
-            }
-        }
-        if (token == 0 && column == 0 && !said.name.empty()) {
-            token = FindName(b, on, said.name, 0, false);
-        }
-        d = token != 0 ? Placed(b, line, token, m) : b.At(line, column, 0, m);
-        if (!log.candidates.empty()) {
-            d.message = std::string(WithoutCandidatesAre(m));
-        }
-        break;
-    }
-    }
+    ShaderDiagnostic d = Restated(m);
     if (StartsWith(log.parsed.severity, "warning")) {
         d.severity = "warning";
     }
-    d.knockOn = said.said == Said::knockOn;
+    d.knockOn = m.said.said == Said::knockOn;
     return d;
 }
 

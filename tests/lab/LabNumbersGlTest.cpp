@@ -9,6 +9,7 @@
 #include "GlCallSpy.h"
 #include "GlGeomCommon.h"
 #include "LabApp.h"
+#include "LabMatrices.h"
 #include "LabStats.h"
 #include "LabTestSupport.h"
 #include "LabWindow.h"

@@ -1,0 +1,100 @@
+#include "ShaderFileWatch.h"
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.exists == b.exists && a.regular == b.regular && a.device == b.device && a.inode == b.inode &&
+        a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
+namespace {
+
+// Nanoseconds of the modification time, where the platform keeps them.
+long ModifiedNanoseconds(const struct stat& s, const char* path) {
+#if defined(__APPLE__)
+    (void)path;
+    return static_cast<long>(s.st_mtimespec.tv_nsec);
+#elif defined(_WIN32)
+    // Microsoft's stat keeps whole seconds, so two saves of one size in one
+    // second would look alike; the file's own time has steps of 100 ns.
+    (void)s;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    const unsigned long long ticks = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime;
+    return static_cast<long>(ticks % 10000000ULL) * 100;
+#else
+    (void)path;
+    return static_cast<long>(s.st_mtim.tv_nsec);
+#endif
+}
+
+}  // namespace
+
+FileStamp StampOfFile(const char* path) {
+    struct stat s;
+    if (stat(path, &s) != 0) {
+        return FileStamp{};
+    }
+    return FileStamp{true,
+                     (s.st_mode & S_IFMT) == S_IFREG,
+                     s.st_dev,
+                     s.st_ino,
+                     s.st_size,
+                     static_cast<long long>(s.st_mtime),
+                     ModifiedNanoseconds(s, path)};
+}
+
+// The lease is dropped at once; should a writer open the file in between,
+// its break signal is one ignored by default.
+bool OpenForWriting(std::FILE* file) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    const int fd = fileno(file);
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0) {
+        return false;
+    }
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        return errno == EAGAIN;  // not the owner, or no leases here: the settle time alone
+    }
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+#else
+    (void)file;
+    return false;
+#endif
+}
+
+void FileWatch::Read(const FileStamp& asRead) {
+    watched_ = asRead;
+    changePending_ = false;
+}
+
+bool FileWatch::Due(double now) {
+    const FileStamp seen = Stamp();
+    if (seen == watched_) {
+        changePending_ = false;
+        return false;
+    }
+    if (!changePending_ || !(seen == pending_)) {
+        Changed(seen, now);
+        return false;
+    }
+    return now - pendingSince_ >= settleTime_;
+}
+
+void FileWatch::Changed(const FileStamp& seen, double now) {
+    pending_ = seen;
+    pendingSince_ = now;
+    changePending_ = true;
+}

@@ -1,0 +1,62 @@
+// The watch on the shader file: whether it changed since it was read, and
+// whether the change is whole yet. No GL.
+//
+// A change is a new size, modification time or file identity (device and
+// inode, so a save by rename counts), or the file going or coming; a look is
+// one stat(). A change is due once it has looked the same for the settle
+// time; a writer that still holds the file open (OpenForWriting) is waited
+// for by the caller, who has the file open then.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+// What stat() says of a file; all zero when it is not there.
+struct FileStamp {
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;  // where the system keeps them (on Windows in steps of 100 ns)
+};
+
+bool operator==(const FileStamp& a, const FileStamp& b);
+
+// The file at path as it is now.
+FileStamp StampOfFile(const char* path);
+
+// True when a process holds the opened file open for writing. On Linux the
+// kernel refuses a read lease then; elsewhere false, the settle time alone.
+bool OpenForWriting(std::FILE* file);
+
+// The settle wait: the stamp of the file as last read, and a change seen
+// since, until it has looked the same for settleTime seconds. Times are the
+// caller's clock.
+class FileWatch {
+public:
+    constexpr FileWatch(const char* path, double settleTime) : path_(path), settleTime_(settleTime) {}
+
+    FileStamp Stamp() const { return StampOfFile(path_); }
+
+    // The file as it was read (or found missing): what later looks compare with.
+    void Read(const FileStamp& asRead);
+
+    // A look at `now`: true when a change has looked the same for the settle
+    // time, and is to be read.
+    bool Due(double now);
+
+    // A change seen at `now` that waits the settle time afresh (the file
+    // changed while it was read).
+    void Changed(const FileStamp& seen, double now);
+
+private:
+    const char* path_;
+    double settleTime_;
+    FileStamp watched_;
+    FileStamp pending_;           // a change not yet settled
+    bool changePending_ = false;  // pending_ holds a change
+    double pendingSince_ = 0;     // the look that first saw pending_
+};
