@@ -10,7 +10,7 @@ LAYERS = {
     "text": [],
     "math": [],
     "gl": [],
-    "shader": [],
+    "shader": ["text"],
     "geom": ["math", "gl"],
     "scene": ["text", "math", "gl", "shader", "geom"],
     "app": ["text", "math", "gl", "shader", "geom", "scene"],
