@@ -8,8 +8,15 @@ namespace {
 
 void AfterScene(GLFWwindow* /*window*/) { PrintStartUpReport(false); }  // after every text of start-up's own
 
-const ProgramParts kelmira = {"Kelmira Demo", nullptr, nullptr, nullptr, nullptr, nullptr,
-                              AfterScene,     RenderFrame, KeyCallback};
+constexpr ProgramParts KelmiraParts() {
+    ProgramParts parts;
+    parts.afterScene = AfterScene;
+    parts.frame = RenderFrame;
+    parts.onKey = KeyCallback;
+    return parts;
+}
+
+constexpr ProgramParts kelmira = KelmiraParts();
 
 }  // namespace
 

@@ -18,16 +18,21 @@
 
 struct GLFWwindow;
 
+// Each program sets the fields it needs by name, in a function of its own;
+// the others keep what is written here.
 struct ProgramParts {
-    const char* title;               // the window's title; "Kelmira Demo" is the one it is made with
-    void (*glfwError)(int error, const char* description);  // nullptr: ErrorCallback
-    const char* glfwInitFailure;     // nullptr: a GLFW that did not start shows as a failed window
-    void (*windowHints)();           // before the window is made; nullptr: none
-    GLFWwindow* (*makeWindow)();     // the window and its context; nullptr: CreateDemoWindow
-    void (*beforeBanner)();          // after GLEW (the page's GL stand-ins); nullptr: nothing
-    void (*afterScene)(GLFWwindow*); // after StartScene (the start-up report, the Lab's callbacks and panels)
-    void (*frame)();                 // one frame: RenderFrame, or the program's own around it
-    void (*onKey)(GLFWwindow*, int key, int scancode, int action, int mods);  // the window's key callback
+    const char* title = "Kelmira Demo";  // the window's title; "Kelmira Demo" is the one it is made with
+    void (*glfwError)(int error, const char* description) = nullptr;  // nullptr: ErrorCallback
+    const char* glfwInitFailure = nullptr;  // nullptr: a GLFW that did not start shows as a failed window
+    void (*windowHints)() = nullptr;        // before the window is made; nullptr: none
+    GLFWwindow* (*makeWindow)() = nullptr;  // the window and its context; nullptr: CreateDemoWindow
+    void (*beforeBanner)() = nullptr;       // after GLEW (the page's GL stand-ins); nullptr: nothing
+    // After StartScene (the start-up report, the Lab's callbacks and panels); nullptr: nothing.
+    void (*afterScene)(GLFWwindow*) = nullptr;
+    // One frame: RenderFrame, or the program's own around it. Every program gives one.
+    void (*frame)() = nullptr;
+    // The window's key callback. Every program gives one.
+    void (*onKey)(GLFWwindow*, int key, int scancode, int action, int mods) = nullptr;
 };
 
 GLFWwindow* StartProgram(const ProgramParts& parts);

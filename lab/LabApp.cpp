@@ -84,17 +84,22 @@ void StartLabParts(GLFWwindow* window) {
     SetLabPanelColumn(overlay && options.overlay);
 }
 
-}  // namespace
+// The Lab's parts of the program skeleton (Program.h).
+constexpr ProgramParts LabParts() {
+    ProgramParts parts;
+    parts.title = "Kelmira Lab";
+    parts.glfwError = LabGlfwError;
+    parts.glfwInitFailure = "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn";
+    parts.windowHints = HiddenWindow;
+    parts.afterScene = StartLabParts;
+    parts.frame = LabFrame;
+    parts.onKey = LabKeyCallback;
+    return parts;
+}
 
-const ProgramParts labParts = {"Kelmira Lab",
-                               LabGlfwError,
-                               "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn",
-                               HiddenWindow,
-                               nullptr,
-                               nullptr,
-                               StartLabParts,
-                               LabFrame,
-                               LabKeyCallback};
+constexpr ProgramParts labParts = LabParts();
+
+}  // namespace
 
 GLFWwindow* StartLab(const LabOptions& options) {
     // The manager's and the compiler's lines quote the shader file: the Lab
@@ -228,111 +233,129 @@ bool RecordFrame(const LabOptions& options, int frame, std::vector<unsigned char
     return false;
 }
 
-}  // namespace
-
+// No swap ends a headless run's frames, and llvmpipe kept every frame's
+// commands and buffers queued until the picture was read: memory grew with
+// --frames (2.4 GB at 30,000). Waiting for the driver now and then keeps at
+// most a few frames' worth queued; a flush every frame would too, but makes
+// it draw every frame in full, four times slower.
 constexpr int framesBetweenFinishes = 64;
 
-int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
+// Before the first frame: the picture laid out, each key pressed and
+// released through the window's own key callback, the overlay settled and
+// the recording's folder made. False when one of them failed (said on the
+// console).
+bool StartHeadless(GLFWwindow* window, const LabOptions& options) {
     if (!DrawOffscreen(window, options.width, options.height)) {
-        return 1;
+        return false;
     }
-    // Each key pressed and released, through the window's own key callback.
     PressKeys(window, labParts, options.keys);
-    const FrameInspection last = LastFrameInspection(options);
     if (options.inspect) {
         OpenInspectorPanel();  // the picture shows the pick as the window would
     }
     SettleOverlay(LabOverlayDisplay(), glfwGetTime());
+    std::string recordError;
+    if (!options.recordDir.empty() && !MakeRecordFolder(options.recordDir, recordError)) {
+        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", EscapeControlBytes(recordError).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The frames, the last one inspected as the options ask; with --record each
+// written as it is drawn. False when a frame could not be written.
+bool DrawHeadlessFrames(const LabOptions& options) {
+    const FrameInspection last = LastFrameInspection(options);
     const bool recording = !options.recordDir.empty();
     std::vector<unsigned char> frameRgb;
-    std::string recordError;
-    if (recording && !MakeRecordFolder(options.recordDir, recordError)) {
-        std::fprintf(stderr, "KelmiraLab: no recording: %s\n", EscapeControlBytes(recordError).c_str());
-        return 1;
-    }
     for (int i = 0; i < options.frames; ++i) {
         if (i + 1 == options.frames && last.record) {
             InspectNextFrame(last);
         }
         LabFrame();
-        // No swap ends these frames, and llvmpipe kept every frame's commands
-        // and buffers queued until the picture was read: memory grew with
-        // --frames (2.4 GB at 30,000). Waiting for the driver now and then
-        // keeps at most a few frames' worth queued; a flush every frame would
-        // too, but makes it draw every frame in full, four times slower.
         if ((i + 1) % framesBetweenFinishes == 0) {
             glFinish();
         }
         if (recording && !RecordFrame(options, i + 1, frameRgb)) {
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+// Whether the last frame has what the options ask of it; why not on
+// standard error (and, for the inspector's documents, in the document).
+bool LastFrameAnswers(const LabOptions& options, std::FILE* document) {
     // The inspector's documents are numbers from the scene: a frame drawn
     // without its programs gives none, only what is missing.
-    const MissingPrograms missingFirst = FindMissingPrograms();
-    if (missingFirst.which != nullptr && (options.inspect || options.listDraws || !options.partMapPath.empty())) {
-        const std::string why = "the frame is not the scene: normal mode " + std::to_string(normalMode) +
-            " draws with " + missingFirst.which;
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr && PrintsJsonDocument(options)) {
+        const std::string why =
+            "the frame is not the scene: normal mode " + std::to_string(normalMode) + " draws with " + missing.which;
         std::fprintf(document, "{\"error\": %s}\n", JsonString(why).c_str());
         std::fflush(document);
         std::fprintf(stderr, "KelmiraLab: %s; nothing written\n", why.c_str());
         PrintLabState();
-        return 1;
+        return false;
     }
     const int drawCalls = static_cast<int>(LastDrawList().draws.size());
     if (options.draws > drawCalls) {
         std::fprintf(stderr, "KelmiraLab: --draws %d: the last frame made %d draw calls; nothing written\n",
                      options.draws, drawCalls);
-        return 1;
+        return false;
     }
     if (options.inspect && LastPick() == nullptr) {
         std::fprintf(stderr, "KelmiraLab: --inspect %d,%d: the inspector's ID pass could not be drawn\n",
                      options.inspectX, options.inspectY);
-        return 1;
+        return false;
     }
+    return true;
+}
 
-    // The whole picture: the scene and, with the overlay, its panels.
-    int width = 0;
-    int height = 0;
-    OffscreenSize(width, height);
+// The picture (width x height, the whole framebuffer), the part map and the
+// JSON document. False when a file could not be written.
+bool WriteHeadlessFiles(const LabOptions& options, std::FILE* document, int width, int height) {
     if (!options.screenshotPath.empty()) {
         std::vector<unsigned char> rgb;
         ReadFramebufferRgb(width, height, rgb);
         std::string error;
         if (!Written(WritePngFileBottomUp(options.screenshotPath, width, height, rgb.data(), options.overwrite, error),
                      error)) {
-            return 1;
+            return false;
         }
     }
     if (!options.partMapPath.empty() && !WritePartMap(options)) {
-        return 1;
+        return false;
     }
     WriteDocument(options, document);
+    return true;
+}
 
-    const MissingPrograms missing = FindMissingPrograms();
-    if (missing.which != nullptr) {
-        if (!options.screenshotPath.empty()) {
-            std::fprintf(stderr,
-                         "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
-                         "the picture holds only what GL drew without %s\n",
-                         EscapeControlBytes(options.screenshotPath).c_str(), width, height, normalMode, missing.which,
-                         missing.pronoun);
-        } else if (recording) {
-            std::fprintf(stderr,
-                         "KelmiraLab: the frames in %s (%dx%d) are written but are not the scene: normal mode %d "
-                         "draws with %s; the pictures hold only what GL drew without %s\n",
-                         EscapeControlBytes(options.recordDir).c_str(), width, height, normalMode, missing.which,
-                         missing.pronoun);
-        } else {
-            std::fprintf(stderr,
-                         "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
-                         "only what GL drew without %s\n",
-                         normalMode, missing.which, missing.pronoun);
-        }
-        PrintLabState();
-        return 1;
+// The files are written, but what they hold is not the scene: which of them,
+// and the programs missing.
+void ReportNotTheScene(const LabOptions& options, const MissingPrograms& missing, int width, int height) {
+    if (!options.screenshotPath.empty()) {
+        std::fprintf(stderr,
+                     "KelmiraLab: %s (%dx%d) is written but is not the scene: normal mode %d draws with %s; "
+                     "the picture holds only what GL drew without %s\n",
+                     EscapeControlBytes(options.screenshotPath).c_str(), width, height, normalMode, missing.which,
+                     missing.pronoun);
+    } else if (!options.recordDir.empty()) {
+        std::fprintf(stderr,
+                     "KelmiraLab: the frames in %s (%dx%d) are written but are not the scene: normal mode %d "
+                     "draws with %s; the pictures hold only what GL drew without %s\n",
+                     EscapeControlBytes(options.recordDir).c_str(), width, height, normalMode, missing.which,
+                     missing.pronoun);
+    } else {
+        std::fprintf(stderr,
+                     "KelmiraLab: the frame is not the scene: normal mode %d draws with %s; the frame holds "
+                     "only what GL drew without %s\n",
+                     normalMode, missing.which, missing.pronoun);
     }
-    if (recording) {
+}
+
+// A line for each kind of file written.
+void ReportWritten(const LabOptions& options, int width, int height) {
+    if (!options.recordDir.empty()) {
         std::printf("Kelmira Lab: %d frames recorded as %s to %s (%dx%d)\n", options.frames,
                     EscapeControlBytes(RecordFramePath(options.recordDir, 1)).c_str(),
                     EscapeControlBytes(RecordFramePath(options.recordDir, options.frames)).c_str(), width, height);
@@ -345,8 +368,29 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
         std::printf("Kelmira Lab: part map written to %s (%dx%d)\n", EscapeControlBytes(options.partMapPath).c_str(),
                     options.width, options.height);
     }
+}
+
+}  // namespace
+
+int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
+    if (!StartHeadless(window, options) || !DrawHeadlessFrames(options) || !LastFrameAnswers(options, document)) {
+        return 1;
+    }
+    // The whole picture: the scene and, with the overlay, its panels.
+    int width = 0;
+    int height = 0;
+    OffscreenSize(width, height);
+    if (!WriteHeadlessFiles(options, document, width, height)) {
+        return 1;
+    }
+    const MissingPrograms missing = FindMissingPrograms();
+    if (missing.which != nullptr) {
+        ReportNotTheScene(options, missing, width, height);
+    } else {
+        ReportWritten(options, width, height);
+    }
     PrintLabState();
-    return 0;
+    return missing.which != nullptr ? 1 : 0;
 }
 
 void PrintLabState() { std::printf("Kelmira Lab state: %s\n", StateText(CurrentState()).c_str()); }

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 bool ParseCount(const std::string& text, int max, int& value) { return ParseWholeNumber(text, 1, max, value); }
 
 // "X,Y", each from 0 to below the largest picture's side.
@@ -27,148 +26,230 @@ bool ParseSize(const std::string& text, int& width, int& height) {
         ParseCount(text.substr(x + 1), maxLabPictureSide, height);
 }
 
-}  // namespace
+// Each option's value into the options; false with the error when it is no good.
+using ApplyOption = bool (*)(const std::string& value, LabOptions& options, std::string& error);
 
-LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error) {
-    options = LabOptions();
+// `name` is the option, `what` the kind of name it needs.
+bool TakeName(const char* name, const char* what, const std::string& value, std::string& into, std::string& error) {
+    if (!IsFileName(value)) {
+        error = std::string(name) + " needs a " + what + " name, not '" + value + "'";
+        return false;
+    }
+    into = value;
+    return true;
+}
+
+bool ApplyScreenshot(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--screenshot", "file", value, options.screenshotPath, error);
+}
+
+bool ApplyRecord(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--record", "folder", value, options.recordDir, error);
+}
+
+bool ApplyPartMap(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--part-map", "file", value, options.partMapPath, error);
+}
+
+bool ApplyKeys(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseKeyList(value, options.keys, error, LabKeyByName)) {
+        error += " in --keys";
+        return false;
+    }
+    return true;
+}
+
+bool ApplyFrames(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseCount(value, maxLabFrames, options.frames)) {
+        error = "--frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ApplySize(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseSize(value, options.width, options.height)) {
+        error =
+            "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ApplyInspect(const std::string& value, LabOptions& options, std::string& error) {
+    options.inspect = true;
+    if (!ParsePixel(value, options.inspectX, options.inspectY)) {
+        error = "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ApplyDraws(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseWholeNumber(value, 0, maxLabDraws, options.draws)) {
+        error = "--draws needs a whole number from 0 to " + std::to_string(maxLabDraws) + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ApplyNoOverlay(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
+    options.overlay = false;
+    return true;
+}
+
+bool ApplyOverwrite(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
+    options.overwrite = true;
+    return true;
+}
+
+bool ApplyListDraws(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
+    options.listDraws = true;
+    return true;
+}
+
+// What an option does to the kind of run.
+enum class OptionRole {
+    Setting,   // changes a headless run; alone, it is an error
+    Output,    // a headless run that writes files
+    Document,  // a headless run whose JSON document standard output holds
+};
+
+struct LabOptionRow {
+    const char* name;
+    bool takesValue;
+    OptionRole role;
+    ApplyOption apply;
+};
+
+// Every option the Lab takes; the usage text below says what each means.
+constexpr LabOptionRow labOptionRows[] = {
+    {"--screenshot", true, OptionRole::Output, ApplyScreenshot},
+    {"--record", true, OptionRole::Output, ApplyRecord},
+    {"--keys", true, OptionRole::Setting, ApplyKeys},
+    {"--frames", true, OptionRole::Setting, ApplyFrames},
+    {"--size", true, OptionRole::Setting, ApplySize},
+    {"--no-overlay", false, OptionRole::Setting, ApplyNoOverlay},
+    {"--overwrite", false, OptionRole::Setting, ApplyOverwrite},
+    {"--list-draws", false, OptionRole::Document, ApplyListDraws},
+    {"--inspect", true, OptionRole::Document, ApplyInspect},
+    {"--draws", true, OptionRole::Setting, ApplyDraws},
+    {"--part-map", true, OptionRole::Document, ApplyPartMap},
+};
+constexpr int labOptionCount = sizeof(labOptionRows) / sizeof(labOptionRows[0]);
+
+// What the arguments so far have given, beyond the options' values.
+struct OptionsSeen {
+    bool given[labOptionCount] = {};
+    const char* firstSetting = nullptr;  // the first option that needs a headless run
+    const char* document = nullptr;      // the option whose JSON document standard output holds
+};
+
+// Help is asked for anywhere on the line, and wins over any mistake.
+bool AsksForHelp(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return LabCommand::Help;
+            return true;
         }
     }
+    return false;
+}
 
-    bool seenKeys = false;
-    bool seenFrames = false;
-    bool seenSize = false;
-    bool seenNoOverlay = false;
-    bool seenScreenshot = false;
-    bool seenDraws = false;
-    bool seenPartMap = false;
-    bool seenRecord = false;
-    const char* firstPictureOption = nullptr;  // an option that needs a headless run
-    const char* documentOption = nullptr;      // the option whose JSON document standard output holds
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool takesValue = arg == "--screenshot" || arg == "--keys" || arg == "--frames" || arg == "--size" ||
-            arg == "--inspect" || arg == "--draws" || arg == "--part-map" || arg == "--record";
-        const bool isFlag = arg == "--no-overlay" || arg == "--overwrite" || arg == "--list-draws";
-        if (!takesValue && !isFlag) {
-            error = "unknown argument '" + arg + "'";
-            return LabCommand::Error;
-        }
-        if (takesValue && i + 1 >= argc) {
-            error = arg + " needs a value";
-            return LabCommand::Error;
-        }
-        const std::string value = takesValue ? argv[++i] : "";
-        bool& seen = arg == "--screenshot" ? seenScreenshot
-            : arg == "--record"            ? seenRecord
-            : arg == "--keys"              ? seenKeys
-            : arg == "--frames"            ? seenFrames
-            : arg == "--size"              ? seenSize
-            : arg == "--overwrite"         ? options.overwrite
-            : arg == "--list-draws"        ? options.listDraws
-            : arg == "--inspect"           ? options.inspect
-            : arg == "--draws"             ? seenDraws
-            : arg == "--part-map"          ? seenPartMap
-                                           : seenNoOverlay;
-        if (seen) {
-            error = arg + " is given twice";
-            return LabCommand::Error;
-        }
-        seen = true;
-        const bool startsHeadless = arg == "--screenshot" || arg == "--record" || arg == "--list-draws" ||
-            arg == "--inspect" || arg == "--part-map";
-        if (!startsHeadless && firstPictureOption == nullptr) {
-            firstPictureOption = argv[takesValue ? i - 1 : i];
-        }
-        if (arg == "--list-draws" || arg == "--inspect" || arg == "--part-map") {
-            if (documentOption != nullptr) {
-                error = std::string(documentOption) + " and " + arg +
-                    " each print a JSON document on standard output: give one of them";
-                return LabCommand::Error;
-            }
-            documentOption = argv[takesValue ? i - 1 : i];
-        }
-
-        if (arg == "--screenshot") {
-            if (!IsFileName(value)) {
-                error = "--screenshot needs a file name, not '" + value + "'";
-                return LabCommand::Error;
-            }
-            options.screenshotPath = value;
-        } else if (arg == "--record") {
-            if (!IsFileName(value)) {
-                error = "--record needs a folder name, not '" + value + "'";
-                return LabCommand::Error;
-            }
-            options.recordDir = value;
-        } else if (arg == "--keys") {
-            if (!ParseKeyList(value, options.keys, error, LabKeyByName)) {
-                error += " in --keys";
-                return LabCommand::Error;
-            }
-        } else if (arg == "--frames") {
-            if (!ParseCount(value, maxLabFrames, options.frames)) {
-                error =
-                    "--frames needs a whole number from 1 to " + std::to_string(maxLabFrames) + ", not '" + value + "'";
-                return LabCommand::Error;
-            }
-        } else if (arg == "--size") {
-            if (!ParseSize(value, options.width, options.height)) {
-                error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(maxLabPictureSide) + ", not '" +
-                    value + "'";
-                return LabCommand::Error;
-            }
-        } else if (arg == "--no-overlay") {
-            options.overlay = false;
-        } else if (arg == "--inspect") {
-            if (!ParsePixel(value, options.inspectX, options.inspectY)) {
-                error =
-                    "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '" + value + "'";
-                return LabCommand::Error;
-            }
-        } else if (arg == "--draws") {
-            if (!ParseWholeNumber(value, 0, maxLabDraws, options.draws)) {
-                error =
-                    "--draws needs a whole number from 0 to " + std::to_string(maxLabDraws) + ", not '" + value + "'";
-                return LabCommand::Error;
-            }
-        } else if (arg == "--part-map") {
-            if (!IsFileName(value)) {
-                error = "--part-map needs a file name, not '" + value + "'";
-                return LabCommand::Error;
-            }
-            options.partMapPath = value;
+// The row of `arg`; -1 for none.
+int FindOptionRow(const std::string& arg) {
+    for (int row = 0; row < labOptionCount; ++row) {
+        if (arg == labOptionRows[row].name) {
+            return row;
         }
     }
-    options.headless = seenScreenshot || seenRecord || documentOption != nullptr;
-    if (seenDraws && !seenScreenshot) {
+    return -1;
+}
+
+// Given once, and at most one of the options that print a document.
+bool NoteOption(int row, OptionsSeen& seen, std::string& error) {
+    const LabOptionRow& option = labOptionRows[row];
+    if (seen.given[row]) {
+        error = std::string(option.name) + " is given twice";
+        return false;
+    }
+    seen.given[row] = true;
+    if (option.role == OptionRole::Setting && seen.firstSetting == nullptr) {
+        seen.firstSetting = option.name;
+    }
+    if (option.role == OptionRole::Document) {
+        if (seen.document != nullptr) {
+            error = std::string(seen.document) + " and " + option.name +
+                " each print a JSON document on standard output: give one of them";
+            return false;
+        }
+        seen.document = option.name;
+    }
+    return true;
+}
+
+// The option at argv[i] and its value, if it takes one; i is left on the last argument taken.
+bool TakeOption(int argc, const char* const* argv, int& i, LabOptions& options, OptionsSeen& seen, std::string& error) {
+    const std::string arg = argv[i];
+    const int row = FindOptionRow(arg);
+    if (row < 0) {
+        error = "unknown argument '" + arg + "'";
+        return false;
+    }
+    const LabOptionRow& option = labOptionRows[row];
+    if (option.takesValue && i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+    }
+    const std::string value = option.takesValue ? argv[++i] : "";
+    return NoteOption(row, seen, error) && option.apply(value, options, error);
+}
+
+// What the options say together, once each is known to be good alone.
+bool CheckTogether(const LabOptions& options, const OptionsSeen& seen, std::string& error) {
+    const bool screenshot = !options.screenshotPath.empty();
+    const bool recording = !options.recordDir.empty();
+    if (options.draws >= 0 && !screenshot) {
         error = "--draws only goes with --screenshot";
-        return LabCommand::Error;
+        return false;
     }
-    if (firstPictureOption != nullptr && !options.headless) {
-        error = std::string(firstPictureOption) +
+    if (seen.firstSetting != nullptr && !options.headless) {
+        error = std::string(seen.firstSetting) +
             " only goes with --screenshot, --record, --list-draws, --inspect or --part-map";
-        return LabCommand::Error;
+        return false;
     }
-    if (seenRecord && options.frames > maxRecordFrames) {
+    if (recording && options.frames > maxRecordFrames) {
         error = "--record writes at most " + std::to_string(maxRecordFrames) + " frames, not " +
             std::to_string(options.frames);
-        return LabCommand::Error;
+        return false;
     }
-    if (seenScreenshot && seenPartMap && options.screenshotPath == options.partMapPath) {
+    if (screenshot && !options.partMapPath.empty() && options.screenshotPath == options.partMapPath) {
         error = "--screenshot and --part-map name the same file";
-        return LabCommand::Error;
+        return false;
     }
     if (options.inspect && (options.inspectX >= options.width || options.inspectY >= options.height)) {
         error = "--inspect " + std::to_string(options.inspectX) + "," + std::to_string(options.inspectY) +
             " is not a pixel of the scene, which is " + std::to_string(options.width) + "x" +
             std::to_string(options.height) + " (the panels' column lies to its right)";
-        return LabCommand::Error;
+        return false;
     }
-    return LabCommand::Run;
+    return true;
+}
+
+}  // namespace
+
+LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error) {
+    options = LabOptions();
+    if (AsksForHelp(argc, argv)) {
+        return LabCommand::Help;
+    }
+    OptionsSeen seen;
+    for (int i = 1; i < argc; ++i) {
+        if (!TakeOption(argc, argv, i, options, seen, error)) {
+            return LabCommand::Error;
+        }
+    }
+    options.headless = !options.screenshotPath.empty() || !options.recordDir.empty() || seen.document != nullptr;
+    return CheckTogether(options, seen, error) ? LabCommand::Run : LabCommand::Error;
 }
 
 namespace {

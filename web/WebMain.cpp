@@ -179,8 +179,17 @@ void UseWebGl() {
 }
 void Frame();
 void PageAfterScene(GLFWwindow*);
-const ProgramParts pageParts = {"Kelmira Demo", nullptr, nullptr, OpaqueCanvas, CanvasWindow, UseWebGl, PageAfterScene,
-                                Frame, KeyCallback};
+constexpr ProgramParts PageParts() {
+    ProgramParts parts;
+    parts.windowHints = OpaqueCanvas;
+    parts.makeWindow = CanvasWindow;
+    parts.beforeBanner = UseWebGl;
+    parts.afterScene = PageAfterScene;
+    parts.frame = Frame;
+    parts.onKey = KeyCallback;
+    return parts;
+}
+constexpr ProgramParts pageParts = PageParts();
 
 void PressKey(int key, int mods) {
     if (page.closed) {
