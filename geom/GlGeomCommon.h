@@ -80,74 +80,64 @@ struct MeshNames {
     GLuint& ebo;
 };
 
-// Creates the names on first use, (re)specifies both stores, records the
-// vertex layout in the vertex array, maps both buffers write-only and lets
-// `fill(vertices, indices, posOffset, normOffset, texOffset, stride)` write
-// the mesh. Every binding is undone before returning; the vertex array is
-// unbound first so that clearing the index binding does not detach the index
-// buffer from it. Returns false, with a message on stderr naming `who`, when a
-// mapping or an unmapping fails: the buffers then hold no valid mesh. The
-// bytes it gives glBufferData and the time it takes go into `counts`.
-template <typename Fill>
-bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int texLoc, int numVertices, int numElements,
-                GlGeomCounts& counts, Fill fill) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const int normOffset = normLoc != -1 ? 3 : -1;
-    const int texOffset = texLoc != -1 ? (normLoc != -1 ? 6 : 3) : -1;
-    const int strideFloats = 3 + (normLoc != -1 ? 3 : 0) + (texLoc != -1 ? 2 : 0);
-    const GLsizei strideBytes = static_cast<GLsizei>(strideFloats * sizeof(float));
+// Where the attributes lie in one interleaved vertex, in floats: position
+// first, then the normal and the texture coordinates when their locations
+// are given (-1: absent).
+struct VertexLayout {
+    int normOffset;
+    int texOffset;
+    int strideFloats;
+};
+inline VertexLayout LayoutFor(int normLoc, int texLoc) {
+    return {normLoc != -1 ? 3 : -1, texLoc != -1 ? (normLoc != -1 ? 6 : 3) : -1,
+            3 + (normLoc != -1 ? 3 : 0) + (texLoc != -1 ? 2 : 0)};
+}
+inline GLsizei StrideBytes(const VertexLayout& layout) {
+    return static_cast<GLsizei>(layout.strideFloats * sizeof(float));
+}
 
-    if (names.vao == 0) {
-        glGenVertexArrays(1, &names.vao);
-        glGenBuffers(1, &names.vbo);
-        glGenBuffers(1, &names.ebo);
-    }
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(numVertices) * strideBytes;
-    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(numElements) * static_cast<GLsizeiptr>(sizeof(GLuint));
-    glBindVertexArray(names.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, names.vbo);
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
-
+// The bound vertex array's attributes, from the bound vertex buffer.
+inline void SetVertexAttributes(const VertexLayout& layout, int posLoc, int normLoc, int texLoc) {
+    const GLsizei strideBytes = StrideBytes(layout);
     glVertexAttribPointer(static_cast<GLuint>(posLoc), 3, GL_FLOAT, GL_FALSE, strideBytes, nullptr);
     glEnableVertexAttribArray(static_cast<GLuint>(posLoc));
     if (normLoc != -1) {
         glVertexAttribPointer(static_cast<GLuint>(normLoc), 3, GL_FLOAT, GL_FALSE, strideBytes,
-                              reinterpret_cast<const void*>(normOffset * sizeof(float)));
+                              reinterpret_cast<const void*>(layout.normOffset * sizeof(float)));
         glEnableVertexAttribArray(static_cast<GLuint>(normLoc));
     }
     if (texLoc != -1) {
         glVertexAttribPointer(static_cast<GLuint>(texLoc), 2, GL_FLOAT, GL_FALSE, strideBytes,
-                              reinterpret_cast<const void*>(texOffset * sizeof(float)));
+                              reinterpret_cast<const void*>(layout.texOffset * sizeof(float)));
         glEnableVertexAttribArray(static_cast<GLuint>(texLoc));
     }
+}
 
+// Maps both bound buffers write-only and, when both map, lets `fill` write
+// them. `mapped`: both mapped; `unmapped`: no unmapping reported the store
+// corrupted.
+template <typename Fill>
+void MapAndFill(const VertexLayout& layout, Fill& fill, bool& mapped, bool& unmapped) {
     void* vertices = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
     void* indices = glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);
-    const bool mapped = vertices != nullptr && indices != nullptr;
+    mapped = vertices != nullptr && indices != nullptr;
     if (mapped) {
-        fill(static_cast<float*>(vertices), static_cast<GLuint*>(indices), 0, normOffset, texOffset,
-             static_cast<unsigned int>(strideFloats));
+        fill(static_cast<float*>(vertices), static_cast<GLuint*>(indices), 0, layout.normOffset, layout.texOffset,
+             static_cast<unsigned int>(layout.strideFloats));
     }
     // Unmap only what did map: unmapping an unmapped buffer is a GL error.
     // A false result means the store was corrupted while mapped.
-    bool unmapped = true;
+    unmapped = true;
     if (vertices != nullptr) {
         unmapped = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
     }
     if (indices != nullptr) {
         unmapped = (glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE) && unmapped;
     }
+}
 
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    ++counts.uploads;
-    counts.uploadedBytes = static_cast<long long>(vertexBytes) + static_cast<long long>(indexBytes);
-    counts.uploadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-
+// Whether the upload holds a mesh; why not on stderr, naming `who`.
+inline bool UploadHoldsMesh(const char* who, bool mapped, bool unmapped) {
     if (!mapped) {
         std::fprintf(
             stderr,
@@ -162,6 +152,47 @@ bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int t
         return false;
     }
     return true;
+}
+
+// Creates the names on first use, (re)specifies both stores, records the
+// vertex layout in the vertex array, maps both buffers write-only and lets
+// `fill(vertices, indices, posOffset, normOffset, texOffset, stride)` write
+// the mesh. Every binding is undone before returning; the vertex array is
+// unbound first so that clearing the index binding does not detach the index
+// buffer from it. Returns false, with a message on stderr naming `who`, when a
+// mapping or an unmapping fails: the buffers then hold no valid mesh. The
+// bytes it gives glBufferData and the time it takes go into `counts`.
+template <typename Fill>
+bool UploadMesh(const char* who, MeshNames names, int posLoc, int normLoc, int texLoc, int numVertices, int numElements,
+                GlGeomCounts& counts, Fill fill) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const VertexLayout layout = LayoutFor(normLoc, texLoc);
+
+    if (names.vao == 0) {
+        glGenVertexArrays(1, &names.vao);
+        glGenBuffers(1, &names.vbo);
+        glGenBuffers(1, &names.ebo);
+    }
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(numVertices) * StrideBytes(layout);
+    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(numElements) * static_cast<GLsizeiptr>(sizeof(GLuint));
+    glBindVertexArray(names.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, names.vbo);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
+    SetVertexAttributes(layout, posLoc, normLoc, texLoc);
+    bool mapped = false;
+    bool unmapped = false;
+    MapAndFill(layout, fill, mapped, unmapped);
+
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++counts.uploads;
+    counts.uploadedBytes = static_cast<long long>(vertexBytes) + static_cast<long long>(indexBytes);
+    counts.uploadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return UploadHoldsMesh(who, mapped, unmapped);
 }
 
 // One indexed triangle-list draw of the whole mesh, counted; leaves no vertex

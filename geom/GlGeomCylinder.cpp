@@ -81,13 +81,28 @@ void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuf
     assert(vertPosOffset >= 0 && stride > 0);
     assert(sliceCount > 0 && stackCount > 0 && ringCount > 0 &&
            "GlGeomCylinder: slice, stack and ring counts must be positive");
+    const VertexWriter out(vertDataBuffer, vertPosOffset, vertNormOffset, vertTexOffset, stride);
+    const bool withTexCoords = out.HasTexCoords();
+    FillTables();
+
+    // Vertices in buffer order: bottom centre and cap, top centre and cap,
+    // then the side column by column from the bottom.
+    WriteCapVertices(out, false);
+    WriteCapVertices(out, true);
+    WriteSideVertices(out);
+
+    // Indices: bottom cap, top cap, side.
+    unsigned int* toEbo = WriteCapIndices(EBOdataBuffer, false);
+    toEbo = WriteCapIndices(toEbo, true);
+    toEbo = WriteSideIndices(toEbo, withTexCoords);
+    assert(toEbo - EBOdataBuffer == GetNumElements());
+}
+
+// Values that depend on the column, the ring or the row alone.
+void GlGeomCylinder::FillTables() {
     const int S = sliceCount;
     const int K = stackCount;
     const int R = ringCount;
-    const VertexWriter out(vertDataBuffer, vertPosOffset, vertNormOffset, vertTexOffset, stride);
-    const bool withTexCoords = out.HasTexCoords();
-
-    // Values that depend on the column, the ring or the row alone.
     columns.resize(static_cast<size_t>(S));
     for (int c = 0; c < S; ++c) {
         const SinCos theta = GlGeomCommon::ColumnSinCos(c, S);
@@ -102,26 +117,31 @@ void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuf
         const float t = static_cast<float>(j) / static_cast<float>(K);
         rows[static_cast<size_t>(j)] = {(t + t) - 1.0f, t};
     }
+}
 
-    // Vertices in buffer order: bottom centre and cap, top centre and cap,
-    // then the side column by column from the bottom.
-    for (const bool top : {false, true}) {
-        const float y = top ? 1.0f : -1.0f;
-        out.Put(top ? T() : 0, 0.0f, y, 0.0f, 0.0f, y, 0.0f, 0.5f, -0.5f);
-        for (int i = 0; i < S; ++i) {
-            const Column& column = columns[static_cast<size_t>(i)];
-            for (int k = 1; k <= R; ++k) {
-                const float r = radii[static_cast<size_t>(k)];
-                const float x = r * column.x;
-                const float z = r * column.z;
-                const float s = (x + 1.0f) * 0.5f;  // mirrored on the bottom cap
-                out.Put(CapVertex(top, i, k), x, y, z, 0.0f, y, 0.0f, top ? s : 1.0f - s, (z + 1.0f) * -0.5f);
-            }
+// One cap's centre, then its slices ring by ring outwards.
+void GlGeomCylinder::WriteCapVertices(const VertexWriter& out, bool top) const {
+    const float y = top ? 1.0f : -1.0f;
+    out.Put(top ? T() : 0, 0.0f, y, 0.0f, 0.0f, y, 0.0f, 0.5f, -0.5f);
+    for (int i = 0; i < sliceCount; ++i) {
+        const Column& column = columns[static_cast<size_t>(i)];
+        for (int k = 1; k <= ringCount; ++k) {
+            const float r = radii[static_cast<size_t>(k)];
+            const float x = r * column.x;
+            const float z = r * column.z;
+            const float s = (x + 1.0f) * 0.5f;  // mirrored on the bottom cap
+            out.Put(CapVertex(top, i, k), x, y, z, 0.0f, y, 0.0f, top ? s : 1.0f - s, (z + 1.0f) * -0.5f);
         }
     }
+}
+
+// The side, column by column from the bottom.
+void GlGeomCylinder::WriteSideVertices(const VertexWriter& out) const {
+    const int S = sliceCount;
+    const int K = stackCount;
     // Without texture coordinates, column S would land on column 0's slots
     // with the same values: it is skipped.
-    const int lastColumn = withTexCoords ? S : S - 1;
+    const int lastColumn = out.HasTexCoords() ? S : S - 1;
     for (int c = 0; c <= lastColumn; ++c) {
         const Column& column = columns[static_cast<size_t>(c % S)];
         const float s = static_cast<float>(c) / static_cast<float>(S);
@@ -130,14 +150,16 @@ void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuf
             out.Put(W(c, j), column.x, row.y, column.z, column.x, 0.0f, column.z, s, row.t);
         }
     }
-    assert(W(lastColumn, K) + 1 == static_cast<unsigned int>(GetNumVertices(withTexCoords)));
+    assert(W(lastColumn, K) + 1 == static_cast<unsigned int>(GetNumVertices(out.HasTexCoords())));
+}
 
-    // Indices: bottom cap, top cap, side.
-    unsigned int* toEbo = WriteCapIndices(EBOdataBuffer, false);
-    toEbo = WriteCapIndices(toEbo, true);
+// Per column two triangles a stack; without texture coordinates the last
+// column closes on column 0.
+unsigned int* GlGeomCylinder::WriteSideIndices(unsigned int* toEbo, bool withTexCoords) const {
+    const int S = sliceCount;
     for (int i = 0; i < S; ++i) {
         const int n = withTexCoords ? i + 1 : (i + 1) % S;
-        for (int j = 0; j < K; ++j) {
+        for (int j = 0; j < stackCount; ++j) {
             toEbo[0] = W(n, j);
             toEbo[1] = W(i, j + 1);
             toEbo[2] = W(i, j);
@@ -147,7 +169,7 @@ void GlGeomCylinder::FillBuffers(float* vertDataBuffer, unsigned int* EBOdataBuf
             toEbo += 6;
         }
     }
-    assert(toEbo - EBOdataBuffer == GetNumElements());
+    return toEbo;
 }
 
 // One cap: per slice the centre triangle, then the quads outwards. The top

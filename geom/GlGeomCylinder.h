@@ -40,6 +40,10 @@
 
 #include <vector>
 
+namespace GlGeomCommon {
+class VertexWriter;
+}
+
 class GlGeomCylinder {
 public:
     // FillBuffers' tables of what depends on the column, or the side row, alone.
@@ -96,7 +100,12 @@ private:
     unsigned int W(int c, int j) const;
     unsigned int CapVertex(bool top, int i, int k) const;
 
+    // FillBuffers' steps, in buffer order.
+    void FillTables();
+    void WriteCapVertices(const GlGeomCommon::VertexWriter& out, bool top) const;
+    void WriteSideVertices(const GlGeomCommon::VertexWriter& out) const;
     unsigned int* WriteCapIndices(unsigned int* toEbo, bool top) const;
+    unsigned int* WriteSideIndices(unsigned int* toEbo, bool withTexCoords) const;
 
     int sliceCount;
     int stackCount;

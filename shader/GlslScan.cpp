@@ -117,6 +117,77 @@ struct Scanner {
         lineHasToken = true;
     }
 
+    // To the line's end, not past it: a "//" comment, a directive.
+    void ToLineEnd() {
+        while (i < source.size() && source[i] != '\n') {
+            ++i;
+        }
+    }
+
+    // "/*" to just past "*/", or to the end of the source.
+    void SkipBlockComment() {
+        i += 2;
+        while (i < source.size() && !(source[i] == '*' && i + 1 < source.size() && source[i + 1] == '/')) {
+            if (source[i] == '\n') {
+                NewLine();
+            } else {
+                ++i;
+            }
+        }
+        i = std::min(source.size(), i + 2);
+    }
+
+    // A '#' first on its line: the whole line.
+    void ReadDirective() {
+        const std::size_t begin = i;
+        const unsigned column = Column();
+        ToLineEnd();
+        Push(GlslTokenKind::directive, begin, column);
+    }
+
+    void ReadName() {
+        const std::size_t begin = i;
+        const unsigned column = Column();
+        while (i < source.size() && IsNameChar(source[i])) {
+            ++i;
+        }
+        Push(GlslTokenKind::name, begin, column);
+    }
+
+    // Digits, letters and points, and a sign after an exponent's 'e' (not in hex).
+    void ReadNumber() {
+        const std::size_t begin = i;
+        const unsigned column = Column();
+        while (i < source.size()) {
+            const char d = source[i];
+            const bool exponentSign = (d == '+' || d == '-') && (source[i - 1] == 'e' || source[i - 1] == 'E') &&
+                source.substr(begin, 2) != "0x" && source.substr(begin, 2) != "0X";
+            if (!(IsNameChar(d) || d == '.' || exponentSign)) {
+                break;
+            }
+            ++i;
+        }
+        Push(GlslTokenKind::number, begin, column);
+    }
+
+    // The longest punctuator there, else the one character.
+    void ReadPunct() {
+        const std::size_t begin = i;
+        const unsigned column = Column();
+        std::size_t length = 1;
+        for (const char* p : punctuators) {
+            const std::size_t n = std::strlen(p);
+            if (source.substr(i, n) == p) {
+                length = n;
+                break;
+            }
+        }
+        i += length;
+        Push(GlslTokenKind::punct, begin, column);
+    }
+
+    bool NextIs(char c) const { return i + 1 < source.size() && source[i + 1] == c; }
+
     void Run() {
         while (i < source.size()) {
             const char c = source[i];
@@ -124,60 +195,18 @@ struct Scanner {
                 NewLine();
             } else if (IsBlank(c)) {
                 ++i;
-            } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-                while (i < source.size() && source[i] != '\n') {
-                    ++i;
-                }
-            } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
-                i += 2;
-                while (i < source.size() && !(source[i] == '*' && i + 1 < source.size() && source[i + 1] == '/')) {
-                    if (source[i] == '\n') {
-                        NewLine();
-                    } else {
-                        ++i;
-                    }
-                }
-                i = std::min(source.size(), i + 2);
+            } else if (c == '/' && NextIs('/')) {
+                ToLineEnd();
+            } else if (c == '/' && NextIs('*')) {
+                SkipBlockComment();
             } else if (c == '#' && !lineHasToken) {
-                const std::size_t begin = i;
-                const unsigned column = Column();
-                while (i < source.size() && source[i] != '\n') {
-                    ++i;
-                }
-                Push(GlslTokenKind::directive, begin, column);
+                ReadDirective();
             } else if (IsNameStart(c)) {
-                const std::size_t begin = i;
-                const unsigned column = Column();
-                while (i < source.size() && IsNameChar(source[i])) {
-                    ++i;
-                }
-                Push(GlslTokenKind::name, begin, column);
+                ReadName();
             } else if (IsDigit(c) || (c == '.' && i + 1 < source.size() && IsDigit(source[i + 1]))) {
-                const std::size_t begin = i;
-                const unsigned column = Column();
-                while (i < source.size()) {
-                    const char d = source[i];
-                    const bool exponentSign = (d == '+' || d == '-') && (source[i - 1] == 'e' || source[i - 1] == 'E') &&
-                        source.substr(begin, 2) != "0x" && source.substr(begin, 2) != "0X";
-                    if (!(IsNameChar(d) || d == '.' || exponentSign)) {
-                        break;
-                    }
-                    ++i;
-                }
-                Push(GlslTokenKind::number, begin, column);
+                ReadNumber();
             } else {
-                const std::size_t begin = i;
-                const unsigned column = Column();
-                std::size_t length = 1;
-                for (const char* p : punctuators) {
-                    const std::size_t n = std::strlen(p);
-                    if (source.substr(i, n) == p) {
-                        length = n;
-                        break;
-                    }
-                }
-                i += length;
-                Push(GlslTokenKind::punct, begin, column);
+                ReadPunct();
             }
         }
     }
@@ -235,17 +264,12 @@ void ReadDirectives(GlslReading& r) {
     }
 }
 
-// The limits and the braces, over the tokens.
-void ReadNesting(GlslReading& r) {
+// The deepest nesting of brackets and the braces left unmatched.
+void ReadBrackets(GlslReading& r) {
     std::vector<const GlslToken*> open;
     std::vector<const GlslToken*> braces;
-    std::size_t chain = 0;
-    unsigned chainLine = 0;
     for (const GlslToken& t : r.tokens) {
         if (t.kind != GlslTokenKind::punct) {
-            if (chain == 0 && chainLine == 0) {
-                chainLine = t.line;
-            }
             continue;
         }
         const std::string_view p = t.text;
@@ -278,6 +302,26 @@ void ReadNesting(GlslReading& r) {
                 braces.pop_back();
             }
         }
+    }
+    if (!braces.empty()) {
+        r.unclosedLine = braces.back()->line;
+        r.unclosedColumn = braces.back()->column;
+    }
+}
+
+// The longest chain of operators and commas in one statement, and the line
+// it starts on.
+void ReadChains(GlslReading& r) {
+    std::size_t chain = 0;
+    unsigned chainLine = 0;
+    for (const GlslToken& t : r.tokens) {
+        if (t.kind != GlslTokenKind::punct) {
+            if (chain == 0 && chainLine == 0) {
+                chainLine = t.line;
+            }
+            continue;
+        }
+        const std::string_view p = t.text;
         if (p == ";" || p == "{" || p == "}") {
             chain = 0;
             chainLine = 0;
@@ -290,10 +334,6 @@ void ReadNesting(GlslReading& r) {
                 r.longestLine = chainLine;
             }
         }
-    }
-    if (!braces.empty()) {
-        r.unclosedLine = braces.back()->line;
-        r.unclosedColumn = braces.back()->column;
     }
 }
 
@@ -407,8 +447,9 @@ struct DeclarationReader {
         }
     }
 
-    void Global(bool& inFunction) {
-        std::string storage;
+    // The qualifiers from k on: where the declaration after them starts, and
+    // the storage among them ("in" for varying and attribute; "" for none).
+    std::size_t Qualifiers(std::string& storage) const {
         std::size_t at = k;
         while (at < t.size()) {
             if (Name(at) && t[at].text == "layout") {
@@ -427,101 +468,117 @@ struct DeclarationReader {
         } else if (storage == "attribute") {
             storage = "in";
         }
-        if (Name(at) && t[at].text == "precision") {
-            Finish(at);
-            return;
+        return at;
+    }
+
+    // struct NAME { members } [declarators];
+    void Struct(std::size_t at, const std::string& storage) {
+        const std::string structName = Name(at + 1) ? std::string(t[at + 1].text) : std::string();
+        at += 2;
+        while (at < t.size() && !Punct(at, "}")) {
+            ++at;
         }
-        if (Name(at) && t[at].text == "struct") {
-            // struct NAME { members } [declarators];
-            const std::string structName = Name(at + 1) ? std::string(t[at + 1].text) : std::string();
-            at += 2;
-            while (at < t.size() && !Punct(at, "}")) {
+        k = at + 1;
+        if (Name(k)) {
+            k = DeclaratorList(k, storage.empty() ? "global" : storage, structName);
+        }
+        Finish(k);
+    }
+
+    // The members of the interface block `block`, from `at` to its '}';
+    // their variables' indices into `members`.
+    std::size_t BlockMembers(std::size_t at, const std::string& storage, const std::string& block,
+                             std::vector<std::size_t>& members) {
+        while (at < t.size() && !Punct(at, "}")) {
+            std::size_t m = at;
+            while (Name(m) && (IsOtherQualifier(t[m].text) || t[m].text == "layout")) {
+                m = t[m].text == "layout" ? SkipParens(m + 1) : m + 1;
+            }
+            if (Name(m) && Name(m + 1)) {
+                const std::string type(t[m].text);
+                const std::size_t before = r.variables.size();
+                at = DeclaratorList(m + 1, storage, type);
+                for (std::size_t v = before; v < r.variables.size(); ++v) {
+                    r.variables[v].interfaceBlock = block;
+                    members.push_back(v);
+                }
+            }
+            while (at < t.size() && !Punct(at, ";") && !Punct(at, "}")) {
                 ++at;
             }
-            k = at + 1;
-            if (Name(k)) {
-                k = DeclaratorList(k, storage.empty() ? "global" : storage, structName);
+            if (Punct(at, ";")) {
+                ++at;
             }
-            Finish(k);
-            return;
         }
-        // An interface block: STORAGE NAME { members } [instance [..]] ;
-        if (!storage.empty() && Name(at) && Punct(at + 1, "{")) {
-            const GlslToken& block = t[at];
-            Add("block", storage, block, false, std::string(block.text));
-            at += 2;
-            std::vector<std::size_t> members;
-            while (at < t.size() && !Punct(at, "}")) {
-                std::size_t m = at;
-                while (Name(m) && (IsOtherQualifier(t[m].text) || t[m].text == "layout")) {
-                    m = t[m].text == "layout" ? SkipParens(m + 1) : m + 1;
-                }
-                if (Name(m) && Name(m + 1)) {
-                    const std::string type(t[m].text);
-                    const std::size_t before = r.variables.size();
-                    at = DeclaratorList(m + 1, storage, type);
-                    for (std::size_t v = before; v < r.variables.size(); ++v) {
-                        r.variables[v].interfaceBlock = std::string(block.text);
-                        members.push_back(v);
-                    }
-                }
-                while (at < t.size() && !Punct(at, ";") && !Punct(at, "}")) {
-                    ++at;
-                }
-                if (Punct(at, ";")) {
-                    ++at;
-                }
+        return at;
+    }
+
+    // An interface block: STORAGE NAME { members } [instance [..]] ;
+    void InterfaceBlock(std::size_t at, const std::string& storage) {
+        const GlslToken& block = t[at];
+        const std::string name(block.text);
+        Add("block", storage, block, false, name);
+        std::vector<std::size_t> members;
+        at = BlockMembers(at + 2, storage, name, members) + 1;
+        if (Name(at)) {
+            // Members are then reached through the instance only.
+            const std::size_t before = r.variables.size();
+            DeclaratorList(at, storage, name);
+            for (std::size_t v = before; v < r.variables.size(); ++v) {
+                r.variables[v].interfaceBlock = name;
             }
-            ++at;
-            if (Name(at)) {
-                // Members are then reached through the instance only.
-                const std::size_t before = r.variables.size();
-                DeclaratorList(at, storage, std::string(block.text));
-                for (std::size_t v = before; v < r.variables.size(); ++v) {
-                    r.variables[v].interfaceBlock = std::string(block.text);
-                }
-                for (std::size_t m : members) {
-                    r.variables[m].storage = "member";
-                }
+            for (std::size_t m : members) {
+                r.variables[m].storage = "member";
             }
-            Finish(at);
-            return;
-        }
-        if (Name(at) && Name(at + 1) && Punct(at + 2, "(")) {
-            // A function: its parameters are locals of its body.
-            r.functions.emplace_back(t[at + 1].text);
-            std::size_t p = at + 3;
-            while (p < t.size() && !Punct(p, ")")) {
-                std::size_t q = p;
-                while (Name(q) && (IsOtherQualifier(t[q].text) || IsStorage(t[q].text))) {
-                    ++q;
-                }
-                if (Name(q) && Name(q + 1)) {
-                    Add("param", std::string(t[q].text), t[q + 1], Punct(q + 2, "["));
-                    q += 2;
-                }
-                p = std::max(p + 1, q);
-                while (p < t.size() && !Punct(p, ",") && !Punct(p, ")")) {
-                    ++p;
-                }
-                if (Punct(p, ",")) {
-                    ++p;
-                }
-            }
-            k = p + 1;
-            if (Punct(k, "{")) {
-                inFunction = true;
-            } else {
-                Finish(k);
-            }
-            return;
-        }
-        if (Name(at) && (IsType(t[at].text)) && Name(at + 1)) {
-            const std::size_t end = DeclaratorList(at + 1, storage.empty() ? "global" : storage, std::string(t[at].text));
-            Finish(end);
-            return;
         }
         Finish(at);
+    }
+
+    // A function: its parameters are locals of its body.
+    void Function(std::size_t at, bool& inFunction) {
+        r.functions.emplace_back(t[at + 1].text);
+        std::size_t p = at + 3;
+        while (p < t.size() && !Punct(p, ")")) {
+            std::size_t q = p;
+            while (Name(q) && (IsOtherQualifier(t[q].text) || IsStorage(t[q].text))) {
+                ++q;
+            }
+            if (Name(q) && Name(q + 1)) {
+                Add("param", std::string(t[q].text), t[q + 1], Punct(q + 2, "["));
+                q += 2;
+            }
+            p = std::max(p + 1, q);
+            while (p < t.size() && !Punct(p, ",") && !Punct(p, ")")) {
+                ++p;
+            }
+            if (Punct(p, ",")) {
+                ++p;
+            }
+        }
+        k = p + 1;
+        if (Punct(k, "{")) {
+            inFunction = true;
+        } else {
+            Finish(k);
+        }
+    }
+
+    void Global(bool& inFunction) {
+        std::string storage;
+        const std::size_t at = Qualifiers(storage);
+        if (Name(at) && t[at].text == "precision") {
+            Finish(at);
+        } else if (Name(at) && t[at].text == "struct") {
+            Struct(at, storage);
+        } else if (!storage.empty() && Name(at) && Punct(at + 1, "{")) {
+            InterfaceBlock(at, storage);
+        } else if (Name(at) && Name(at + 1) && Punct(at + 2, "(")) {
+            Function(at, inFunction);
+        } else if (Name(at) && (IsType(t[at].text)) && Name(at + 1)) {
+            Finish(DeclaratorList(at + 1, storage.empty() ? "global" : storage, std::string(t[at].text)));
+        } else {
+            Finish(at);
+        }
     }
 
     // To just past the next ';' (or up to a brace).
@@ -611,7 +668,8 @@ GlslReading ReadGlsl(std::string_view source) {
     Scanner{source, r}.Run();
     SplitLines(source, r.lines);
     ReadDirectives(r);
-    ReadNesting(r);
+    ReadBrackets(r);
+    ReadChains(r);
     DeclarationReader{r, {}}.Run();
     return r;
 }

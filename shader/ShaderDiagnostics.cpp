@@ -640,173 +640,205 @@ std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const Di
     return out;
 }
 
-std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
-                                            const std::vector<DiagnosticProgram>& programs,
-                                            const std::vector<std::string>& unchecked) {
-    auto isUnchecked = [&unchecked](const std::string& name) {
-        return std::find(unchecked.begin(), unchecked.end(), name) != unchecked.end();
-    };
+namespace {
+
+// The checks' findings, each place and message once.
+struct Findings {
     std::vector<ShaderDiagnostic> out;
-    std::vector<Block> read;
-    read.reserve(blocks.size());
-    for (const DiagnosticBlock& block : blocks) {
-        read.emplace_back(block);
-    }
-    auto find = [&read](const std::string& name) -> const Block* {
-        for (const Block& b : read) {
-            if (b.b.name == name) {
-                return &b;
-            }
-        }
-        return nullptr;
-    };
-    auto seen = [&out](const ShaderDiagnostic& d) {
+
+    void Add(ShaderDiagnostic d) {
         for (const ShaderDiagnostic& e : out) {
             if (e.line == d.line && e.column == d.column && e.message == d.message) {
-                return true;
+                return;
             }
         }
-        return false;
-    };
-    auto add = [&](ShaderDiagnostic d) {
-        if (!seen(d)) {
-            out.push_back(std::move(d));
-        }
-    };
+        out.push_back(std::move(d));
+    }
+};
 
-    // Outputs never written, each block once.
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The first block of that name; null for none.
+const Block* FindBlock(const std::vector<Block>& read, const std::string& name) {
+    for (const Block& b : read) {
+        if (b.b.name == name) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+// Outputs of the shader stages never written, each block once.
+void UnwrittenOutputs(const std::vector<Block>& read, const std::vector<std::string>& unchecked, Findings& found) {
     for (const Block& b : read) {
         for (const GlslVariable& v : b.r.variables) {
-            if (v.storage != "out" || b.b.type > 2 || isUnchecked(b.b.name)) {
+            if (v.storage != "out" || b.b.type > 2 || Contains(unchecked, b.b.name)) {
                 continue;
             }
             std::size_t uses = 0;
             for (std::size_t k = 0; k < b.r.tokens.size(); ++k) {
                 const GlslToken& t = b.r.tokens[k];
-                if (t.kind == GlslTokenKind::name && t.text == v.name &&
-                    !(t.line == v.line && t.column == v.column) && !(k > 0 && IsPunct(b.r.tokens[k - 1], "."))) {
+                if (t.kind == GlslTokenKind::name && t.text == v.name && !(t.line == v.line && t.column == v.column) &&
+                    !(k > 0 && IsPunct(b.r.tokens[k - 1], "."))) {
                     ++uses;
                 }
             }
             if (uses == 0) {
-                add(b.At(v.line, v.column, v.name.size(),
-                         "the " + std::string(StageName(b.b.type)) + " declares the output " + Quoted(v.name) +
-                             " but never writes it"));
+                found.Add(b.At(v.line, v.column, v.name.size(),
+                               "the " + std::string(StageName(b.b.type)) + " declares the output " + Quoted(v.name) +
+                                   " but never writes it"));
             }
         }
     }
+}
 
-    std::vector<std::string_view> blockNames;
-    for (const DiagnosticBlock& block : blocks) {
-        blockNames.push_back(block.name);
+// A block a program asks for that the file lacks, with the closest name it has.
+ShaderDiagnostic MissingBlock(const std::vector<Block>& read, const std::vector<std::string_view>& blockNames,
+                              const std::string& name) {
+    const std::string closest = ClosestName(name, blockNames);
+    const Block* near = closest.empty() ? nullptr : FindBlock(read, closest);
+    ShaderDiagnostic d;
+    d.severity = "error";
+    d.line = near == nullptr ? 0 : near->b.beginLine;
+    d.message = "a program asks for block " + Quoted(name) + ", which the file lacks";
+    if (near != nullptr) {
+        d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
     }
-    for (const DiagnosticProgram& program : programs) {
-        std::vector<const Block*> stages;
-        bool complete = true;
-        for (const std::string& name : program.blocks) {
-            const Block* b = find(name);
-            if (b == nullptr) {
-                complete = false;
-                const std::string closest = ClosestName(name, blockNames);
-                const Block* near = closest.empty() ? nullptr : find(closest);
-                ShaderDiagnostic d;
-                d.severity = "error";
-                d.line = near == nullptr ? 0 : near->b.beginLine;
-                d.message = "a program asks for block " + Quoted(name) + ", which the file lacks";
-                if (near != nullptr) {
-                    d.message += "; did you mean " + Quoted(closest) + " (line " + std::to_string(near->b.beginLine) + ")?";
-                }
-                // A block left open ends the file's reading: what it hides follows from it.
-                for (const Block& open : read) {
-                    if (open.b.endLine == 0 && near == nullptr) {
-                        d.block = open.b.name;
-                        d.knockOn = true;
-                    }
-                }
-                add(d);
-                continue;
-            }
-            stages.push_back(b);
+    // A block left open ends the file's reading: what it hides follows from it.
+    for (const Block& open : read) {
+        if (open.b.endLine == 0 && near == nullptr) {
+            d.block = open.b.name;
+            d.knockOn = true;
         }
-        if (!complete || std::any_of(program.blocks.begin(), program.blocks.end(), isUnchecked)) {
+    }
+    return d;
+}
+
+// The program's blocks in order into stages; false, with each missing one
+// found, when the file lacks any.
+bool FindStages(const DiagnosticProgram& program, const std::vector<Block>& read,
+                const std::vector<std::string_view>& blockNames, std::vector<const Block*>& stages, Findings& found) {
+    bool complete = true;
+    for (const std::string& name : program.blocks) {
+        const Block* b = FindBlock(read, name);
+        if (b == nullptr) {
+            complete = false;
+            found.Add(MissingBlock(read, blockNames, name));
             continue;
         }
-        // Each stage's inputs from the stage before it.
-        for (std::size_t s = 1; s < stages.size(); ++s) {
-            const Block& later = *stages[s];
-            const Block& earlier = *stages[s - 1];
-            for (const GlslVariable& in : later.r.variables) {
-                const bool block = in.storage == "block" && in.type == "in";
-                if (in.storage != "in" && !block) {
-                    continue;
-                }
-                if (in.storage == "in" && !in.interfaceBlock.empty()) {
-                    continue;  // an instance or member: its block is checked
-                }
-                const std::string what = block ? "block " + Quoted(in.name) : Quoted(in.name);
-                const GlslVariable* out = nullptr;
-                std::vector<std::string_view> outs;
-                std::vector<const GlslVariable*> outVariables;
-                for (const GlslVariable& o : earlier.r.variables) {
-                    const bool outBlock = o.storage == "block" && o.type == "out";
-                    if (block ? outBlock : (o.storage == "out" && o.interfaceBlock.empty())) {
-                        outs.push_back(o.name);
-                        outVariables.push_back(&o);
-                        if (o.name == in.name) {
-                            out = &o;
-                        }
-                    }
-                }
-                const std::string reads =
-                    "the " + std::string(StageName(later.b.type)) + " reads " + what;
-                if (out == nullptr) {
-                    std::string message = reads + ", which the " + StageName(earlier.b.type) + " does not write";
-                    const std::string closest = ClosestName(in.name, outs);
-                    for (const GlslVariable* o : outVariables) {
-                        if (o->name == closest) {
-                            message += " (it writes " + Quoted(closest) + ", line " +
-                                std::to_string(earlier.FileLine(o->line)) + ")";
-                        }
-                    }
-                    add(later.At(in.line, in.column, in.name.size(), message));
-                } else if (!block && out->type != in.type) {
-                    add(later.At(in.line, in.column, in.name.size(),
-                                 reads + " as a " + in.type + ", but the " + StageName(earlier.b.type) +
-                                     " writes it as a " + out->type + " (line " +
-                                     std::to_string(earlier.FileLine(out->line)) + ")"));
-                }
-            }
-        }
-        // The uniforms the program sets, spelt otherwise in its blocks.
-        for (const std::string& uniform : program.uniforms) {
-            std::vector<std::string_view> declared;
-            std::vector<std::pair<const Block*, const GlslVariable*>> where;
-            bool found = false;
-            for (const Block* b : stages) {
-                for (const GlslVariable& v : b->r.variables) {
-                    if (v.storage == "uniform") {
-                        found = found || v.name == uniform;
-                        declared.push_back(v.name);
-                        where.emplace_back(b, &v);
-                    }
-                }
-            }
-            if (found) {
-                continue;
-            }
-            const std::string closest = ClosestName(uniform, declared);
-            for (const auto& [b, v] : where) {
-                if (v->name == closest && std::find(program.uniforms.begin(), program.uniforms.end(), closest) ==
-                        program.uniforms.end()) {
-                    add(b->At(v->line, v->column, v->name.size(),
-                              "the program sets the uniform " + Quoted(uniform) + ", but this block declares " +
-                                  Quoted(closest) + "; did you mean " + Quoted(uniform) + "?"));
-                    break;
-                }
+        stages.push_back(b);
+    }
+    return complete;
+}
+
+// One input of the later stage against what the earlier one writes.
+void CheckStageInput(const Block& earlier, const Block& later, const GlslVariable& in, Findings& found) {
+    const bool block = in.storage == "block" && in.type == "in";
+    const std::string what = block ? "block " + Quoted(in.name) : Quoted(in.name);
+    const GlslVariable* out = nullptr;
+    std::vector<std::string_view> outs;
+    std::vector<const GlslVariable*> outVariables;
+    for (const GlslVariable& o : earlier.r.variables) {
+        const bool outBlock = o.storage == "block" && o.type == "out";
+        if (block ? outBlock : (o.storage == "out" && o.interfaceBlock.empty())) {
+            outs.push_back(o.name);
+            outVariables.push_back(&o);
+            if (o.name == in.name) {
+                out = &o;
             }
         }
     }
-    return out;
+    const std::string reads = "the " + std::string(StageName(later.b.type)) + " reads " + what;
+    if (out == nullptr) {
+        std::string message = reads + ", which the " + StageName(earlier.b.type) + " does not write";
+        const std::string closest = ClosestName(in.name, outs);
+        for (const GlslVariable* o : outVariables) {
+            if (o->name == closest) {
+                message +=
+                    " (it writes " + Quoted(closest) + ", line " + std::to_string(earlier.FileLine(o->line)) + ")";
+            }
+        }
+        found.Add(later.At(in.line, in.column, in.name.size(), message));
+    } else if (!block && out->type != in.type) {
+        found.Add(later.At(in.line, in.column, in.name.size(),
+                           reads + " as a " + in.type + ", but the " + StageName(earlier.b.type) + " writes it as a " +
+                               out->type + " (line " + std::to_string(earlier.FileLine(out->line)) + ")"));
+    }
+}
+
+// Each stage's inputs from the stage before it.
+void CheckStageInputs(const std::vector<const Block*>& stages, Findings& found) {
+    for (std::size_t s = 1; s < stages.size(); ++s) {
+        for (const GlslVariable& in : stages[s]->r.variables) {
+            const bool block = in.storage == "block" && in.type == "in";
+            if (in.storage != "in" && !block) {
+                continue;
+            }
+            if (in.storage == "in" && !in.interfaceBlock.empty()) {
+                continue;  // an instance or member: its block is checked
+            }
+            CheckStageInput(*stages[s - 1], *stages[s], in, found);
+        }
+    }
+}
+
+// The uniforms the program sets, spelt otherwise in its blocks.
+void CheckUniformNames(const DiagnosticProgram& program, const std::vector<const Block*>& stages, Findings& found) {
+    for (const std::string& uniform : program.uniforms) {
+        std::vector<std::string_view> declared;
+        std::vector<std::pair<const Block*, const GlslVariable*>> where;
+        bool declaredAsSet = false;
+        for (const Block* b : stages) {
+            for (const GlslVariable& v : b->r.variables) {
+                if (v.storage == "uniform") {
+                    declaredAsSet = declaredAsSet || v.name == uniform;
+                    declared.push_back(v.name);
+                    where.emplace_back(b, &v);
+                }
+            }
+        }
+        if (declaredAsSet) {
+            continue;
+        }
+        const std::string closest = ClosestName(uniform, declared);
+        for (const auto& [b, v] : where) {
+            if (v->name == closest && !Contains(program.uniforms, closest)) {
+                found.Add(b->At(v->line, v->column, v->name.size(),
+                                "the program sets the uniform " + Quoted(uniform) + ", but this block declares " +
+                                    Quoted(closest) + "; did you mean " + Quoted(uniform) + "?"));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
+                                            const std::vector<DiagnosticProgram>& programs,
+                                            const std::vector<std::string>& unchecked) {
+    std::vector<Block> read;
+    read.reserve(blocks.size());
+    std::vector<std::string_view> blockNames;
+    for (const DiagnosticBlock& block : blocks) {
+        read.emplace_back(block);
+        blockNames.push_back(block.name);
+    }
+    Findings found;
+    UnwrittenOutputs(read, unchecked, found);
+    for (const DiagnosticProgram& program : programs) {
+        std::vector<const Block*> stages;
+        if (!FindStages(program, read, blockNames, stages, found) ||
+            std::any_of(program.blocks.begin(), program.blocks.end(),
+                        [&unchecked](const std::string& name) { return Contains(unchecked, name); })) {
+            continue;
+        }
+        CheckStageInputs(stages, found);
+        CheckUniformNames(program, stages, found);
+    }
+    return found.out;
 }
 
 std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnostics) {
