@@ -148,11 +148,9 @@ ControlsState CurrentControlsState() {
             animSingleStep, animStep,    animPhase,       azimuthAngle, elevationAngle};
 }
 
-}  // namespace
-
 // At the column's foot, as tall as its contents, or scrolling when the
 // column leaves the panels above it too little room.
-void ControlsWindow(const OverlayRect& column) {
+void BeginControlsWindow(const OverlayRect& column) {
     const float width = PanelWidth(column);
     // Room above for two title bars and the shaders panel's least.
     const float title = ImGui::GetFrameHeight();
@@ -170,13 +168,10 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::Begin("Kelmira Lab", nullptr,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
-    const ControlsText text = ControlsPanelText(CurrentControlsState());
-    LabKeyButtons();
-    ImGui::TextUnformatted(text.dragLine);
+}
 
-    overlay.placedKeyCount = 0;
-    std::fill(std::begin(overlay.keyShown), std::end(overlay.keyShown), false);
-    ImGui::Separator();
+// The mesh resolution: m, its slider, M.
+void ResolutionControls(const ControlsText& text) {
     KeyButton(GLFW_KEY_M, false, OverlayControl::ResolutionDown);
     ImGui::SameLine();
     int resolution = text.resolution;
@@ -189,7 +184,11 @@ void ControlsWindow(const OverlayRect& column) {
     KeyButton(GLFW_KEY_M, true, OverlayControl::ResolutionUp);
     ImGui::SameLine();
     ImGui::TextUnformatted(text.resolutionLine);
+}
 
+// How the scene is drawn: the normal mode (a radio button each, choosing one
+// presses n until it is the mode), culling and wireframe.
+void DrawingControls(const ControlsText& text) {
     static const OverlayControl modeControls[3] = {OverlayControl::ModePlain, OverlayControl::ModeEdges,
                                                    OverlayControl::ModeUnder};
     ImGui::TextUnformatted(PlacedKey(GLFW_KEY_N, false).controlLabel);
@@ -204,8 +203,11 @@ void ControlsWindow(const OverlayRect& column) {
     }
     KeyCheckbox(GLFW_KEY_C, text.culling, OverlayControl::Culling);
     KeyCheckbox(GLFW_KEY_W, text.wireframe, OverlayControl::Wireframe);
+}
 
-    ImGui::Separator();
+// The animation: its condition, run or pause, single step, slower and
+// faster, and its phase.
+void AnimationControls(const ControlsText& text) {
     ImGui::TextUnformatted(text.animation);
     // While running, the run button offers to pause, keeping its identity.
     const KeyRow& run = PlacedKey(GLFW_KEY_R, false);
@@ -220,12 +222,14 @@ void ControlsWindow(const OverlayRect& column) {
     ImGui::SameLine();
     ImGui::TextUnformatted(text.step);
     ImGui::ProgressBar(text.phaseFraction, ImVec2(-FLT_MIN, 0), text.phase);
+}
 
-    ImGui::Separator();
+// The view's angles: an arrow each way and a slider. Ctrl+click makes a
+// slider a text field, where any value can be typed: it is taken as the keys
+// would keep it (LabAngles.h), NaN and infinities not at all.
+void ViewControls(const ControlsText& text) {
     KeyArrow(GLFW_KEY_LEFT, ImGuiDir_Left, OverlayControl::AzimuthLeft);
     ImGui::SameLine();
-    // Ctrl+click makes a slider a text field, where any value can be typed:
-    // it is taken as the keys would keep it (LabAngles.h), NaN and infinities not at all.
     float azimuth = text.azimuthDegrees;
     double typed = 0;
     ImGui::SetNextItemWidth(120);
@@ -253,6 +257,26 @@ void ControlsWindow(const OverlayRect& column) {
     KeyArrow(GLFW_KEY_UP, ImGuiDir_Up, OverlayControl::ElevationUp);
     ImGui::SameLine();
     ImGui::TextUnformatted(text.elevationLine);
+}
+
+}  // namespace
+
+// The Lab's keys, then a group of controls a separator apart, and the key
+// table's rows placed nowhere else.
+void ControlsWindow(const OverlayRect& column) {
+    BeginControlsWindow(column);
+    const ControlsText text = ControlsPanelText(CurrentControlsState());
+    LabKeyButtons();
+    ImGui::TextUnformatted(text.dragLine);
+    overlay.placedKeyCount = 0;
+    std::fill(std::begin(overlay.keyShown), std::end(overlay.keyShown), false);
+    ImGui::Separator();
+    ResolutionControls(text);
+    DrawingControls(text);
+    ImGui::Separator();
+    AnimationControls(text);
+    ImGui::Separator();
+    ViewControls(text);
     OtherKeyButtons();
     RecordWindow(OverlayPanel::Controls);
     ImGui::End();

@@ -56,68 +56,67 @@ float WrappedHeight(const std::vector<std::string>& lines, float width) {
     return height;
 }
 
-// The shader file's status first, where a student editing it looks: its
-// lines wrapped at the panel's edge, so none is cut off, in a region of
-// their own of at most a fixed share of the column, which scrolls.
+// The shader file's error lines, each wrapped at the region's edge; a
+// cause's knock-on errors folded under its line until asked for.
+void ShaderErrorList(const ShaderFileStatus& status) {
+    ImGui::PushTextWrapPos(0.0f);  // each window wraps at its own edge
+    for (std::size_t i = 0; i < status.errors.size(); ++i) {
+        const std::string& line = status.errors[i];
+        const FoldedErrorLines* fold = FoldUnder(status, i);
+        if (fold == nullptr) {
+            ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+            continue;
+        }
+        if (overlay.expandShaderFolds) {
+            ImGui::SetNextItemOpen(true);
+        }
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::TreeNodeEx("fold", ImGuiTreeNodeFlags_SpanAvailWidth, "%s", line.c_str())) {
+            for (const std::string& folded : fold->lines) {
+                ImGui::TextUnformatted(folded.c_str(), folded.c_str() + folded.size());
+            }
+            ImGui::TreePop();
+        }
+        ImGui::PopID();
+    }
+    ImGui::PopTextWrapPos();
+}
+
+// The error lines in a region of their own of at most a fixed share of the
+// column, whatever their number, so that the meshes and frames below keep
+// their place; it scrolls.
+void ShaderErrorRegion(const ShaderFileStatus& status, const OverlayRect& column) {
+    const ImVec2 room = ImGui::GetContentRegionAvail();
+    const float needed = WrappedHeight(status.errors, room.x - ImGui::GetStyle().ScrollbarSize);
+    const float most = errorListShare * (column.y1 - column.y0);
+    // No border: a child's border is drawn inside its width, past where its text wraps.
+    ImGui::BeginChild("shaderErrors", ImVec2(0.0f, std::min(needed, most)), false);
+    ShaderErrorList(status);
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    overlay.shaderLines = {
+        {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
+    ImGui::EndChild();
+}
+
+// The shader file's place and status first, where a student editing it
+// looks: its lines wrapped at the panel's edge, so none is cut off.
 void ShaderFileLines(double now, const OverlayRect& column) {
     const ShaderFileStatus& status = GetShaderFileStatus();
+    const ShaderBuildText text = ShaderBuildLines(status, now);
     ImGui::PushTextWrapPos(0.0f);
-    // The file's full path (the working directory stays the Lab's own).
-    static const std::string where = ShaderFileLine(LocateShaderFile("")).substr(sizeof "Kelmira Lab: " - 1);
+    // The working directory stays the Lab's own: the place is found once.
+    static const std::string where = ShaderFilePlaceLine(LocateShaderFile(""));
     ImGui::TextDisabled("%s", where.c_str());
-    if (status.lastLoadTime >= 0) {
-        ImGui::Text("Kelmira.glsl built at %.1f s (%.1f s ago)", status.lastLoadTime, now - status.lastLoadTime);
-    } else {
-        ImGui::TextUnformatted("Kelmira.glsl: no successful build yet");
-    }
+    ImGui::TextUnformatted(text.built);
     overlay.shaderLines = {};
-    // A build can succeed with the manager's messages (a duplicated block
-    // name, a block left open): they show too, in amber instead of red.
-    const ImVec4 color = status.hasErrors ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(1.0f, 0.8f, 0.35f, 1.0f);
+    const ImVec4 color = text.failed ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(1.0f, 0.8f, 0.35f, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, color);
-    if (status.hasErrors) {
-        ImGui::TextUnformatted("the last build failed; the running shaders are kept");
-    } else if (!status.errors.empty()) {
-        ImGui::TextUnformatted("built, with these messages:");
+    if (text.heading != nullptr) {
+        ImGui::TextUnformatted(text.heading);
     }
     if (!status.errors.empty()) {
-        const ImVec2 room = ImGui::GetContentRegionAvail();
-        const float needed = WrappedHeight(status.errors, room.x - ImGui::GetStyle().ScrollbarSize);
-        // A share of the column fixed whatever the number of lines, so that
-        // the meshes and frames below keep their place.
-        const float most = errorListShare * (column.y1 - column.y0);
-        // No border: a child's border is drawn inside its width, past where its text wraps.
-        ImGui::BeginChild("shaderErrors", ImVec2(0.0f, std::min(needed, most)), false);
-        ImGui::PushTextWrapPos(0.0f);  // each window wraps at its own edge
-        std::size_t fold = 0;
-        for (std::size_t i = 0; i < status.errors.size(); ++i) {
-            const std::string& line = status.errors[i];
-            while (fold < status.folds.size() && status.folds[fold].errorIndex < i) {
-                ++fold;
-            }
-            if (fold == status.folds.size() || status.folds[fold].errorIndex != i) {
-                ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
-                continue;
-            }
-            // A cause's knock-on errors, folded under its count until asked for.
-            if (overlay.expandShaderFolds) {
-                ImGui::SetNextItemOpen(true);
-            }
-            ImGui::PushID(static_cast<int>(i));
-            if (ImGui::TreeNodeEx("fold", ImGuiTreeNodeFlags_SpanAvailWidth, "%s", line.c_str())) {
-                for (const std::string& folded : status.folds[fold].lines) {
-                    ImGui::TextUnformatted(folded.c_str(), folded.c_str() + folded.size());
-                }
-                ImGui::TreePop();
-            }
-            ImGui::PopID();
-        }
-        ImGui::PopTextWrapPos();
-        const ImVec2 pos = ImGui::GetWindowPos();
-        const ImVec2 size = ImGui::GetWindowSize();
-        overlay.shaderLines = {
-            {pos.x, pos.y, pos.x + size.x, pos.y + size.y}, ImGui::GetScrollMaxX(), ImGui::GetScrollMaxY()};
-        ImGui::EndChild();
+        ShaderErrorRegion(status, column);
     }
     ImGui::PopStyleColor();
     ImGui::PopTextWrapPos();

@@ -3,6 +3,7 @@
 #include "LabAngles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 // ---- the meshes, frames and shaders panel ----
@@ -39,6 +40,38 @@ FrameTimeLine FrameTimeText(const FrameTimes& times, double spanSeconds) {
     std::snprintf(line.text, sizeof line.text, "frame time, last %.0f s: now %.2f ms, longest %.2f ms", spanSeconds,
                   newest, longest);
     return line;
+}
+
+std::string ShaderFilePlaceLine(const LabShaderFile& file) {
+    static constexpr char console[] = "Kelmira Lab: ";
+    const std::string line = ShaderFileLine(file);
+    return line.compare(0, sizeof console - 1, console) == 0 ? line.substr(sizeof console - 1) : line;
+}
+
+ShaderBuildText ShaderBuildLines(const ShaderFileStatus& status, double now) {
+    ShaderBuildText text{};
+    if (status.lastLoadTime >= 0) {
+        std::snprintf(text.built, sizeof text.built, "Kelmira.glsl built at %.1f s (%.1f s ago)", status.lastLoadTime,
+                      now - status.lastLoadTime);
+    } else {
+        std::snprintf(text.built, sizeof text.built, "Kelmira.glsl: no successful build yet");
+    }
+    text.failed = status.hasErrors;
+    if (status.hasErrors) {
+        text.heading = "the last build failed; the running shaders are kept";
+    } else if (!status.errors.empty()) {
+        text.heading = "built, with these messages:";
+    }
+    return text;
+}
+
+const FoldedErrorLines* FoldUnder(const ShaderFileStatus& status, std::size_t line) {
+    for (const FoldedErrorLines& fold : status.folds) {
+        if (fold.errorIndex == line) {
+            return &fold;
+        }
+    }
+    return nullptr;
 }
 
 // ---- the matrices panel ----
@@ -100,6 +133,13 @@ const char* PanelPartName(int part, SceneTable<ScenePart> parts) {
     return part >= 0 && part < parts.count ? parts[part].name : "(no part)";
 }
 
+DrawStepText DrawStepLine(int k, int count) {
+    DrawStepText text{};
+    text.sliderFormat = k == 0 ? "the clear alone" : "up to draw %d";
+    std::snprintf(text.drawCount, sizeof text.drawCount, "of %d draws", count);
+    return text;
+}
+
 const char* const drawTableHeads[6] = {"#", "part", "program", "primitive", "count", "pass"};
 
 DrawRow DrawTableRow(const DrawList& list, int k, SceneTable<ScenePart> parts) {
@@ -115,7 +155,9 @@ DrawRow DrawTableRow(const DrawList& list, int k, SceneTable<ScenePart> parts) {
     return row;
 }
 
-int FirstDrawRow(int chosen, int count, int rows) { return std::max(0, std::min(chosen - (rows + 1) / 2, count - rows)); }
+int FirstDrawRow(int chosen, int count, int rows) {
+    return std::max(0, std::min(chosen - (rows + 1) / 2, count - rows));
+}
 
 DrawLines ChosenDrawLines(const DrawList& list, int k, SceneTable<ScenePart> parts) {
     DrawLines text{};
@@ -128,7 +170,67 @@ DrawLines ChosenDrawLines(const DrawList& list, int k, SceneTable<ScenePart> par
     std::snprintf(text.lines[0], sizeof text.lines[0], "draw %d: %s, %s program, pass %d, %s", k,
                   PanelPartName(d.part, parts), ProgramName(d), d.passNumber, PrimitiveName(d.mode));
     std::snprintf(text.lines[1], sizeof text.lines[1], "  %d indices, %d triangles, culling %s, %s%s",
-                  static_cast<int>(d.count), TrianglesOf(d.mode, d.count), d.culling ? "on" : "off",
-                  PolygonModeName(d), ShownBy(d) == DrawShows::NormalsOnly ? ", normals only" : "");
+                  static_cast<int>(d.count), TrianglesOf(d.mode, d.count), d.culling ? "on" : "off", PolygonModeName(d),
+                  ShownBy(d) == DrawShows::NormalsOnly ? ", normals only" : "");
+    return text;
+}
+
+namespace {
+
+// Counter-clockwise in window space is GL's front face (glFrontFace's default).
+const char* Facing(double area2) {
+    if (area2 > 0) {
+        return "counter-clockwise: a front face";
+    }
+    return area2 < 0 ? "clockwise: a back face" : "edge-on";
+}
+
+char* NextLine(PickLines& text) { return text.lines[text.count++]; }
+
+// "  eye       1.0000    2.0000 ...": a corner at one stage.
+void StageLine(PickLines& text, const char* stage, const double* v, int n) {
+    char* line = NextLine(text);
+    const int size = static_cast<int>(sizeof text.lines[0]);
+    int at = std::snprintf(line, sizeof text.lines[0], "  %-7s", stage);
+    for (int i = 0; i < n && at > 0 && at < size; ++i) {
+        // + 0.0: no "-0.0000"
+        at += std::snprintf(line + at, static_cast<std::size_t>(size - at), " %9.4f", v[i] + 0.0);
+    }
+}
+
+}  // namespace
+
+PickLines PickPanelLines(const PickResult& p, SceneTable<ScenePart> parts) {
+    PickLines text{};
+    text.highlighted = -1;
+    const std::size_t size = sizeof text.lines[0];
+    std::snprintf(NextLine(text), size, "pixel (%d, %d), GL's window coordinates (origin bottom-left)", p.pixelX,
+                  p.pixelY);
+    if (p.draw == 0) {
+        std::snprintf(NextLine(text), size, "the background: no triangle; depth buffer %.9f", p.bufferDepth);
+        return text;
+    }
+    text.highlighted = text.count;
+    std::snprintf(NextLine(text), size, "%s, triangle %d (draw %d, gl_PrimitiveID %d)", PanelPartName(p.part, parts),
+                  p.triangle, p.draw, p.primitive);
+    std::snprintf(NextLine(text), size, "window area %.2f, %s", p.windowArea2 / 2, Facing(p.windowArea2));
+    std::snprintf(NextLine(text), size, "corners: vertex, object x y z; then eye, clip, ndc, window");
+    for (int i = 0; i < 3; ++i) {
+        const VertexStages& v = p.vertices[i];
+        char vertex[32];
+        std::snprintf(vertex, sizeof vertex, "v%u", p.indices[i]);
+        StageLine(text, vertex, v.object, 3);
+        StageLine(text, "eye", v.eye, 4);
+        StageLine(text, "clip", v.clip, 4);
+        StageLine(text, "ndc", v.ndc, 3);
+        StageLine(text, "window", v.window, 3);
+    }
+    std::snprintf(NextLine(text), size, "barycentric at the centre: %.4f %.4f %.4f (%s)", p.weights.weights[0],
+                  p.weights.weights[1], p.weights.weights[2], p.weights.inside ? "inside" : "outside");
+    std::snprintf(NextLine(text), size, "depth: computed %.9f, buffer %.9f (%d bits)", p.weights.depth, p.bufferDepth,
+                  p.depthBits);
+    const double step = std::ldexp(1.0, -p.depthBits);
+    std::snprintf(NextLine(text), size, "  %.1f steps apart; the GPU's floats allow up to %.0f",
+                  std::fabs(p.weights.depth - p.bufferDepth) / step, p.depthTolerance / step);
     return text;
 }

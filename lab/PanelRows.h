@@ -6,8 +6,14 @@
 #pragma once
 
 #include "DrawList.h"
+#include "LabShaderFile.h"
 #include "LabStats.h"
+#include "PickResult.h"
 #include "SceneParts.h"
+#include "ShaderFileStatus.h"
+
+#include <cstddef>
+#include <string>
 
 // ---- the meshes, frames and shaders panel ----
 
@@ -37,6 +43,29 @@ struct FrameTimeLine {
     int count;
 };
 FrameTimeLine FrameTimeText(const FrameTimes& times, double spanSeconds);
+
+// The shader file's lines at the panel's head, where a student editing it
+// looks: its place, then its last build.
+//
+// "shader file /home/me/kelmira/Kelmira.glsl", or where the Lab looked for
+// it: the console's line (ShaderFileLine) without its "Kelmira Lab: ".
+std::string ShaderFilePlaceLine(const LabShaderFile& file);
+
+// "Kelmira.glsl built at 0.2 s (0.3 s ago)" at `now`, or "Kelmira.glsl: no
+// successful build yet"; above the status's error lines (each as the console
+// printed it), a heading when there are any or the build failed. A build can
+// succeed with the manager's messages (a duplicated block name, a block left
+// open): they show too, in the messages' colour rather than the errors'.
+struct ShaderBuildText {
+    char built[96];
+    const char* heading;  // null: no heading
+    bool failed;          // the heading and lines in the errors' colour
+};
+ShaderBuildText ShaderBuildLines(const ShaderFileStatus& status, double now);
+
+// The knock-on errors folded under error line `line` of the status, shown
+// under it when asked for; null when none are.
+const FoldedErrorLines* FoldUnder(const ShaderFileStatus& status, std::size_t line);
 
 // ---- the matrices panel ----
 
@@ -98,6 +127,20 @@ ControlsText ControlsPanelText(const ControlsState& state);
 
 // ---- the frame inspector's panel ----
 
+// The checkbox, as F2; the line that alone follows it while inspect mode is
+// off and nothing is picked; the line in place of a pick's.
+constexpr const char* inspectModeLabel = "inspect (F2): the frame held, a click picks";
+constexpr const char* pickAnyTimeLine = "Ctrl+click on the scene picks at any time.";
+constexpr const char* pickPromptLine = "Click the scene to pick a pixel.";
+
+// The draw slider at draw k ("up to draw %d", ImGui puts k in; at 0 "the
+// clear alone"), and "of 11 draws" beside it.
+struct DrawStepText {
+    const char* sliderFormat;
+    char drawCount[32];
+};
+DrawStepText DrawStepLine(int k, int count);
+
 // A part's name by its row in `parts`; "(no part)" outside the table.
 const char* PanelPartName(int part, SceneTable<ScenePart> parts);
 
@@ -116,7 +159,12 @@ struct DrawRow {
 };
 DrawRow DrawTableRow(const DrawList& list, int k, SceneTable<ScenePart> parts);
 
-// The first of `rows` rows the table shows around the chosen draw, of `count`.
+// Rows of the draw table, around the chosen draw: as many as leave the pick
+// below them in view at the Lab's default size.
+constexpr int drawTableRows = 5;
+
+// The first of `rows` rows (from 0) the table shows around the chosen draw,
+// of `count`: the chosen one among them once there is one.
 int FirstDrawRow(int chosen, int count, int rows);
 
 // The chosen draw's two lines: "draw 3: floor, plain program, pass 1,
@@ -125,3 +173,14 @@ struct DrawLines {
     char lines[2][256];
 };
 DrawLines ChosenDrawLines(const DrawList& list, int k, SceneTable<ScenePart> parts);
+
+// The last pick's lines: its pixel, then the background's depth, or the
+// part's triangle (in the pick outline's colour), its facing, each corner at
+// each stage, the centre's weights and the depth against the buffer's.
+constexpr int maxPickLines = 22;
+struct PickLines {
+    char lines[maxPickLines][160];
+    int count;
+    int highlighted;  // the line in the pick outline's colour; -1: none
+};
+PickLines PickPanelLines(const PickResult& pick, SceneTable<ScenePart> parts);

@@ -134,9 +134,9 @@ def differing_pixels(a, b):
 
 
 def compared_region(picture):
-    """The box check compares: the whole picture, or with the panels only the
-    scene's region (--size, 800x600 unless given), since the panels show
-    the machine's frame and rebuild times."""
+    """The box of the scene check compares: the whole picture, or with the
+    panels the scene's region (--size, 800x600 unless given), beside which
+    the panels lie (compared_panels)."""
     if picture.kind != "shot" or "--no-overlay" in picture.options:
         return None
     size = picture.options[picture.options.index("--size") + 1] if "--size" in picture.options else "800x600"
@@ -144,19 +144,63 @@ def compared_region(picture):
     return (0, 0, width, height)
 
 
+# The panels top to bottom, as the Lab stacks them in its column; the meshes,
+# frames and shaders panel shows the machine's frame and rebuild times and
+# the checkout's path, so it is the one panel not compared.
+PANELS = ("matrices", "frame inspector", "meshes, frames and shaders", "controls")
+VARYING_PANELS = ("meshes, frames and shaders",)
+# A panel is drawn the same from run to run (its text in pixels aligned to
+# the screen's), so it is held to every pixel: a digit of another value, as
+# "step 0.02" for "step 0.01", differs in some 15.
+PANEL_MAX_DIFFERING_PIXELS = 0
+
+
+def panel_boxes(frame, scene_width):
+    """Each panel's box in a picture with the panels, top to bottom: a run of
+    rows with a pixel drawn right of the scene (the panels lie apart, with
+    the clear colour between them)."""
+    column = frame.crop((scene_width, 0, frame.width, frame.height))
+    boxes, top = [], None
+    for y in range(column.height + 1):
+        drawn = y < column.height and column.crop((0, y, column.width, y + 1)).getbbox() is not None
+        if drawn and top is None:
+            top = y
+        elif not drawn and top is not None:
+            boxes.append((scene_width, top, frame.width, y))
+            top = None
+    return boxes
+
+
+def compared_panels(frame, scene_width):
+    """(name, box) of each panel compared, or a string saying why the panels
+    drawn cannot be told apart."""
+    boxes = panel_boxes(frame, scene_width)
+    if len(boxes) != len(PANELS):
+        return "%d panels beside the scene, not %d" % (len(boxes), len(PANELS))
+    return [(name, box) for name, box in zip(PANELS, boxes) if name not in VARYING_PANELS]
+
+
 def mismatch(drawn, kept, region=None):
-    """Why the picture kept differs from the one drawn, or None."""
+    """Why the picture kept differs from the one drawn, or None. With a
+    region: that region, and the panels beside it (compared_panels) as the
+    drawn picture lays them out, each held to PANEL_MAX_DIFFERING_PIXELS."""
     a, b = frames_of(drawn), frames_of(kept)
+    boxes = [(None, None, MAX_DIFFERING_PIXELS)]
     if region is not None and a[0].size == b[0].size:
-        a, b = [f.crop(region) for f in a], [f.crop(region) for f in b]
+        panels = compared_panels(a[0], region[2])
+        if isinstance(panels, str):
+            return panels
+        boxes = [("the scene", region, MAX_DIFFERING_PIXELS)] + [
+            ("the %s panel" % name, box, PANEL_MAX_DIFFERING_PIXELS) for name, box in panels]
     if len(a) != len(b):
         return "%d frames drawn, %d kept" % (len(a), len(b))
     for k, (x, y) in enumerate(zip(a, b)):
         if x.size != y.size:
             return "frame %d: %dx%d drawn, %dx%d kept" % (k + 1, x.width, x.height, y.width, y.height)
-        off = differing_pixels(x, y)
-        if off > MAX_DIFFERING_PIXELS:
-            return "frame %d: %d pixels differ" % (k + 1, off)
+        for name, box, most in boxes:
+            off = differing_pixels(x.crop(box), y.crop(box)) if box else differing_pixels(x, y)
+            if off > most:
+                return "frame %d: %d pixels differ%s" % (k + 1, off, " in " + name if name else "")
     return None
 
 

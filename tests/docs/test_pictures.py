@@ -1,5 +1,6 @@
 """Every picture of docs/images is what its line of docs/images/pictures.txt
-draws with the KelmiraLab built here; and the check finds one that is not."""
+draws with the KelmiraLab built here; and the check finds one that is not,
+in the scene or in a panel beside it."""
 import os
 import shutil
 import sys
@@ -42,6 +43,40 @@ class PicturesTest(unittest.TestCase):
         self.assertEqual(picture.options[-2], "--keys")
         picture.options[-1] += " Left" * 10
         self.assertIsNotNone(pictures.mismatch(drawn, pictures.drawn_into(other, picture, LAB)))
+
+    def test_a_panel_that_differs_is_found_but_not_the_one_of_the_machines_times(self):
+        # A panel is compared beside the scene, pixel for pixel, but the
+        # meshes, frames and shaders panel, which shows the machine's times.
+        picture = next(p for p in pictures.read_manifest() if p.name == "lab-overlay.png")
+        region = pictures.compared_region(picture)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        drawn = pictures.drawn_into(folder, picture, LAB)
+        with Image.open(drawn) as image:
+            frame = image.convert("RGB")
+        boxes = dict(zip(pictures.PANELS, pictures.panel_boxes(frame, region[2])))
+        self.assertEqual(list(boxes), list(pictures.PANELS))
+        cases = (("controls", "frame 1: 4 pixels differ in the controls panel"),
+                 ("frame inspector", "frame 1: 4 pixels differ in the frame inspector panel"),
+                 ("meshes, frames and shaders", None))
+        for panel, why in cases:
+            with self.subTest(panel=panel):
+                x0, y0, x1, y1 = boxes[panel]
+                patched = frame.copy()
+                for x in range((x0 + x1) // 2, (x0 + x1) // 2 + 2):
+                    for y in range(y1 - 4, y1 - 2):  # inside its bottom edge, under its text
+                        r, g, b = patched.getpixel((x, y))
+                        patched.putpixel((x, y), (255 - r, 255 - g, 255 - b))
+                self.assertEqual(pictures.differing_pixels(frame, patched), 4)
+                path = os.path.join(folder, "patched.png")
+                patched.save(path)
+                self.assertEqual(pictures.mismatch(drawn, path, region), why)
+        # With no panel to tell apart, the check says so rather than compare less.
+        blank = frame.copy()
+        blank.paste((0, 0, 0), (region[2], 0, frame.width, frame.height))
+        blank.save(os.path.join(folder, "blank.png"))
+        self.assertEqual(pictures.mismatch(os.path.join(folder, "blank.png"), drawn, region),
+                         "0 panels beside the scene, not 4")
 
 
 class ManifestTest(unittest.TestCase):

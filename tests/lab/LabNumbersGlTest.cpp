@@ -13,6 +13,7 @@
 #include "LabStats.h"
 #include "LabTestSupport.h"
 #include "LabWindow.h"
+#include "PanelRows.h"
 #include "PartShades.h"
 #include "SceneParts.h"
 
@@ -22,6 +23,8 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -178,14 +181,55 @@ GLFWwindow* StartOffscreenLab() {
     return window;
 }
 
+// The draws column's meaning, from the parts table alone: each part a pass
+// draws adds one part's draws of its mesh, a strip a row of the resolution
+// for the floor and the surface, one call for every other mesh.
+std::map<const SceneMesh*, int> DrawsByTheTable(int mode) {
+    const SceneMesh* strips[] = {FindScenePart("floor")->mesh, FindScenePart("surface")->mesh};
+    std::map<const SceneMesh*, int> draws;
+    for (const ScenePart* part : DrawingOrder(mode)) {
+        const bool stripped = part->mesh == strips[0] || part->mesh == strips[1];
+        draws[part->mesh] += stripped ? meshResolution : 1;
+    }
+    return draws;
+}
+
+// A panel cell's number; NaN when it holds anything else.
+double Number(const char* cell) {
+    char* end = nullptr;
+    const double v = std::strtod(cell, &end);
+    return end != cell && *end == '\0' ? v : std::nan("");
+}
+
+// The matrices panel's table of this title shows these uploaded floats
+// (column-major), row by row, to its 3 decimals.
+void ExpectTableShows(const char* title, const std::array<float, 16>& uploaded) {
+    const LabMatrixSources from = SceneMatrixSources();
+    for (int i = 0; i < LabMatrixCount(from); ++i) {
+        const MatrixTable table = MatricesPanelTable(from, i);
+        if (std::strcmp(table.title, title) != 0) {
+            continue;
+        }
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(Number(table.cells[r][c]), uploaded[static_cast<std::size_t>(4 * c + r)], 0.0006)
+                    << title << ", row " << r << ", column " << c;
+            }
+        }
+        return;
+    }
+    ADD_FAILURE() << "no table titled " << title;
+}
+
 // Vertex bytes per vertex: the floor has positions alone, the rest normals too.
 int BytesPerVertex(const SceneMesh& mesh) { return std::strcmp(mesh.name, "floor") == 0 ? 12 : 24; }
 
 class LabNumbers : public testing::TestWithParam<int> {};
 
 // After M and the frame that follows it (the figure rebuilds in its draws):
-// the sizes, draw calls and rebuilt bytes the meshes panel shows are those of
-// the GL calls made, and the matrices panel's modelviews are the ones uploaded.
+// the sizes, draw calls and rebuilt bytes the meshes panel's rows show are
+// those of the GL calls made, its draws what the parts table makes of them,
+// and the matrices panel's modelviews are the ones uploaded.
 TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     const int mode = GetParam();
     GLFWwindow* window = StartOffscreenLab();
@@ -196,9 +240,9 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
     LabFrame();
     // What each mesh showed before the key: one that the key leaves as it is
     // (a mesh without a resolution) shows its last rebuild still.
-    std::map<const SceneMesh*, MeshStats> statsBefore;
+    std::map<const SceneMesh*, MeshRow> rowsBefore;
     for (const SceneMesh* mesh : SceneMeshes()) {
-        statsBefore[mesh] = GetMeshStats(*mesh);
+        rowsBefore[mesh] = MeshTableRow(*mesh);
     }
     std::vector<Call> calls;
     {
@@ -248,27 +292,33 @@ TEST_P(LabNumbers, AreThoseOfTheFramesGlCalls) {
         const LabMatrix shown = GetLabMatrix(2 + static_cast<int>(&part - SceneParts().begin()));
         EXPECT_EQ(std::string(shown.title), std::string("modelview: ") + part.name);
         EXPECT_EQ(Floats(shown.matrix), p.modelviews.back()) << part.name;
+        ExpectTableShows(shown.title, p.modelviews.back());
         EXPECT_TRUE(OverlayLaidOutTable(shown.title)) << shown.title;
     }
 
+    std::map<const SceneMesh*, int> byTheTable = DrawsByTheTable(mode);
     for (const SceneMesh* mesh : SceneMeshes()) {
-        const MeshStats stats = GetMeshStats(*mesh);
+        const MeshRow row = MeshTableRow(*mesh);
         const Expected& e = meshes[mesh];
-        EXPECT_EQ(stats.drawsPerFrame, e.draws) << mesh->name;
-        EXPECT_EQ(stats.triangles, e.triangles) << mesh->name;
+        EXPECT_EQ(Number(row.cells[drawColumn]), e.draws) << mesh->name;
+        EXPECT_EQ(Number(row.cells[drawColumn]), byTheTable[mesh]) << mesh->name << ": the parts table's draws";
+        EXPECT_EQ(Number(row.cells[triangleColumn]), e.triangles) << mesh->name;
         if (e.bytes == 0) {  // not rebuilt
-            const MeshStats& was = statsBefore[mesh];
-            EXPECT_EQ(stats.rebuiltBytes, was.rebuiltBytes) << mesh->name;
-            EXPECT_EQ(stats.vertices, was.vertices) << mesh->name;
-            EXPECT_EQ(stats.rebuildMs, was.rebuildMs) << mesh->name;
+            const MeshRow& was = rowsBefore[mesh];
+            for (const MeshColumn c : {vertexColumn, rebuildBytesColumn, rebuildMsColumn}) {
+                EXPECT_STREQ(row.cells[c], was.cells[c]) << mesh->name << ", column " << c;
+            }
             continue;
         }
-        EXPECT_EQ(stats.rebuiltBytes, e.bytes) << mesh->name;
-        EXPECT_EQ(stats.vertices, e.vertexBytes / BytesPerVertex(*mesh)) << mesh->name;
-        EXPECT_GE(stats.rebuildMs, 0.0) << mesh->name;  // timed, so it may read 0; -1 before any build
+        EXPECT_EQ(Number(row.cells[rebuildBytesColumn]), e.bytes) << mesh->name;
+        EXPECT_EQ(Number(row.cells[vertexColumn]), e.vertexBytes / BytesPerVertex(*mesh)) << mesh->name;
+        EXPECT_GE(Number(row.cells[rebuildMsColumn]), 0.0)
+            << mesh->name;  // timed, so it may read 0; "-" before any build
     }
     EXPECT_EQ(std::string(GetLabMatrix(0).title), "projection");
     EXPECT_EQ(Floats(GetLabMatrix(1).matrix), Floats(viewMatrix));
+    ExpectTableShows("projection", Floats(projMatrix));
+    ExpectTableShows("view", Floats(viewMatrix));
     EXPECT_EQ(LabMatrixCount(), 2 + SceneParts().count);
 }
 
@@ -408,8 +458,9 @@ TEST_P(LabAddedPart, IsDrawnInEveryNormalModeListedAndCounted) {
         for (const ScenePart& part : SceneParts()) {
             partsWithTheMesh += part.mesh == mesh ? 1 : 0;
         }
-        EXPECT_EQ(GetMeshStats(*mesh).drawsPerFrame, passes * partsWithTheMesh);
-        EXPECT_GT(GetMeshStats(*mesh).rebuiltBytes, 0);
+        const MeshRow row = MeshTableRow(*mesh);
+        EXPECT_EQ(Number(row.cells[drawColumn]), passes * partsWithTheMesh);
+        EXPECT_GT(Number(row.cells[rebuildBytesColumn]), 0);
         // Listed, with the matrix it was drawn with.
         const LabMatrix shown = GetLabMatrix(LabMatrixCount() - 1);
         EXPECT_EQ(std::string(shown.title), std::string("modelview: ") + c.name);
