@@ -2,10 +2,10 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "GlEntryPoints.h"
 #include "Pi.h"
 #include "SceneSetup.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "StartUp.h"
 
 #include "Camera.h"
+#include "GlEntryPoints.h"
 #include "GlErrors.h"
 #include "KeyControls.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdio>

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "GlDrawObserver.h"
+#include "GlEntryPoints.h"
 #include "GlGeomCounts.h"
 #include "Pi.h"
-
-#include <GL/glew.h>
 
 #include <cassert>
 #include <chrono>

@@ -7,7 +7,7 @@
 // test of a pointer and no GL call.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 #include <cstdint>
 

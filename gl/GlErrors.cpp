@@ -1,6 +1,6 @@
 #include "GlErrors.h"
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 #include <cstdio>
 

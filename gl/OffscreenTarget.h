@@ -5,7 +5,7 @@
 // itself draws to its window only.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 #include <string>
 

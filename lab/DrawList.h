@@ -12,10 +12,9 @@
 // - A part is named by its index in SceneParts().
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "InspectMath.h"
 #include "SceneParts.h"
-
-#include <GL/glew.h>
 
 #include <cstdint>
 #include <vector>

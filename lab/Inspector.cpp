@@ -3,10 +3,9 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "GlDrawObserver.h"
+#include "GlEntryPoints.h"
 #include "IdPass.h"
 #include "SceneRender.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "ConsoleText.h"
+#include "GlEntryPoints.h"
 #include "GlShaderMgr.h"
 #include "InspectJson.h"
 #include "Inspector.h"
@@ -24,7 +25,6 @@
 #include "StartUp.h"
 #include "StateReport.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <unistd.h>
 

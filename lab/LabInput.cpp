@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "GlEntryPoints.h"
 #include "Inspector.h"
 #include "KeyControls.h"
 #include "LabKeyControls.h"
@@ -10,7 +11,6 @@
 #include "OrbitDrag.h"
 #include "Overlay.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cmath>

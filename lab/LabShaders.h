@@ -12,7 +12,7 @@
 // of their blocks, which is harmless, since they are not compiled again.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 // The text of assets/KelmiraLab.glsl.
 extern const char* const kelmiraLabGlsl;

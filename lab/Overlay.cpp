@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "Camera.h"
+#include "GlEntryPoints.h"
 #include "KeyControls.h"
 #include "LabLayout.h"
 #include "LabStats.h"
@@ -11,7 +12,6 @@
 #include "SceneSetup.h"
 #include "ShaderReload.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>

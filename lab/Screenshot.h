@@ -3,7 +3,7 @@
 // drawn into an OffscreenTarget.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The frame inspector's arithmetic: where a triangle's corners go at each
 // stage of the pipeline, and what the centre of a pixel sees of it. No GL.
-// The Lab's inspector and the page's CPU picks (web/PagePick.h) share it.
+// The Lab's inspector and the page's CPU picks share it.
 //
 // Conventions, once for the whole file:
 //  - the matrices are those the frame uploaded: floats (MatR4::ToFloatColumns)

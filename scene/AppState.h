@@ -3,7 +3,7 @@
 // and the scene set-up; read by the camera, the meshes and the frame.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 // Vertex attribute locations, fixed in the shaders (nothing is bound by name).
 constexpr GLuint posAttribLoc = 0;     // position, 3 floats

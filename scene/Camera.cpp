@@ -1,9 +1,8 @@
 #include "Camera.h"
 
 #include "AppState.h"
+#include "GlEntryPoints.h"
 #include "GlErrors.h"
-
-#include <GL/glew.h>
 
 MatR4 projMatrix;
 MatR4 viewMatrix;

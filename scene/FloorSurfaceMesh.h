@@ -6,9 +6,8 @@
 // Their draw calls and uploads are counted where they are made.
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "GlGeomCounts.h"
-
-#include <GL/glew.h>
 
 extern GLuint floorVao;
 extern GLuint surfaceVao;

@@ -3,9 +3,8 @@
 // figure's. Allocates nothing.
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "SceneParts.h"
-
-#include <GL/glew.h>
 
 // The modelview location of the program of the current pass.
 extern GLint modelviewMatLocCurrent;

@@ -7,9 +7,8 @@
 // A program whose shaders do not all compile, or that does not link, is 0.
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "ShaderDiagnostics.h"
-
-#include <GL/glew.h>
 
 #include <string>
 #include <vector>

@@ -2,13 +2,12 @@
 
 #include "Camera.h"
 #include "ConsoleText.h"
+#include "GlEntryPoints.h"
 #include "GlErrors.h"
 #include "GlInfoLog.h"
 #include "GlShaderMgr.h"
 #include "ShaderBuildChecks.h"
 #include "ShaderLogLines.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 

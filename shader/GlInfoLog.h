@@ -4,7 +4,7 @@
 // cannot make a reader run past it.
 #pragma once
 
-#include <GL/glew.h>
+#include "GlEntryPoints.h"
 
 #include <string>
 

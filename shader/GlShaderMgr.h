@@ -23,9 +23,8 @@
 // the info-log reader (GlInfoLog.h) are added by kelmira_shader.
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "ShaderBlockParser.h"
-
-#include <GL/glew.h>
 
 #include <cstddef>
 #include <cstdint>

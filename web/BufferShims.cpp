@@ -6,9 +6,7 @@
 
 #include <emscripten.h>
 
-extern "C" {
-
-void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+void PageGlBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     const GLuint buffer = BoundBuffer(target);
     if (buffer != 0 && size >= 0) {
         BufferCopy& copy = webGl.buffers[buffer];
@@ -19,7 +17,7 @@ void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage
     emscripten_glBufferData(target, size, data, usage);
 }
 
-void* glMapBuffer(GLenum target, GLenum access) {
+void* PageGlMapBuffer(GLenum target, GLenum access) {
     const int slot = MappedSlot(target);
     const GLuint buffer = BoundBuffer(target);
     if (slot < 0 || access != GL_WRITE_ONLY || buffer == 0 || webGl.mapped[slot] != 0 || webGl.buffers.count(buffer) == 0) {
@@ -31,7 +29,7 @@ void* glMapBuffer(GLenum target, GLenum access) {
     return copy.bytes.empty() ? &nothing : copy.bytes.data();
 }
 
-GLboolean glUnmapBuffer(GLenum target) {
+GLboolean PageGlUnmapBuffer(GLenum target) {
     const int slot = MappedSlot(target);
     if (slot < 0 || webGl.mapped[slot] == 0 || webGl.mapped[slot] != BoundBuffer(target)) {
         return GL_FALSE;
@@ -44,5 +42,3 @@ GLboolean glUnmapBuffer(GLenum target) {
     }
     return GL_TRUE;
 }
-
-}  // extern "C"

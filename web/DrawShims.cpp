@@ -6,14 +6,12 @@
 
 #include <emscripten.h>
 
-extern "C" {
-
-void glUseProgram(GLuint program) {
+void PageGlUseProgram(GLuint program) {
     webGl.currentProgram = program;
     emscripten_glUseProgram(program);
 }
 
-void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+void PageGlDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     const bool triangles = (mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP) && type == GL_UNSIGNED_INT;
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(indices);
     if (triangles && webGl.currentProgram != 0 && webGl.currentProgram == programNormals) {
@@ -29,5 +27,3 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
     }
     emscripten_glDrawElements(mode, count, type, indices);
 }
-
-}  // extern "C"

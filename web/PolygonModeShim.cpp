@@ -14,7 +14,7 @@ EM_JS(void, PolygonModeWebgl, (int face, int mode), {
 
 }  // namespace
 
-extern "C" void glPolygonMode(GLenum face, GLenum mode) {
+void PageGlPolygonMode(GLenum face, GLenum mode) {
     webGl.polygonMode = mode;
     if (webGl.polygonModeExtension) {
         PolygonModeWebgl(static_cast<int>(face), static_cast<int>(mode));

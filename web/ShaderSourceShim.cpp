@@ -33,7 +33,7 @@ static_assert(barycentricAttribLoc == 7, "the prologue names location 7");
 
 }  // namespace
 
-extern "C" void glShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+void PageGlShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
     std::string source;
     for (GLsizei i = 0; i < count; ++i) {
         if (lengths != nullptr && lengths[i] >= 0) {

@@ -1,7 +1,8 @@
 // The browser's GL, shimmed where WebGL2 lacks what the desktop code calls.
-// The functions below replace the JavaScript library's GL functions of the
-// same names at link time; each does its work, then calls Emscripten's own
-// (emscripten_gl*) where there is one.
+// The project's GL header (gl/GlEntryPoints.h) declares the page's own entry
+// points (PageGl*, which its macros give GL's names); the shim files here
+// define them, each doing its work, then calling Emscripten's own
+// (emscripten_gl*) where there is one. What each stands in for:
 //
 //   glShaderSource   the desktop version line rewritten (GlslEs.h), so file
 //                    lines and error columns stay the file's own

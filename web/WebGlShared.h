@@ -1,10 +1,12 @@
-// The stand-ins of WebGl.h share this: the shims' one state and the GL
-// queries and mesh textures more than one of them needs. Only web/'s shim
-// files include it.
+// The page's GL stand-ins (WebGl.h) share this: the shims' one state and
+// the GL queries and mesh textures more than one of them needs. Only web/'s
+// shim files include it.
 #pragma once
 
+#include "GlEntryPoints.h"
 #include "WebGl.h"
 
+// WebGL's own calls (emscripten_gl*), which the stand-ins are made of.
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
@@ -13,16 +15,6 @@
 #include <tuple>
 #include <unordered_map>
 #include <vector>
-
-// Desktop names WebGL2's headers do not have.
-#define GL_LINE 0x1B01
-#define GL_FILL 0x1B02
-#define GL_WRITE_ONLY 0x88B9
-
-extern "C" {
-void glPolygonMode(GLenum face, GLenum mode);
-void* glMapBuffer(GLenum target, GLenum access);
-}
 
 // What GL holds in one buffer, and a count of its changes.
 struct BufferCopy {
@@ -101,7 +93,7 @@ bool ReadMeshLayout(MeshLayout& m);
 GLuint MeshTextureOf(GLuint buffer, TextureKind kind, int stride, int offset);
 GLsizei TriangleCount(GLenum mode, GLsizei count);
 
-// glDrawElements' two replacements (NormalLines.cpp, EdgesDraw.cpp), and the
+// glDrawElements' two other draws (NormalLines.cpp, EdgesDraw.cpp), and the
 // fragment shaders' edges-only switch for the current program.
 void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset);
 void DrawEdges(GLenum mode, GLsizei count, std::uintptr_t byteOffset);

@@ -1,6 +1,8 @@
 """The code's folders as layers: what each file includes, by folder; that no
 files include each other, however roundabout; that nothing below the programs
-knows the window library; and where GL's draw functions are called."""
+knows the window library; where GL's draw functions are called; and that GL
+is reached through the project's GL header alone, with no function of GL's
+defined again."""
 import os
 import re
 
@@ -10,7 +12,7 @@ LAYERS = {
     "text": [],
     "math": [],
     "gl": [],
-    "shader": ["text"],
+    "shader": ["text", "gl"],
     "geom": ["math", "gl"],
     "scene": ["text", "math", "gl", "shader", "geom"],
     "app": ["text", "math", "gl", "shader", "geom", "scene"],
@@ -26,9 +28,17 @@ WINDOW_HEADER = re.compile(r'^\s*#\s*include\s*[<"](GLFW/[^>"]*)[>"]', re.M)
 WINDOW_NAME = re.compile(r"\b(?:glfw|GLFW)\w*")
 # A call of one of GL's draw functions: glDrawElements(, glDrawArrays(, ...
 DRAW_CALL = re.compile(r"(?<![\w.>:])(glDraw(?:Arrays|Elements|RangeElements)\w*)\s*\(")
-# Its definition by a stand-in of the page (web/), which is GL itself there.
-DRAW_DEFINITION = re.compile(r"\s*(?:void|GLAPI\w*)\s+glDraw\w+\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# The project's GL header: where each build's GL entry points come from.
+GL_HEADER = os.path.join("gl", "GlEntryPoints.h")
+# A GL header of the system's (GLEW's, GL's, GLES's, macOS's), included or stood in for.
+SYSTEM_GL_HEADER = re.compile(r'^\s*#\s*include(?:_next)?\s*[<"]((?:GL|GLES\d*|OpenGL)/[^>"]*)[>"]', re.M)
+SYSTEM_GL_FOLDER = re.compile(r"GL|GLES\d*|OpenGL")
+# An entry point of GL's, named as GL names them, called or defined.
+GL_NAME = re.compile(r"(?<![\w.>:])(gl[A-Z]\w*)\s*\(")
+# A function of that name defined, with its body: void glPolygonMode(GLenum face, GLenum mode) {
+GL_DEFINITION = re.compile(r'^[^\S\n]*(?:extern\s+"C"\s+)?(?:[A-Za-z_][\w:<>]*[\s*&]+)+(gl[A-Z]\w*)\s*\([^;{}]*\)\s*\{',
+                           re.M)
 
 
 def files_by_folder(root, folders=LAYERS):
@@ -36,11 +46,27 @@ def files_by_folder(root, folders=LAYERS):
     for folder in folders:
         base = os.path.join(root, folder)
         for d, dirs, files in os.walk(base):
-            dirs[:] = [x for x in dirs if x != "include"]  # web/include: system header stand-ins
             for f in files:
                 if f.endswith(SOURCE_SUFFIXES):
                     found[os.path.join(d, f)] = folder
     return found
+
+
+def read_code(path):
+    """The file's text with its comments blanked, lines kept."""
+    with open(path, encoding="utf-8") as f:
+        return COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read())
+
+
+def line_of(text, at):
+    return text.count("\n", 0, at) + 1
+
+
+def included(headers, path, name):
+    """The headers of ours an include of `name` in `path` may mean: the one
+    beside the file if there is one, else every header of that name."""
+    found = headers.get(os.path.basename(name), [])
+    return [h for h in found if os.path.dirname(h) == os.path.dirname(path)] or found
 
 
 def header_folders(files):
@@ -90,9 +116,7 @@ def include_loops(root):
         with open(path, encoding="utf-8") as f:
             text = f.read()
         for name in INCLUDE.findall(text):
-            found = headers.get(os.path.basename(name), [])
-            near = [h for h in found if os.path.dirname(h) == os.path.dirname(path)]
-            for header in near or found:
+            for header in included(headers, path, name):
                 if unit(header) != unit(path):
                     edges.setdefault(unit(path), {}).setdefault(unit(header), (path, name))
     problems = []
@@ -158,13 +182,12 @@ def window_library_uses(root):
     for path, folder in sorted(files_by_folder(root).items()):
         if folder not in LAYERS["app"]:
             continue
-        with open(path, encoding="utf-8") as f:
-            text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read())
+        text = read_code(path)
         found = [(m.start(1), m.group(1)) for m in WINDOW_HEADER.finditer(text)]
         code = WINDOW_HEADER.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
         found += [(m.start(), m.group(0)) for m in WINDOW_NAME.finditer(code)]
         for at, what in sorted(found):
-            problems.append("%s:%d: %s" % (os.path.relpath(path, root), text.count("\n", 0, at) + 1, what))
+            problems.append("%s:%d: %s" % (os.path.relpath(path, root), line_of(text, at), what))
     return problems
 
 
@@ -176,11 +199,71 @@ def stray_draw_calls(root, allowed):
         rel = os.path.relpath(path, root)
         if rel in allowed:
             continue
-        with open(path, encoding="utf-8") as f:
-            text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read())
+        text = read_code(path)
         for match in DRAW_CALL.finditer(text):
-            line_start = text.rfind("\n", 0, match.start()) + 1
-            if DRAW_DEFINITION.match(text, line_start):
-                continue
-            problems.append("%s:%d: %s" % (rel, text.count("\n", 0, match.start()) + 1, match.group(1)))
+            problems.append("%s:%d: %s" % (rel, line_of(text, match.start()), match.group(1)))
+    return problems
+
+
+def system_gl_headers(root):
+    """'FILE:LINE: HEADER' for each system GL header included outside gl/,
+    and 'FILE stands in for a system GL header' for a file in a folder named
+    as theirs: an include path that put it first would hand every file a
+    GL of its own, unseen in the file."""
+    problems = []
+    for path, folder in sorted(files_by_folder(root).items()):
+        rel = os.path.relpath(path, root)
+        if SYSTEM_GL_FOLDER.fullmatch(os.path.basename(os.path.dirname(path))):
+            problems.append("%s stands in for a system GL header" % rel)
+        if folder == "gl":
+            continue
+        text = read_code(path)
+        for match in SYSTEM_GL_HEADER.finditer(text):
+            problems.append("%s:%d: %s" % (rel, line_of(text, match.start(1)), match.group(1)))
+    return problems
+
+
+def gl_definitions(root):
+    """'FILE:LINE: NAME' for each function defined under the name of a GL
+    entry point: it would replace GL's own when the program is linked."""
+    problems = []
+    for path in sorted(files_by_folder(root)):
+        text = read_code(path)
+        for match in GL_DEFINITION.finditer(text):
+            problems.append("%s:%d: %s" % (os.path.relpath(path, root), line_of(text, match.start(1)), match.group(1)))
+    return problems
+
+
+def gl_calls_without_the_gl_header(root):
+    """'FILE:LINE: NAME without gl/GlEntryPoints.h' for the first GL call of
+    each file whose includes, followed through our headers, never reach the
+    GL header: its GL would come from elsewhere (the window library's
+    header), and on the page would miss the page's own entry points."""
+    files = files_by_folder(root)
+    headers = {}
+    for path in files:
+        if path.endswith(".h"):
+            headers.setdefault(os.path.basename(path), []).append(path)
+    includes = {}
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            names = INCLUDE.findall(f.read())
+        includes[path] = [h for name in names for h in included(headers, path, name)]
+    gl_header = os.path.join(root, GL_HEADER)
+    problems = []
+    for path in sorted(files):
+        text = read_code(path)
+        definitions = {m.start(1) for m in GL_DEFINITION.finditer(text)}
+        calls = [m for m in GL_NAME.finditer(text) if m.start(1) not in definitions]
+        if not calls:
+            continue
+        reached, queue = {path}, [path]
+        for f in queue:
+            for h in includes.get(f, []):
+                if h not in reached:
+                    reached.add(h)
+                    queue.append(h)
+        if gl_header not in reached:
+            problems.append("%s:%d: %s without %s" % (os.path.relpath(path, root), line_of(text, calls[0].start(1)),
+                                                      calls[0].group(1), GL_HEADER))
     return problems
