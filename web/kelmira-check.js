@@ -127,8 +127,9 @@ const KelmiraCheck = (() => {
   }
 
   // One view drawn by a hidden frame of the page: its picture, whether the
-  // programs its normal mode draws with were built, and what inspect(frame
-  // window, picture) returned, asked after the view's last frame.
+  // programs its normal mode draws with were built (and if not, the first
+  // error the frame reported), and what inspect(frame window, picture)
+  // returned, asked after the view's last frame.
   function drawView(view, code, inspect) {
     return new Promise((resolve, reject) => {
       const frame = document.createElement('iframe');
@@ -148,7 +149,9 @@ const KelmiraCheck = (() => {
             const s = JSON.parse(w.Module.UTF8ToString(w.Module._kelmira_state()));
             const built = (s.normalMode === 1 || s.plainProgram) && (s.normalMode === 0 || s.normalsProgram);
             const inspected = inspect && built ? inspect(w, w.framePicture) : null;
-            done(resolve, {picture: w.framePicture, built, inspected});
+            // Why not, in the frame's own words: its first error's line.
+            const why = built ? '' : w.firstShaderError(s);
+            done(resolve, {picture: w.framePicture, built, why, inspected});
           } else if (w && w.Module && w.Module.kelmiraEvents &&
                      ['no-webgl2', 'bad-address', 'closed'].some((e) => w.Module.kelmiraEvents.includes(e))) {
             done(reject, new Error('the page could not draw the view'));
@@ -447,6 +450,7 @@ const KelmiraCheck = (() => {
       if (!drawn.built) {
         ++failed;
         say('  view ' + view.name + ': FAIL: the shaders it draws with did not build');
+        if (drawn.why) say('    first error: ' + drawn.why);
         continue;
       }
       ++built;

@@ -100,7 +100,7 @@ function mountEditor() {
     parent: $('editor'),
     text: pageEditor.pending,
     onChange: textChanged,
-    onApply: applyShader,
+    onApply: () => applyShader({show: true}),
   });
   pageEditor.cm.setDiagnostics(pageEditor.diagnostics);
   pageEditor.readyTime = performance.now();
@@ -340,38 +340,80 @@ function matrixTable(title, m) {
 // Where an error line of the shader file points: "Kelmira.glsl:12:5: error: ..."
 // or "Kelmira.glsl:12: ...", and "Error on line 12 of Kelmira.glsl.".
 function diagnosticOf(line) {
-  let m = /^Kelmira\.glsl:(\d+)(?::(\d+))?: (?:(error|warning): )?(.*)$/.exec(line);
+  let m = /^Kelmira\.glsl:(\d+)(?::(\d+))?: (?:(error|warning|note): )?(.*)$/.exec(line);
   if (m) return {line: Number(m[1]), column: Number(m[2] || 1), severity: m[3] || 'error', message: m[4]};
   m = /Error on line (\d+) of Kelmira\.glsl/.exec(line);
   if (m) return {line: Number(m[1]), column: 1, severity: 'error', message: line.trim()};
   return null;
 }
 
+// The report's lines grouped by cause, as the console shows them: a line at
+// the margin starts a cause (the module's "Kelmira.glsl:12:5: error: ...",
+// a warning or note, a manager's message); the indented lines after it (the
+// excerpt, the caret, notes, the folded count, the manager's "Error on line
+// ...") and the status's last "... and N more lines" belong to it.
+// [{lines, severity ("error", "warning", "note", or null for text not of the
+// module's form), place (the first line's place, else the first placed line's)}]
+function shaderCauses(lines) {
+  const causes = [];
+  for (const line of lines) {
+    const last = causes[causes.length - 1];
+    if (last && (/^\s/.test(line) || line.startsWith('... and '))) {
+      last.lines.push(line);
+      if (!last.place) last.place = diagnosticOf(line);
+      continue;
+    }
+    const m = /^Kelmira\.glsl(?::\d+){0,2}: (error|warning|note): /.exec(line);
+    causes.push({lines: [line], severity: m ? m[1] : null, place: diagnosticOf(line)});
+  }
+  return causes;
+}
+
+// The cause Apply shows: the first error; else, as the file has errors, the
+// first cause with a place, else the first.
+function firstErrorOf(causes) {
+  return causes.find((c) => c.severity === 'error') ||
+    causes.find((c) => c.severity === null && c.place) || causes.find((c) => c.severity === null) || null;
+}
+
+// The first error's line as the console printed it ('' when the file has
+// none): the course's check says it for a view that did not build.
+function firstShaderError(s) {
+  if (!s.shaderHasErrors) return '';
+  const first = firstErrorOf(shaderCauses(s.shaderErrors));
+  return first ? first.lines[0] : '';
+}
+
+// One item per cause: its first line a link to its place, the lines that
+// belong to it below as they were printed (spaces kept, so the caret stands
+// under its column).
+function causeItem(cause) {
+  const item = document.createElement('li');
+  item.className = cause.severity || 'error';
+  const head = item.appendChild(document.createElement(cause.place ? 'a' : 'span'));
+  head.className = 'place';
+  head.textContent = cause.lines[0];
+  if (cause.place) {
+    head.href = '#';
+    head.addEventListener('click', (event) => {
+      event.preventDefault();
+      pageEditor.goTo(cause.place.line, cause.place.column);
+    });
+  }
+  if (cause.lines.length > 1) {
+    item.appendChild(document.createElement('pre')).textContent = cause.lines.slice(1).join('\n');
+  }
+  return item;
+}
+
 let errorsShown = null;
+let shownCauses = [];  // the list's causes, item by item
 function showShaderStatus(s) {
   const key = JSON.stringify([s.shaderDiagnostics, s.shaderErrors]);
   if (key !== errorsShown) {
     errorsShown = key;
-    const list = $('shader-errors');
-    list.textContent = '';
-    const diagnostics = [];
-    for (const line of s.shaderErrors) {
-      const item = document.createElement('li');
-      const place = diagnosticOf(line);
-      if (place) {
-        const link = item.appendChild(document.createElement('a'));
-        link.href = '#';
-        link.textContent = line;
-        link.addEventListener('click', (event) => {
-          event.preventDefault();
-          pageEditor.goTo(place.line, place.column);
-        });
-        diagnostics.push(place);
-      } else {
-        item.textContent = line;
-      }
-      list.appendChild(item);
-    }
+    shownCauses = shaderCauses(s.shaderErrors);
+    $('shader-errors').replaceChildren(...shownCauses.map(causeItem));
     // The program's own diagnostics where it gives them (each at its place,
     // with the knock-on errors folded under it), else the error lines' places.
     const given = (s.shaderDiagnostics || []).map((d) => ({
@@ -379,7 +421,9 @@ function showShaderStatus(s) {
       severity: ['error', 'warning'].includes(d.severity) ? d.severity : 'info',
       message: d.message + (d.folded > 0 ? ' (and ' + d.folded + ' errors it causes)' : ''),
     }));
-    pageEditor.setDiagnostics(given.length > 0 ? given : diagnostics);
+    const placed = s.shaderErrors.map(diagnosticOf).filter((d) => d !== null)
+      .map((d) => ({...d, severity: d.severity === 'note' ? 'info' : d.severity}));
+    pageEditor.setDiagnostics(given.length > 0 ? given : placed);
   }
   if (s.shaderHasErrors) {
     $('shader-status').textContent = s.shaderErrors.length > 0
@@ -388,6 +432,19 @@ function showShaderStatus(s) {
   } else if (s.shaderLoadTime >= 0) {
     $('shader-status').textContent = 'built at ' + s.shaderLoadTime.toFixed(1) + ' s';
   }
+}
+
+// After Apply: the list scrolled to the first error, and the editor at its
+// place, as a click on it does.
+function showFirstError() {
+  if (!state().shaderHasErrors) return;
+  const first = firstErrorOf(shownCauses);
+  if (!first) return;
+  const list = $('shader-errors');
+  const item = list.children[shownCauses.indexOf(first)];
+  if (first.place) pageEditor.goTo(first.place.line, first.place.column);
+  list.scrollTop += item.getBoundingClientRect().top - list.getBoundingClientRect().top;
+  item.scrollIntoView({block: 'nearest'});
 }
 
 function refresh() {
@@ -420,7 +477,9 @@ function refresh() {
   showShaderStatus(s);
 }
 
-function applyShader() {
+// Apply (the button, Ctrl+Enter) shows the first error; a kept edit applied
+// at start-up does not, so the keys stay with the scene.
+function applyShader(options = {}) {
   if (!started || closed) return;
   const text = pageEditor.text();
   const size = Module.lengthBytesUTF8(text) + 1;
@@ -429,6 +488,7 @@ function applyShader() {
   Module._kelmira_apply_shader(buffer);
   Module._free(buffer);
   refresh();
+  if (options.show) showFirstError();
 }
 
 function downloadShader() {
@@ -452,7 +512,7 @@ $('resolution').addEventListener('input', () => {
   Module._kelmira_set_resolution(Number($('resolution').value));
   refresh();
 });
-$('apply').addEventListener('click', applyShader);
+$('apply').addEventListener('click', () => applyShader({show: true}));
 $('download').addEventListener('click', downloadShader);
 $('original').addEventListener('click', backToOriginal);
 $('share').addEventListener('click', () => {

@@ -175,8 +175,17 @@ class LiveEditTest(PageTest):
         self.browser.evaluate("document.getElementById('apply').click()")
 
     def errors_shown(self):
+        """The first line of each item of the error list."""
+        return [item["head"] for item in self.items_shown()]
+
+    def items_shown(self):
+        """The error list's items: the first line, whether it is a link, and
+        the lines under it."""
         return self.browser.evaluate(
-            "Array.from(document.querySelectorAll('#shader-errors li')).map(li => li.textContent)")
+            "Array.from(document.querySelectorAll('#shader-errors li')).map(li => {"
+            " const pre = li.querySelector('pre');"
+            " return {head: li.firstChild.textContent, link: li.firstChild.tagName === 'A',"
+            " lines: pre ? pre.textContent.split('\\n') : []}; })")
 
     def test_a_broken_edit_shows_its_error_and_keeps_the_picture(self):
         self.open_still("w")
@@ -281,12 +290,13 @@ class LiveEditTest(PageTest):
                 first = state["shaderDiagnostics"][0]
                 self.assertEqual((first["line"], first["column"]), self.place(broken, where), first)
                 self.assertTrue(first["message"].startswith(words), first)
-                shown = self.errors_shown()
+                shown = self.items_shown()
                 at = "%d:%d" % (first["line"], first["column"]) if first["column"] else "%d" % first["line"]
-                cause = [line for line in shown if line.startswith("Kelmira.glsl:" + at + ": error: " + words)]
+                cause = [item for item in shown if item["head"].startswith("Kelmira.glsl:" + at + ": error: " + words)]
                 self.assertEqual(len(cause), 1, shown)
-                index = shown.index(cause[0])
-                self.assertLessEqual(len(shown) - index, 4, shown)
+                # One short item, the last: nothing else follows from the one mistake.
+                self.assertIs(shown[-1], cause[0], shown)
+                self.assertLessEqual(1 + len(cause[0]["lines"]), 4, shown)
 
     def test_an_edit_to_a_block_the_page_does_not_run_says_so(self):
         self.open_still()
@@ -315,9 +325,63 @@ class LiveEditTest(PageTest):
         end = lines.index("#endglsl")  # the first block's end
         self.apply("\n".join(lines[:end] + lines[end + 1:]))
         self.browser.wait_more_frames()
-        shown = self.errors_shown()
-        self.assertEqual(shown[0], "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading source code.")
-        self.assertRegex(shown[1], r"^     Error on line \d+ of Kelmira.glsl\.$")
+        shown = self.items_shown()
+        # The manager's message and the line it names: one item, a link to that line.
+        self.assertEqual(shown[0]["head"], "GlShaderMgr::LoadShaderSource: Unexpected #beginglsl while reading "
+                         "source code.")
+        self.assertEqual(len(shown[0]["lines"]), 1, shown)
+        self.assertRegex(shown[0]["lines"][0], r"^     Error on line \d+ of Kelmira.glsl\.$")
+        self.assertTrue(shown[0]["link"])
+
+    def caret_and_column_x(self):
+        """Where the first item's caret stands and where the column it marks
+        stands in the excerpt above it, in pixels from the left."""
+        return self.browser.evaluate(
+            "(() => { const node = document.querySelector('#shader-errors li pre').firstChild;"
+            " const [excerpt, caret] = node.data.split('\\n');"
+            " const first = JSON.parse(Module.UTF8ToString(Module._kelmira_state())).shaderDiagnostics[0];"
+            " const x = (at) => { const r = document.createRange(); r.setStart(node, at); r.setEnd(node, at + 1);"
+            "   return r.getBoundingClientRect().left; };"
+            " return [x(excerpt.length + 1 + caret.indexOf('^')), x(excerpt.indexOf(' | ') + 3 + first.column - 1),"
+            "   x(excerpt.indexOf(' | ') + 3 + first.column)]; })()")
+
+    def test_each_cause_is_one_item_its_caret_under_its_column(self):
+        self.open_still()
+        text = self.editor_text()
+        # Spaces, and a tab, before the column; each with a folded count.
+        cases = [("spaces", "dot(n, lightDir)", "dot(n, lightDr)"),
+                 ("a tab", "    float diffuse = max(dot(n, lightDir)", "\tfloat diffuse = max(dot(n, lightDr)")]
+        for name, old, new in cases:
+            with self.subTest(name):
+                self.apply(text.replace(old, new, 1))
+                state = self.browser.state()
+                first = state["shaderDiagnostics"][0]
+                self.assertGreater(first["folded"], 0)
+                items = self.items_shown()
+                # One item holds the whole report: the place line a link, then the
+                # excerpt, the caret and the folded count as printed.
+                self.assertEqual(len(items), 1, items)
+                self.assertTrue(items[0]["link"])
+                self.assertEqual([items[0]["head"]] + items[0]["lines"], state["shaderErrors"])
+                self.assertRegex(items[0]["lines"][-1], r"^ += and %d more" % first["folded"])
+                caret, column, next_column = self.caret_and_column_x()
+                self.assertAlmostEqual(caret, column, delta=0.5)
+                self.assertGreater(next_column - column, 3)  # a character's width: the measure sees glyphs
+
+    def test_a_long_report_keeps_each_cause_whole_and_its_count_of_the_rest_in_the_last(self):
+        self.open_still()
+        # Eighty blocks more, each with a brace never closed: more lines than the status keeps.
+        extra = "".join("#beginglsl vertexshader extra%d\n#version 330 core\nvoid main() {\n"
+                        "    gl_Position = vec4(0.0);\n#endglsl\n" % i for i in range(80))
+        self.apply(self.editor_text().replace("dot(n, lightDir)", "dot(n, lightDr)") + extra)
+        state = self.browser.state()
+        items = self.items_shown()
+        self.assertEqual(sum(([item["head"]] + item["lines"] for item in items), []), state["shaderErrors"])
+        for item in items:
+            self.assertRegex(item["head"], r"^Kelmira\.glsl:\d+:\d+: error: ")
+            self.assertTrue(item["link"])
+            self.assertFalse([line for line in item["lines"] if line.startswith("Kelmira.glsl")], item)
+        self.assertRegex(items[-1]["lines"][-1], r"^\.\.\. and \d+ more lines$")
 
     def test_a_page_started_with_a_broken_file_says_so_and_builds_when_mended(self):
         with tempfile.TemporaryDirectory() as directory:

@@ -140,24 +140,56 @@ def data_url(image):
     return "data:image/png;base64," + base64.b64encode(buffer.getvalue()).decode()
 
 
+def open_for_checks(test):
+    """The page, its editor and its list of exercises ready; closed with the test."""
+    test.server = webpage.PageServer()
+    test.addCleanup(test.server.close)
+    test.browser = webpage.Browser()
+    test.addCleanup(test.browser.close)
+    test.browser.open_started(test.server.url("?keys=r"))
+    test.browser.editor_ready()
+    test.browser.wait_for("document.getElementById('exercise').options.length > 0", "the exercises")
+
+
+def page_check(browser, number, text):
+    """The page's check of exercise number with text: (its status, its lines)."""
+    browser.set_editor_text(text)
+    browser.evaluate("document.getElementById('exercise').value = %r;"
+                     "document.getElementById('check').click()" % number)
+    browser.wait_for("!checking && checkStatus >= 0", "the check")
+    lines = browser.evaluate("document.getElementById('check-lines').textContent").splitlines()
+    return browser.evaluate("checkStatus"), lines
+
+
+class CheckOfABrokenFileTest(unittest.TestCase):
+    def test_a_view_that_did_not_build_says_its_first_error(self):
+        open_for_checks(self)
+        with open(SHIPPED) as f:
+            shipped = f.read()
+        cases = [("refused by the compiler", "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;"),
+                 ("refused by GLSL ES alone", "(1.0 - ambient)", "(1 - ambient)")]
+        for name, old, new in cases:
+            with self.subTest(name):
+                text = shipped.replace(old, new)
+                self.assertNotEqual(text, shipped)
+                status, lines = page_check(self.browser, "01", text)
+                # The first error the page's own list shows for the same file, applied.
+                self.browser.evaluate("document.getElementById('apply').click()")
+                first = self.browser.evaluate("document.querySelector('#shader-errors li.error .place').textContent")
+                self.assertRegex(first, r"^Kelmira\.glsl:\d+:\d+: error: ")
+                self.assertEqual(status, 1, lines)
+                for view in exercises.find("01").views:
+                    at = lines.index("  view %s: FAIL: the shaders it draws with did not build" % view.name)
+                    self.assertEqual(lines[at + 1], "    first error: " + first)
+
+
 @unittest.skipUnless(test_page.lab_available(), "needs KelmiraLab and an X display")
 class PageCheckTest(unittest.TestCase):
     def setUp(self):
-        self.server = webpage.PageServer()
-        self.addCleanup(self.server.close)
-        self.browser = webpage.Browser()
-        self.addCleanup(self.browser.close)
-        self.browser.open_started(self.server.url("?keys=r"))
-        self.browser.editor_ready()
-        self.browser.wait_for("document.getElementById('exercise').options.length > 0", "the exercises")
+        open_for_checks(self)
 
     def page_check(self, number, text):
-        self.browser.set_editor_text(text)
-        self.browser.evaluate("document.getElementById('exercise').value = %r;"
-                              "document.getElementById('check').click()" % number)
-        self.browser.wait_for("!checking && checkStatus >= 0", "the check")
-        lines = self.browser.evaluate("document.getElementById('check-lines').textContent").splitlines()
-        return self.browser.evaluate("checkStatus"), lines
+        return page_check(self.browser, number, text)
 
     def check_agrees(self, number):
         with tempfile.TemporaryDirectory() as directory:

@@ -114,10 +114,48 @@ class EditorTest(BrowserCase):
             "Array.from(document.querySelectorAll('.cm-lintRange-error')).map(e => e.textContent)")
         self.assertIn("theColour", underlined)
         self.browser.evaluate("document.querySelector('#shader-errors li a').click()")
-        self.assertEqual(self.browser.evaluate(
-            "(() => { const s = pageEditor.cm.view.state; const head = s.selection.main.head;"
-            " return [s.doc.lineAt(head).number, head - s.doc.lineAt(head).from + 1]; })()"), [line, 22])
+        self.assertEqual(self.cursor(), [line, 22])
         self.assertTrue(self.browser.evaluate("pageEditor.cm.view.hasFocus"))
+
+    def cursor(self):
+        return self.browser.evaluate(
+            "(() => { const s = pageEditor.cm.view.state; const head = s.selection.main.head;"
+            " return [s.doc.lineAt(head).number, head - s.doc.lineAt(head).from + 1]; })()")
+
+    def test_apply_shows_the_first_error_in_the_list_and_goes_to_it(self):
+        self.open("?keys=r")
+        text = self.browser.editor_text()
+        extra = "".join("#beginglsl vertexshader extra%d\n#version 330 core\nvoid main() {\n"
+                        "    gl_Position = vec4(0.0);\n#endglsl\n" % i for i in range(80))
+        # (case, the file, the first error's place line's start, its place)
+        cases = [
+            ("a list longer than its box", text.replace("dot(n, lightDir)", "dot(n, lightDr)") + extra,
+             "Kelmira.glsl:38:32: error: ", [38, 32]),
+            ("after the manager's messages and a note", text.replace("}\n#endglsl\n", "}\n", 1),
+             "Kelmira.glsl:41: error: ", [41, 1]),
+        ]
+        for name, edited, head, place in cases:
+            with self.subTest(name):
+                self.apply(edited)
+                # Left as a student leaves them: the list scrolled on, the editor elsewhere, the scene focused.
+                self.browser.evaluate("(() => { const list = document.getElementById('shader-errors');"
+                                      " list.scrollTop = list.scrollHeight; pageEditor.goTo(2, 1);"
+                                      " document.getElementById('canvas').focus(); })()")
+                self.browser.evaluate("document.getElementById('apply').click()")
+                shown = self.browser.evaluate(
+                    "(() => { const list = document.getElementById('shader-errors').getBoundingClientRect();"
+                    " return Array.from(document.querySelectorAll('#shader-errors li')).filter(li => {"
+                    "   const r = li.getBoundingClientRect();"
+                    "   return r.top >= list.top - 0.5 && r.top < list.bottom && r.top < innerHeight; })"
+                    "   .map(li => li.firstChild.textContent); })()")
+                self.assertTrue([line for line in shown if line.startswith(head)], shown)
+                self.assertEqual(self.cursor(), place)
+                self.assertTrue(self.browser.evaluate("pageEditor.cm.view.hasFocus"))
+        # The list of the first case did scroll: the test above is not empty.
+        self.apply(cases[0][1])
+        self.assertGreater(self.browser.evaluate(
+            "(() => { const l = document.getElementById('shader-errors'); return l.scrollHeight - l.clientHeight; })()"),
+            0)
 
     def test_line_numbers_highlighting_and_tab_indenting(self):
         self.open("?keys=r")
