@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "ShaderBuildChecks.h"
+#include "ShaderFileNotice.h"
 #include "ShaderFileWatch.h"
 #include "ShaderPrograms.h"
 #include "ShaderRebuild.h"
@@ -14,6 +15,7 @@
 namespace {
 
 FileWatch watch(shaderFileName, shaderFileSettleTime);
+FileNotice notice;                            // the system's word on the file, where it gives one
 double startUpTime = -1;                      // when start-up read the file
 std::vector<ShaderDiagnostic> startUpChecks;  // the module's checks before the start-up build
 std::vector<std::string> startUpRefused;      // blocks start-up kept from the driver
@@ -29,6 +31,7 @@ bool Reload(bool polled, double now) {
         return false;  // still pending: looked at again by the next poll
     }
     watch.Read(before);
+    notice.Renew();  // the link may lead elsewhere now, or the working directory have moved
     if (file.result == ShaderFileOpening::missing) {
         ReportMissingFile();
         return false;
@@ -71,6 +74,7 @@ bool Reload(bool polled, double now) {
 }  // namespace
 
 void WatchShaderFile(double now) {
+    notice.Open(shaderFileName);  // before the look, so no save goes unheard; without it the looks alone
     watch.Read(watch.Stamp());
     startUpTime = now;
 }
@@ -95,7 +99,7 @@ void NoteStartUpBuild(const std::vector<std::string>& managerLines) {
 void PrintStartUpReport(bool explain) { PrintKeptStartUpReport(explain); }
 
 void PollShaderFile(double now) {
-    if (watch.Due(now)) {
+    if (watch.Due(now, notice.Take())) {
         Reload(true, now);
     }
 }

@@ -3,12 +3,19 @@
 //
 // A change is a new size, modification time or file identity (device and
 // inode, so a save by rename counts), or the file going or coming. Every
-// poll looks (one stat(), about 1.5 us), and a change is taken once the file
-// has looked the same for shaderFileSettleTime and no process holds it open
-// for writing (on Linux: a read lease is refused while one does), so a
-// writer that pauses between pieces is waited for; a file that changes
-// while it is read is read again once it settles. With the file unchanged a
-// poll makes no GL call, prints nothing and allocates nothing.
+// poll takes the system's word on the file without waiting (inotify on
+// Linux, the folder's change notification on Windows; ShaderFileNotice.h)
+// and looks (one stat(); about 1 us for both). A new file put whole under
+// the name, as an editor saving by rename does (a new identity, or the word
+// that it was renamed there), is taken by the first poll that sees it; any
+// other change once the file has looked the same for shaderFileSettleTime.
+// Either only while no process holds the file open for writing (on Linux:
+// a read lease is refused while one does) and the word tells of no write
+// still going on, so a writer that pauses between pieces is waited for; a
+// file that changes while it is read is read again once it settles. Where
+// no word comes (another system, a folder shared from elsewhere) the looks
+// alone see the saves. With the file unchanged a poll makes no GL call,
+// prints nothing and allocates nothing.
 //
 // Before anything is compiled the diagnostics module (ShaderDiagnostics.h)
 // reads every block: text that would crash or stall the driver is refused,
@@ -55,10 +62,12 @@
 #include <string>
 #include <vector>
 
-// Seconds a change must look the same before it is read. An editor's save is
-// one write, or a few within a millisecond or two, and a writer that pauses
-// between pieces pauses for less than this; short enough that a save shows
-// within 100 ms (the loop looks once per 1/60 s pass).
+// Seconds a change other than a whole new file must look the same before it
+// is read. An editor's save in place is one write, or a few within a
+// millisecond or two, and a writer that pauses between pieces pauses for
+// less than this; short enough that such a save shows within 100 ms (the
+// loop looks once per 1/60 s pass), where a save by rename shows at the
+// first look.
 constexpr double shaderFileSettleTime = 0.03;
 
 // Times are seconds on the clock the program hands in (its window's,

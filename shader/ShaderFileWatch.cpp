@@ -78,23 +78,44 @@ bool OpenForWriting(std::FILE* file) {
 void FileWatch::Read(const FileStamp& asRead) {
     watched_ = asRead;
     changePending_ = false;
+    heardSinceRead_ = false;
 }
 
-bool FileWatch::Due(double now) {
+bool FileWatch::Due(double now, const NoticedChanges& noticed) {
+    heard_ = noticed;
+    heardSinceRead_ = heardSinceRead_ || noticed.changed;
     const FileStamp seen = Stamp();
     if (seen == watched_) {
+        // A word alone is no change: it may be of the save already read.
         changePending_ = false;
         return false;
     }
     if (!changePending_ || !(seen == pending_)) {
         Changed(seen, now);
-        return false;
     }
-    return now - pendingSince_ >= settleTime_;
+    return WholeNewFile(seen) || now - pendingSince_ >= settleTime_;
 }
 
 void FileWatch::Changed(const FileStamp& seen, double now) {
     pending_ = seen;
     pendingSince_ = now;
     changePending_ = true;
+}
+
+bool FileWatch::WholeNewFile(const FileStamp& seen) const {
+    if (!seen.exists || !seen.regular) {
+        return false;  // gone, or no file to build from: said once it settles
+    }
+    if (heardSinceRead_) {
+        if (heard_.writing) {
+            return false;
+        }
+        if (heard_.replaced) {
+            return true;
+        }
+    }
+    // Without the notice's word (none here, or none from this folder): a new
+    // identity where the system keeps one (not Windows' stat()).
+    const bool known = seen.inode != 0;
+    return known && watched_.exists && (seen.device != watched_.device || seen.inode != watched_.inode);
 }

@@ -3,10 +3,15 @@
 //
 // A change is a new size, modification time or file identity (device and
 // inode, so a save by rename counts), or the file going or coming; a look is
-// one stat(). A change is due once it has looked the same for the settle
-// time; a writer that still holds the file open (OpenForWriting) is waited
-// for by the caller, who has the file open then.
+// one stat(). A new file put whole under the name (renamed onto it, or made
+// and closed again: a new identity, or the system's word that it was renamed
+// there, ShaderFileNotice.h) is due at once, unless the word is of a writer
+// still at work on it. Any other change is due once it has looked the same
+// for the settle time. A writer that still holds the file open
+// (OpenForWriting) is waited for by the caller, who has the file open then.
 #pragma once
+
+#include "ShaderFileNotice.h"
 
 #include <sys/stat.h>
 
@@ -33,8 +38,8 @@ FileStamp StampOfFile(const char* path);
 bool OpenForWriting(std::FILE* file);
 
 // The settle wait: the stamp of the file as last read, and a change seen
-// since, until it has looked the same for settleTime seconds. Times are the
-// caller's clock.
+// since, until it is whole or has looked the same for settleTime seconds.
+// Times are the caller's clock.
 class FileWatch {
 public:
     constexpr FileWatch(const char* path, double settleTime) : path_(path), settleTime_(settleTime) {}
@@ -44,19 +49,26 @@ public:
     // The file as it was read (or found missing): what later looks compare with.
     void Read(const FileStamp& asRead);
 
-    // A look at `now`: true when a change has looked the same for the settle
-    // time, and is to be read.
-    bool Due(double now);
+    // A look at `now`, with what the notice said since the last look: true
+    // when a change is to be read, a whole new file at once and any other
+    // once it has looked the same for the settle time.
+    bool Due(double now, const NoticedChanges& noticed = NoticedChanges{});
 
     // A change seen at `now` that waits the settle time afresh (the file
     // changed while it was read).
     void Changed(const FileStamp& seen, double now);
 
 private:
+    // A regular file under the name that no one is known to write: a new
+    // identity, or renamed there by the notice's word.
+    bool WholeNewFile(const FileStamp& seen) const;
+
     const char* path_;
     double settleTime_;
     FileStamp watched_;
-    FileStamp pending_;           // a change not yet settled
-    bool changePending_ = false;  // pending_ holds a change
-    double pendingSince_ = 0;     // the look that first saw pending_
+    FileStamp pending_;            // a change not yet settled
+    bool changePending_ = false;   // pending_ holds a change
+    double pendingSince_ = 0;      // the look that first saw pending_
+    bool heardSinceRead_ = false;  // the notice spoke of the file since it was read: its word is of this change
+    NoticedChanges heard_;         // the notice's last word on the file
 };

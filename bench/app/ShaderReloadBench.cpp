@@ -1,8 +1,8 @@
 // What watching Kelmira.glsl costs a frame while the file stays unchanged,
 // in app_bench (whose main starts the scene in the assets directory): the
 // loop's pass with and without the poll, the whole pass as the program's
-// loop makes it, and the poll alone (one stat() of the file, made on every
-// pass). Registered after AppBench.cpp's benchmarks.
+// loop makes it, and the poll alone (a read of the system's word on the
+// file and one stat() of it, made on every pass). Registered after AppBench.cpp's benchmarks.
 // How long a save takes to show is measured on the real program by
 // reload_latency.py beside this file.
 #include "SceneRender.h"

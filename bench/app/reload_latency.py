@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """How long a save of Kelmira.glsl takes to show: the real program on its own
-Xvfb, saved by rename as editors do, again and again.
+Xvfb, saved by rename as many editors do, again and again (with --in-place,
+written over the file as the others do: the change then waits the settle
+time, where a file renamed whole onto the name is built at the first look).
 
 For each save it takes, from the moment before the rename:
   - line:  until "Kelmira.glsl reloaded: both shader programs rebuilt." arrives
@@ -21,7 +23,7 @@ With --comment-bytes N both files carry a comment of about N bytes in the
 fragment shader's block: what a big file costs (the program reads at most
 16 MiB).
 
-Usage: bench/app/reload_latency.py [--saves N] [--rounds R] [--comment-bytes N] [--json FILE] LABEL=EXE...
+Usage: bench/app/reload_latency.py [--saves N] [--rounds R] [--comment-bytes N] [--in-place] [--json FILE] LABEL=EXE...
 Needs Xvfb, xdotool and Pillow (python3-pil).
 """
 import argparse
@@ -140,7 +142,7 @@ def with_comment(text, size):
     return text[:at] + line * (size // len(line)) + text[at:]
 
 
-def measure(exe, saves, comment_bytes):
+def measure(exe, saves, comment_bytes, in_place):
     with open(SHIPPED) as f:
         shipped = with_comment(f.read(), comment_bytes)
     swapped = shipped.replace("vec4(theColor, 1.0)", "vec4(theColor.bgr, 1.0)")
@@ -154,10 +156,15 @@ def measure(exe, saves, comment_bytes):
         for i in range(saves):
             text, shown = texts[i % 2]
             time.sleep(random.uniform(0.15, 0.35))
-            with open(run.path + ".new", "w") as f:
-                f.write(text)
-            saved = time.monotonic()
-            os.replace(run.path + ".new", run.path)
+            if in_place:
+                saved = time.monotonic()
+                with open(run.path, "w") as f:
+                    f.write(text)
+            else:
+                with open(run.path + ".new", "w") as f:
+                    f.write(text)
+                saved = time.monotonic()
+                os.replace(run.path + ".new", run.path)
             frame = wait_until(lambda: shown(run.pixel(at)) and time.monotonic(), "picture of save %d" % i)
             line = wait_until(lambda: run.reloads_after(saved), "reloaded line of save %d" % i)[0]
             samples.append({"line_ms": (line - saved) * 1e3, "frame_ms": (frame - saved) * 1e3})
@@ -185,13 +192,14 @@ def main():
     parser.add_argument("--saves", type=int, default=10, help="saves per program run")
     parser.add_argument("--rounds", type=int, default=3, help="program runs of each")
     parser.add_argument("--comment-bytes", type=int, default=0, help="a comment of this size in both files")
+    parser.add_argument("--in-place", action="store_true", help="write over the file instead of renaming onto it")
     parser.add_argument("--json", help="write the samples here")
     args = parser.parse_args()
     programs = [p.split("=", 1) for p in args.programs]
     results = {label: [] for label, _ in programs}
     for r in range(args.rounds):
         for label, exe in programs:
-            results[label] += measure(os.path.abspath(exe), args.saves, args.comment_bytes)
+            results[label] += measure(os.path.abspath(exe), args.saves, args.comment_bytes, args.in_place)
             print("round %d/%d: %s done" % (r + 1, args.rounds, label), file=sys.stderr)
     for label, samples in results.items():
         print("%s: %d saves" % (label, len(samples)))

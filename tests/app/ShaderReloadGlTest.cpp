@@ -318,7 +318,9 @@ TEST_F(ShaderReloadTest, FileWrittenInPiecesIsBuiltOnceWhole) {
     }
 }
 
-// Broken by rename, removed, put back: each change gives its one report.
+// Broken by rename, removed, put back: each change gives its one report. A
+// file renamed whole onto the name is built at the first look that sees it;
+// the others once they have settled.
 TEST_F(ShaderReloadTest, RenamedRemovedAndRestoredFilesAreEachReportedOnce) {
     ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
     const GLuint plain = programPlain;
@@ -330,8 +332,8 @@ TEST_F(ShaderReloadTest, RenamedRemovedAndRestoredFilesAreEachReportedOnce) {
 
     ASSERT_NO_FATAL_FAILURE(WriteByRename(broken));
     std::vector<std::string> out = PollAt(base, {0.0, late, 2 * late});
-    EXPECT_EQ(out[0], "");
-    EXPECT_EQ(out[1].rfind("Kelmira.glsl has errors: the running shaders are kept.\n" + wrongLine, 0), 0u) << out[1];
+    EXPECT_EQ(out[0].rfind("Kelmira.glsl has errors: the running shaders are kept.\n" + wrongLine, 0), 0u) << out[0];
+    EXPECT_EQ(out[1], "");
     EXPECT_EQ(out[2], "");
     EXPECT_EQ(programPlain, plain);
     EXPECT_EQ(programNormals, normals);
