@@ -62,7 +62,7 @@ fi
 PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
 import hashlib, json, sys
 sys.path.insert(0, "scripts/course")
-import check_exercise as check, compare, exercises, light
+import check_exercise as check, compare, exercises, light, start_files
 
 
 def seed_key(text):
@@ -78,13 +78,15 @@ def seed_key(text):
     return words or [0]
 
 
+# The course's files as this checkout holds them: the page is the teacher's build.
+start = start_files.of_checkout(".")
 table = {
     "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
     # Exercise 01's measurement of the light, by the desktop check's numbers.
-    "light": {"light": check.LIGHT, "ambient": light.ambient_level("."), "angle": check.LIGHT_ANGLE,
+    "light": {"light": check.LIGHT, "ambient": light.ambient_level(start), "angle": check.LIGHT_ANGLE,
               "length": check.LIGHT_LENGTH, "ambientTolerance": check.AMBIENT_TOLERANCE,
               "shadeLevels": check.SHADE_LEVELS, "picks": check.PICKS,
-              "colours": check.part_colours(exercises.START + "/scene/SceneParts.cpp")},
+              "colours": check.part_colours(start)},
     "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
                    "measures": e.measures,
                    "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size,

@@ -1,9 +1,9 @@
 """The KelmiraLab each check draws with, built in a folder of its own from
 the course's own sources: the course tree's files, every file an exercise
-asks the student to change as the course starts it (docs/course/start/),
-and for an exercise that changes the program, the student's own copy of
-that exercise's files. So each check judges its own exercise, whatever the
-student did in the others.
+asks the student to change as the course starts it (start_files.py, never
+the tree's own copy of it), and for an exercise that changes the program,
+the student's own copy of that exercise's files. So each check judges its
+own exercise, whatever the student did in the others.
 
 A build folder is WORK/KEY/ (src/ and build/ in it) with WORK/KEY.lock
 beside it: a check holds the lock while it writes the sources, builds and
@@ -48,11 +48,6 @@ def build_jobs(say=None):
     return min(int(text), MAX_JOBS)
 
 
-def start_file(course, rel):
-    """Where the course keeps rel as the exercises start it."""
-    return os.path.join(course, exercises.START, rel)
-
-
 def _write_if_changed(path, data):
     try:
         with open(path, "rb") as f:
@@ -88,22 +83,24 @@ def student_files(student, exercise):
     return files
 
 
-def write_sources(course, source, own):
-    """source made the course's sources with own ({rel: bytes}) in place of
-    the course's files."""
+def write_sources(course, source, files):
+    """source made the course's sources with files ({rel: bytes}: the
+    exercises' files as the course starts them, a student's own over them)
+    in place of the course's. The course tree's own copy of an exercise's
+    file is never taken: in a student's own check, it is the student's."""
     wanted = {}
     for rel in scratch.source_files(course):
-        if rel.startswith(NOT_SOURCES) or rel in own:
+        if rel.startswith(NOT_SOURCES) or rel in files or rel in exercises.EXERCISE_FILES:
             continue
-        origin = start_file(course, rel) if rel in exercises.EXERCISE_FILES else os.path.join(course, rel)
+        origin = os.path.join(course, rel)
         if os.path.isfile(origin) and not os.path.islink(origin):
             wanted[rel] = origin
     for rel, origin in wanted.items():
         with open(origin, "rb") as f:
             _write_if_changed(os.path.join(source, rel), f.read())
-    for rel, data in own.items():
+    for rel, data in files.items():
         _write_if_changed(os.path.join(source, rel), data)
-    keep = set(wanted) | set(own)
+    keep = set(wanted) | set(files)
     for folder, dirs, names in os.walk(source):
         for name in names:
             rel = os.path.relpath(os.path.join(folder, name), source)
@@ -127,9 +124,9 @@ class BuildFolder:
             self.lock.close()
             self.lock = None
 
-    def make(self, course, own, jobs, log):
-        """The sources written, KelmiraLab built; its path."""
-        write_sources(course, self.source, own)
+    def make(self, course, files, jobs, log):
+        """The sources written (write_sources), KelmiraLab built; its path."""
+        write_sources(course, self.source, files)
         os.makedirs(self.build, exist_ok=True)
         cmake = shutil.which("cmake")
         if cmake is None:
@@ -154,12 +151,13 @@ class BuildFolder:
         return lab
 
 
-    def make_in_sandbox(self, course, jobs, log):
-        """The sources written and KelmiraLab built in a sandbox, where the
+    def make_in_sandbox(self, course, start, jobs, log):
+        """The sources written (with start, the exercises' files as the
+        course starts them) and KelmiraLab built in a sandbox, where the
         folder's src/ and build/ are /work/src and /work/build: the warm
         build each student's sandboxed build starts from (sandbox.py). Its
         path, which also runs outside a sandbox."""
-        write_sources(course, self.source, {})
+        write_sources(course, self.source, start)
         os.makedirs(self.build, exist_ok=True)
         os.chmod(self.root, 0o755)
         out = os.path.join(self.root, "build.log")

@@ -32,6 +32,7 @@ import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
 import sandbox
+import start_files
 from untrusted import excerpt, printable
 
 # Hand-worked matrix entries: within 0.01, or 0.2 % of the Lab's value when
@@ -45,7 +46,7 @@ CULLED_QUESTIONS = ("part", "triangle", "corners", "behind")
 # Exercise 01: the light's direction is found from the colours the Lab
 # draws at picked pixels, with the normals the inspector gives there.
 LIGHT = (-1.0, 0.5, 0.5)
-# The ambient level stays as the course's shader file has it (light.ambient_level).
+# The ambient level stays as the course's start has it (light.ambient_level).
 LIGHT_ANGLE = 1.0          # degrees the direction may be off
 LIGHT_LENGTH = 0.02        # how far from unit length it may be
 AMBIENT_TOLERANCE = 0.01
@@ -101,6 +102,7 @@ class Check:
         self.folder = None
         self.folders = []
         self.sandbox = None
+        self.start_bytes = None
 
     def say(self, text=""):
         self.out.write(text + "\n")
@@ -116,6 +118,18 @@ class Check:
     def reference(self, name):
         return os.path.join(self.course, "docs", "course", "reference", name)
 
+    def start(self):
+        """{rel: bytes}: the exercises' files as the course starts them
+        (start_files.py), read the first time a check needs them."""
+        if self.start_bytes is None:
+            self.start_bytes = start_files.for_check(self.course, self.student)
+        return self.start_bytes
+
+    def put_start_shader(self, folder):
+        """The course's start shader file in folder, as the Lab reads it there."""
+        with open(os.path.join(folder, "Kelmira.glsl"), "wb") as f:
+            f.write(self.start()[exercises.SHADER_FILE])
+
     # ---- the Lab ----
 
     def lab_program(self):
@@ -128,7 +142,7 @@ class Check:
             own = builds.student_files(self.student, e)
             folder = self.build_folder(e.number)
             self.say("Building KelmiraLab with your %s in %s ..." % (", ".join(e.files), self.relative(folder.root)))
-            return folder.make(self.course, own, jobs, sys.stderr)
+            return folder.make(self.course, dict(self.start(), **own), jobs, sys.stderr)
         if self.options.lab:
             if not os.path.isfile(self.options.lab) or not os.access(self.options.lab, os.X_OK):
                 raise CannotRun("%s is not a program that can be run" % self.options.lab)
@@ -136,7 +150,7 @@ class Check:
         folder = self.build_folder("lab")
         if not os.path.exists(os.path.join(folder.build, "lab", "KelmiraLab")):
             self.say("Building KelmiraLab from the course's sources in %s ..." % self.relative(folder.root))
-        return folder.make(self.course, {}, jobs, sys.stderr)
+        return folder.make(self.course, self.start(), jobs, sys.stderr)
 
     def build_folder(self, key):
         folder = builds.BuildFolder(self.work, key)
@@ -161,7 +175,7 @@ class Check:
             except ShaderFileMissing as error:
                 raise NotDone("your shader file cannot be used: %s" % error)
         else:
-            copy_shader_file(os.path.join(self.course, exercises.START), self.folder, limit)
+            self.put_start_shader(self.folder)
         return Lab(program, self.folder, self.display, student=e.kind in ("shader", "code"))
 
     def start_sandboxed_lab(self):
@@ -182,7 +196,7 @@ class Check:
             sys.stderr.write(printable(read_output(log)))
             raise NotDone("your code does not build (the build's messages are above)")
         self.folder = self.sandbox.run_folder
-        copy_shader_file(os.path.join(self.course, exercises.START), self.folder, shader_file_limit(self.course))
+        self.put_start_shader(self.folder)
         return Lab(self.sandbox.program, self.folder, None, student=True, sandbox=self.sandbox)
 
     def stop(self):
@@ -306,7 +320,7 @@ class Check:
         return out
 
     def measure_light(self, lab, pictures):
-        colours = part_colours(os.path.join(self.course, exercises.START, "scene", "SceneParts.cpp"))
+        colours = part_colours(self.start())
         samples = []
         for view in self.exercise.views:
             if view.name not in pictures:
@@ -315,7 +329,7 @@ class Check:
                 samples += shading_samples(pick, rgb, colours[pick["part"]])
         if len(samples) < 12:
             raise CannotRun("too few pixels of the views could be inspected to measure the light")
-        goal_ambient = light_lines.ambient_level(self.course)
+        goal_ambient = light_lines.ambient_level(self.start())
         if goal_ambient is None:
             raise CannotRun("the course's shader file has no line 'const float ambient = ...;' to measure against")
         light, ambient, worst = fit_light(samples, goal_ambient)
@@ -588,13 +602,13 @@ def unit(v):
     return [x / length for x in v]
 
 
-def part_colours(scene_parts):
-    """{part name: (r, g, b)} from the scene's table, as the course starts it."""
+def part_colours(start):
+    """{part name: (r, g, b)} from the scene's table, as the course starts it
+    (start: start_files.py's)."""
     colours = {}
     try:
-        with open(scene_parts, encoding="utf-8") as f:
-            text = f.read()
-    except OSError:
+        text = start["scene/SceneParts.cpp"].decode("utf-8")
+    except (KeyError, UnicodeDecodeError):
         return colours
     for m in re.finditer(r'\{"([a-z ]+)",\s*&\w+,\s*\{([-0-9.]+)f,\s*([-0-9.]+)f,\s*([-0-9.]+)f\}', text):
         colours[m.group(1)] = tuple(float(m.group(k)) for k in (2, 3, 4))

@@ -88,9 +88,6 @@ MATRIX_KEYS = "w " + _repeat("Right", 50) + " " + _repeat("Up", 10)   # azimuth 
 BELOW_KEYS = "w " + _repeat("Down", 55)                        # elevation -0.3: the eye below the floor
 
 SHADER_FILE = "assets/Kelmira.glsl"
-# Where the course keeps the files its exercises change as they start, so
-# that each check builds the others' files as the course starts them.
-START = "docs/course/start"
 
 EXERCISES = [
     Exercise("01", "light-from-the-left", "The light from the left", "shader", [SHADER_FILE],

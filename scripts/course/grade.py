@@ -38,6 +38,7 @@ import exercises
 import names
 import sandbox
 import scratch
+import start_files
 from lab import CannotRun
 import untrusted
 from untrusted import excerpt
@@ -112,9 +113,10 @@ def changed_elsewhere(course, student):
                 or os.path.getsize(mine) != os.path.getsize(theirs) or digest(mine) != digest(theirs):
             changed.append(rel)
     for rel in scratch.source_files(course):
-        # The solutions are the teacher's to keep from the students.
+        # The solutions are the teacher's to keep from the students; a file
+        # the teacher removed but has not committed is not the course's.
         if rel not in own and not rel.startswith(("answers/", "docs/course/solutions/")) \
-                and not os.path.lexists(os.path.join(student, rel)):
+                and os.path.lexists(os.path.join(course, rel)) and not os.path.lexists(os.path.join(student, rel)):
             changed.append(rel + " (removed)")
     return sorted(changed)
 
@@ -177,10 +179,11 @@ def prepare_sandbox(course, work, jobs):
     os.makedirs(work, exist_ok=True)
     os.chmod(work, 0o711)
     sandbox.probe(work)
+    start = start_files.of_checkout(course)
     folder = builds.BuildFolder(work, "course-lab-sandbox")  # built at the sandbox's paths
     try:
         print("Building KelmiraLab from the course's sources, in a sandbox ...", flush=True)
-        lab = folder.make_in_sandbox(course, jobs, sys.stderr)
+        lab = folder.make_in_sandbox(course, start, jobs, sys.stderr)
     finally:
         folder.release()
     sandboxes = os.path.join(work, "sandboxes")
@@ -189,8 +192,7 @@ def prepare_sandbox(course, work, jobs):
     cache = os.path.join(folder.root, "shader-cache")
     if not (os.path.isdir(cache) and os.listdir(cache)):
         view = ["--keys", "w", "--size", exercises.VIEW_SIZE, "--no-overlay"]
-        sandbox.warm_shader_cache(sandboxes, folder.source, folder.build, cache,
-                                  os.path.join(course, exercises.START, exercises.SHADER_FILE),
+        sandbox.warm_shader_cache(sandboxes, folder.source, folder.build, cache, start[exercises.SHADER_FILE],
                                   [["--screenshot", "/work/run/view.png", *view], ["--part-map", "/work/run/map.png", *view],
                                    ["--inspect", "200,150", *view]])
     return {"folder": sandboxes, "source": folder.source, "build": folder.build, "shaderCache": cache}, lab
@@ -236,7 +238,7 @@ def main(argv, course):
             folder = builds.BuildFolder(work, "course-lab")
             try:
                 print("Building KelmiraLab from the course's sources ...", flush=True)
-                lab = folder.make(course, {}, jobs, sys.stderr)
+                lab = folder.make(course, start_files.of_checkout(course), jobs, sys.stderr)
             except CannotRun as error:
                 sys.stderr.write("grade.sh: %s\n" % error)
                 return 2

@@ -3,13 +3,13 @@
 copies of them (as the line a solution replaces, or as the plain program's
 light a geometry shader repeats), so a new light would leave them not
 applying; refresh() brings those copies up to the shader file's lines, and
-the course's check reads the ambient level from the start copy
-(ambient_level), never a number of its own.
+the course's check reads the ambient level from the shader file as the
+course starts it (ambient_level), never a number of its own.
 
 A copy is recognised as a line equal to a light the course had before: one
-on the old side of a patch, or the one in the course's start copy of the
-shader file. A line a solution writes of its own (exercise 01's new light)
-is left as it is.
+on the old side of a patch (exercise 01's solution replaces the light line
+and keeps the ambient line beside it). A line a solution writes of its own
+(exercise 01's new light) is left as it is.
 """
 import os
 import re
@@ -31,10 +31,13 @@ def light_line(text):
     return first_line(text, LIGHT)
 
 
-def ambient_level(tree):
-    """The ambient level of the course's start copy of the shader file, or
-    None when it has no ambient line."""
-    text = _read(os.path.join(tree, exercises.START, exercises.SHADER_FILE))
+def ambient_level(start):
+    """The ambient level of the shader file as the course starts it (start:
+    start_files.py's), or None when it has no ambient line."""
+    try:
+        text = start[exercises.SHADER_FILE].decode("utf-8")
+    except (KeyError, UnicodeDecodeError):
+        text = None
     line = first_line(text, AMBIENT) if text is not None else None
     return float(AMBIENT.match(line).group(1)) if line else None
 
@@ -70,13 +73,9 @@ def _hunk_lines(text):
             yield i, line[:1], line[1:]
 
 
-def old_lines(tree, patch_texts, kind):
-    """Every `kind` line the course held before: the start copy's and those on
-    the patches' old side."""
+def old_lines(patch_texts, kind):
+    """Every `kind` line the course held before: those on the patches' old side."""
     found = set()
-    start = _read(os.path.join(tree, exercises.START, exercises.SHADER_FILE))
-    if start is not None and first_line(start, kind):
-        found.add(first_line(start, kind))
     for text in patch_texts:
         found.update(body for _, prefix, body in _hunk_lines(text) if prefix in " -" and kind.match(body))
     return found
@@ -103,6 +102,6 @@ def refresh(tree):
         new = first_line(shader, kind)
         if new is None:
             continue
-        old = old_lines(tree, list(texts.values()), kind)
+        old = old_lines(list(texts.values()), kind)
         texts = {path: refreshed(text, old, new) for path, text in texts.items()}
     return [(path, texts[path]) for path, text in found if texts[path] != text]

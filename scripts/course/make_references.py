@@ -13,8 +13,6 @@ for an exercise that changes the program, KelmiraLab built there. Then:
   docs/course/images/NN-name.png           the goal, larger, for the exercise's page (for the
                                            exercises about reading the Lab: the view they ask about)
   docs/course/images/NN-name.gif           a short recording, for an exercise about motion (ImageMagick)
-  docs/course/start/...                    the files the exercises change, as the course starts them
-                                           (the checks build the other exercises' files from these)
   docs/course/solutions/NN-name.patch      only their copies of the default light, made the shader
                                            file's
 No file is replaced unless --overwrite is given; each is written whole and
@@ -33,6 +31,7 @@ import builds
 import exercises
 import light
 import scratch
+import start_files
 from lab import CannotRun, Display, Lab, copy_shader_file, shader_file_limit, working_folder
 
 GOAL_SIZE = "640x480"
@@ -62,16 +61,6 @@ def temp_in(folder, suffix):
     return path
 
 
-def write_start_files(tree, overwrite):
-    """The tree's copies of the files the exercises change, as they start."""
-    for rel in exercises.EXERCISE_FILES:
-        target = builds.start_file(tree, rel)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        temp = temp_in(os.path.dirname(target), ".start")
-        shutil.copyfile(os.path.join(tree, rel), temp)
-        publish(temp, target, overwrite)
-
-
 def refresh_light(tree, overwrite):
     """The solutions' copies of the default light brought up to the shader
     file's, so that a new light is one line of it."""
@@ -95,7 +84,9 @@ def make(exercise, tree, lab_program, overwrite, display, work):
             own = {rel: open(os.path.join(copy, rel), "rb").read() for rel in exercise.files}
             build = builds.BuildFolder(work, exercise.number)
             try:
-                lab_program = build.make(tree, own, builds.build_jobs(), sys.stderr)
+                # The other exercises' files as the tree has them: it is the teacher's.
+                files = dict(start_files.of_checkout(tree), **own)
+                lab_program = build.make(tree, files, builds.build_jobs(), sys.stderr)
             finally:
                 build.release()
         folder = working_folder()
@@ -200,8 +191,7 @@ def main(argv):
     chosen = [exercises.find(n) for n in options.exercises] or exercises.EXERCISES
     if None in chosen:
         parser.error("no such exercise")
-    refresh_light(tree, options.overwrite)  # reads the start copy's light: before it is written
-    write_start_files(tree, options.overwrite)
+    refresh_light(tree, options.overwrite)
     display = Display()
     work = tempfile.mkdtemp(prefix="kelmira-references-")
     try:

@@ -365,18 +365,19 @@ class Sandbox:
         shutil.rmtree(self.folder, True)
 
 
-def warm_shader_cache(area, course_source, course_build, cache, shader_file, runs):
+def warm_shader_cache(area, course_source, course_build, cache, shader, runs):
     """The GL driver's shader cache of the course's own KelmiraLab drawing
-    runs (lists of its arguments) with shader_file, filled into cache in a
-    sandbox, so that each check's first view need not compile every shader
-    (the students' Labs draw the same shaders). Best effort: a view that
-    fails leaves the cache as it is."""
+    runs (lists of its arguments) with shader (the shader file's bytes),
+    filled into cache in a sandbox, so that each check's first view need not
+    compile every shader (the students' Labs draw the same shaders). Best
+    effort: a view that fails leaves the cache as it is."""
     os.makedirs(cache, exist_ok=True)
     give_to_sandbox(cache)
     box = Sandbox(tempfile.mkdtemp(prefix="shader-cache-", dir=area), course_source, course_build, {}, cache,
                   filling=True)
     try:
-        shutil.copyfile(shader_file, os.path.join(box.run_folder, "Kelmira.glsl"))
+        with open(os.path.join(box.run_folder, "Kelmira.glsl"), "wb") as f:
+            f.write(shader)
         for args in runs:
             box.run([box.program, *args], 60)
     except (OSError, CannotRun):

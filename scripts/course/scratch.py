@@ -6,12 +6,15 @@ import subprocess
 import tempfile
 
 
-# Listing a tree runs git in it, and a submission's .git/config is the
-# student's: git is run with no configuration but the tree's own, every
-# setting of it that would run a command turned off, no ignore file but the
-# tree's, and nothing of the caller's environment (GIT_DIR and the like).
-_GIT_LIST = ["git", "--no-pager", "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
-             "-c", "core.excludesFile=/dev/null"]
+# Listing a tree, or reading its history, runs git in it, and a
+# submission's .git/config is the student's: git is run with no
+# configuration but the tree's own, every setting of it that would run a
+# command turned off (a signature's check runs gpg.program, a partial
+# clone's missing object a fetch), no ignore file but the tree's, no
+# replaced objects, and nothing of the caller's environment (GIT_DIR and
+# the like).
+_GIT = ["git", "--no-pager", "--no-replace-objects", "-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
+        "-c", "core.excludesFile=/dev/null", "-c", "log.showSignature=false", "-c", "protocol.allow=never"]
 LIST_DEADLINE = 120
 
 
@@ -22,16 +25,23 @@ def _git_environment(tree):
             "GIT_CONFIG_GLOBAL": "/dev/null", "GIT_CEILING_DIRECTORIES": os.path.dirname(tree)}
 
 
+def run_git(tree, args, stdin=b""):
+    """git ARGS in tree's own repository, run as above, stdin its input:
+    the CompletedProcess (its output as bytes). OSError when there is no
+    git, subprocess.TimeoutExpired past LIST_DEADLINE."""
+    real = os.path.realpath(tree)
+    # --work-tree: the tree itself, whatever its core.worktree says.
+    return subprocess.run(_GIT + ["--work-tree=" + real, "-C", real] + args, env=_git_environment(real),
+                          input=stdin, capture_output=True, timeout=LIST_DEADLINE)
+
+
 def source_files(tree):
     """The tree's files as git sees them (tracked, and new ones not ignored);
     without git, every file outside build folders, out/ and .git."""
-    real = os.path.realpath(tree)
     try:
-        # --work-tree: the tree itself, whatever its core.worktree says.
-        done = subprocess.run(_GIT_LIST + ["--work-tree=" + real, "-C", real, "ls-files", "-z", "-co",
-                                           "--exclude-standard"], env=_git_environment(real),
-                              stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=LIST_DEADLINE)
-        return [os.fsdecode(p) for p in done.stdout.split(b"\0") if p]
+        done = run_git(tree, ["ls-files", "-z", "-co", "--exclude-standard"])
+        if done.returncode == 0:
+            return [os.fsdecode(p) for p in done.stdout.split(b"\0") if p]
     except (OSError, subprocess.SubprocessError):
         pass
     files = []

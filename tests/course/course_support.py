@@ -1,6 +1,6 @@
 """What the course's tests share: the source tree, a scratch copy of it to
-change (never the tree itself), and the check run there as a student runs
-it."""
+change (never the tree itself), a git checkout as a student's clone is, and
+the check run there as a student runs it."""
 import os
 import shutil
 import subprocess
@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.join(SOURCE, "scripts", "course"))
 import exercises  # noqa: E402
 import scratch  # noqa: E402
 
-__all__ = ["SOURCE", "LAB", "Tree", "exercises", "needs_lab", "needs_sandbox"]
+__all__ = ["SOURCE", "LAB", "Tree", "exercises", "git", "needs_lab", "needs_sandbox"]
 
 # Longest a check may take: a build of KelmiraLab and a few pictures, on a
 # busy machine. Only a fault comes near it.
@@ -44,12 +44,31 @@ SANDBOX_REFUSED = _sandbox_refused()
 needs_sandbox = unittest.skipIf(SANDBOX_REFUSED, "no grading sandbox here: %s" % SANDBOX_REFUSED)
 
 
+def git(folder, *args, stdin=b""):
+    """git ARGS in folder, a checkout of its own, with no settings of the
+    machine's: its output, as text with the last newline taken off."""
+    done = subprocess.run(["git", "-C", folder, "-c", "user.name=Course", "-c", "user.email=course@example.org",
+                           "-c", "commit.gpgSign=false", *args], check=True, capture_output=True, input=stdin,
+                          env=dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL="/dev/null",
+                                   GIT_CEILING_DIRECTORIES=os.path.dirname(folder)))
+    return done.stdout.decode().rstrip("\n")
+
+
 class Tree:
-    """A scratch copy of the source tree, removed at the end of the test."""
+    """A scratch copy of the source tree, removed at the end of the test: a
+    git checkout whose one commit is the course as handed out (the source
+    tree's files as they are), as a student's clone is."""
 
     def __init__(self, test):
         self.root = scratch.copy_tree(SOURCE, prefix="kelmira-course-test-")
         test.addCleanup(shutil.rmtree, self.root, True)
+        git(self.root, "init", "-q")
+        self.commit("The course")
+
+    def commit(self, message, *paths):
+        """A commit of paths (all the tree's changes when none is named)."""
+        git(self.root, "add", "-A", "--", *(paths or ["."]))
+        git(self.root, "commit", "-q", "--allow-empty", "-m", message, "--", *(paths or ["."]))
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)

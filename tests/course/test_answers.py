@@ -7,7 +7,7 @@ import shutil
 import tempfile
 import unittest
 
-from course_support import SOURCE, exercises
+from course_support import SOURCE
 import answers
 import builds
 import lab
@@ -161,14 +161,6 @@ class SettingsTest(unittest.TestCase):
 
     def test_the_check_copies_as_much_of_the_shader_file_as_the_program_reads(self):
         self.assertEqual(lab.shader_file_limit(SOURCE), 16 << 20)
-
-    def test_the_course_keeps_the_exercises_files_as_they_start(self):
-        # After changing one of these files, make_references.py --overwrite copies it again.
-        for rel in exercises.EXERCISE_FILES:
-            with self.subTest(file=rel):
-                with open(os.path.join(SOURCE, rel), "rb") as tree, \
-                        open(builds.start_file(SOURCE, rel), "rb") as start:
-                    self.assertEqual(tree.read(), start.read())
 
 
 if __name__ == "__main__":

@@ -49,6 +49,12 @@ class CheckTest(unittest.TestCase):
         status, out, err = self.tree.check("01", "--lab", LAB)
         self.assertEqual((status, err), (2, "Exercise 01 could not be checked: the reference picture "
                                             "docs/course/reference/01-front.png is missing\n"))
+        # The other exercises' files come from the copy's history, never its working copy.
+        shutil.rmtree(self.tree.path(".git"))
+        status, out, err = self.tree.check("05", "--lab", LAB)
+        self.assertEqual((status, err), (2, "Exercise 05 could not be checked: this copy of the course is not a git "
+                                            "checkout: a check takes the other exercises' files from the course's "
+                                            "start in this copy's git history (docs/course/README.md)\n"))
 
     def test_code_that_does_not_build_is_not_done_and_the_build_says_why(self):
         self.tree.replace("scene/SceneParts.cpp", "void PlaceOnFigureBase(MatR4& m) {", "void PlaceOnFigureBase(MatR4& m) {{")

@@ -11,9 +11,10 @@ from course_support import SOURCE, Tree, exercises, scratch
 
 import light  # noqa: E402
 import make_references  # noqa: E402
+import start_files  # noqa: E402
 
 # Written by update-references.sh (make_references.py) from the shader file.
-WRITTEN = (exercises.START + "/", "docs/course/solutions/")
+WRITTEN = ("docs/course/solutions/",)
 
 
 def numbers_of(line):
@@ -75,7 +76,6 @@ class LightTest(unittest.TestCase):
                                    (light.AMBIENT, "const float ambient = %g;" % darker, darker)):
             tree.replace(exercises.SHADER_FILE, before[kind], new)
             make_references.refresh_light(tree.root, True)
-            make_references.write_start_files(tree.root, True)
             for exercise in exercises.EXERCISES:
                 self.assertTrue(applies(tree, exercise.solution), (new, exercise.solution))
                 with open(tree.path(exercise.solution)) as f:
@@ -87,7 +87,7 @@ class LightTest(unittest.TestCase):
             with open(tree.path(exercises.find("01").solution)) as f:
                 self.assertIn("+const vec3 lightDir = normalize(vec3(-1.0, 0.5, 0.5));\n", f.read())
             self.assertEqual(light.refresh(tree.root), [])
-            self.assertEqual(light.ambient_level(tree.root), ambient)
+            self.assertEqual(light.ambient_level(start_files.of_checkout(tree.root)), ambient)
             before[kind] = new
 
 if __name__ == "__main__":
