@@ -19,8 +19,9 @@ run_packages=(
   # the tour's key presses and screenshots
   xdotool imagemagick
   # the course's checks (scripts/check-exercise.sh): Python with Pillow; GNU
-  # patch for a solution whose context the table's new rows moved
-  python3 python3-pil patch
+  # patch for a solution whose context the table's new rows moved; git, whose
+  # history gives a check the course's start files
+  python3 python3-pil patch git
   # grading a class (scripts/grade.sh): each submission's code in a sandbox
   bubblewrap
 )
