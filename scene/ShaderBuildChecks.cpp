@@ -3,8 +3,10 @@
 #include "GlInfoLog.h"
 #include "GlShaderMgr.h"
 #include "ShaderPrograms.h"
+#include "ShaderSourceFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -27,17 +29,43 @@ std::vector<DiagnosticBlock> RegistryBlocks() {
     return blocks;
 }
 
+// The file start-up and each reload read, in the working directory.
+constexpr const char* readFileName = "Kelmira.glsl";
+
+// The first bytes of the shader file, read again: only for a file in which
+// the manager found no block.
+std::string FileStart() {
+    const OpenedShaderFile file = OpenShaderSourceFile(readFileName);
+    if (file.stream == nullptr) {
+        return {};
+    }
+    std::string start(fileStartChecked, '\0');
+    start.resize(std::fread(start.data(), 1, start.size(), file.stream));
+    std::fclose(file.stream);
+    return start;
+}
+
 }  // namespace
 
 std::vector<ShaderDiagnostic> CheckRegistryBlocks(bool strict, std::vector<std::string>& refused) {
     std::vector<ShaderDiagnostic> found;
-    for (const DiagnosticBlock& block : RegistryBlocks()) {
+    const std::vector<DiagnosticBlock> blocks = RegistryBlocks();
+    for (const DiagnosticBlock& block : blocks) {
         bool refuse = false;
         for (ShaderDiagnostic& d : CheckBlockText(block, strict, refuse)) {
             found.push_back(std::move(d));
         }
         if (refuse) {
             refused.push_back(block.name);
+        }
+    }
+    // A file of no block may be text saved as UTF-16 or UTF-32: then the
+    // file is refused whole, as "" (no block), so its report is printed
+    // where a refused block's is.
+    if (blocks.empty()) {
+        for (ShaderDiagnostic& d : CheckFileText(FileStart())) {
+            found.push_back(std::move(d));
+            refused.emplace_back();
         }
     }
     return found;
@@ -64,10 +92,17 @@ std::vector<ShaderDiagnostic> ExplainBuild(std::vector<ShaderDiagnostic> found, 
         }
     }
     for (const ShaderDiagnostic& d : found) {
-        unchecked.push_back(d.block);
+        if (d.severity == "error") {
+            unchecked.push_back(d.block);
+        }
     }
-    for (ShaderDiagnostic& d : CheckPrograms(RegistryBlocks(), DiagnosticPrograms(), unchecked)) {
-        found.push_back(std::move(d));
+    // A file no block could be read from, for a reason said (UTF-16): the
+    // blocks it lacks follow from that.
+    const std::vector<DiagnosticBlock> blocks = RegistryBlocks();
+    if (!blocks.empty() || !AnyError(found)) {
+        for (ShaderDiagnostic& d : CheckPrograms(blocks, DiagnosticPrograms(), unchecked)) {
+            found.push_back(std::move(d));
+        }
     }
     // Blocks in file order, each block's own order kept.
     auto order = [](const ShaderDiagnostic& d) {

@@ -12,7 +12,9 @@
 
 // The checks of each block before anything is compiled; the names of the
 // blocks that must not reach the driver are added to refused. strict: a
-// reload's limits (CheckBlockText).
+// reload's limits (CheckBlockText). A file the manager found no block in is
+// looked at as a whole (CheckFileText): one saved as UTF-16 or UTF-32 adds
+// "" to refused, the file refused whole.
 std::vector<ShaderDiagnostic> CheckRegistryBlocks(bool strict, std::vector<std::string>& refused);
 
 // Everything the module finds in the build just made, one report per cause,

@@ -1,5 +1,7 @@
 #include "GlslScan.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -124,8 +126,11 @@ struct Scanner {
         }
     }
 
-    // "/*" to just past "*/", or to the end of the source.
+    // "/*" to just past "*/", or to the end of the source (noted: the first
+    // comment never closed).
     void SkipBlockComment() {
+        const unsigned startLine = line;
+        const unsigned startColumn = Column();
         i += 2;
         while (i < source.size() && !(source[i] == '*' && i + 1 < source.size() && source[i + 1] == '/')) {
             if (source[i] == '\n') {
@@ -133,6 +138,10 @@ struct Scanner {
             } else {
                 ++i;
             }
+        }
+        if (i >= source.size() && out.openCommentLine == 0) {
+            out.openCommentLine = startLine;
+            out.openCommentColumn = startColumn;
         }
         i = std::min(source.size(), i + 2);
     }
@@ -170,11 +179,13 @@ struct Scanner {
         Push(GlslTokenKind::number, begin, column);
     }
 
-    // The longest punctuator there, else the one character.
+    // The longest punctuator there, else the one character: a character
+    // outside ASCII whole, so that it can be named.
     void ReadPunct() {
         const std::size_t begin = i;
         const unsigned column = Column();
-        std::size_t length = 1;
+        const bool ascii = static_cast<unsigned char>(source[i]) < 0x80;
+        std::size_t length = ascii ? 1 : std::max<std::size_t>(1, Utf8Length(source, i));
         for (const char* p : punctuators) {
             const std::size_t n = std::strlen(p);
             if (source.substr(i, n) == p) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+// A character outside ASCII is a punct token of its own, its UTF-8
+// sequence whole (one byte where the bytes are not UTF-8).
 enum class GlslTokenKind { name, number, punct, directive };
 
 struct GlslToken {
@@ -44,6 +46,9 @@ struct GlslReading {
     // Braces: an opening one never closed, 0 line when all are closed.
     unsigned unclosedLine = 0;
     unsigned unclosedColumn = 0;
+    // The first "/*" never closed, 0 line when every comment is closed.
+    unsigned openCommentLine = 0;
+    unsigned openCommentColumn = 0;
     // A '}' with nothing open.
     unsigned strayCloseLine = 0;
     unsigned strayCloseColumn = 0;

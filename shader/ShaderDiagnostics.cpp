@@ -1,8 +1,11 @@
 #include "ShaderDiagnostics.h"
 
 #include "ConsoleText.h"
+#include "GlslCharacters.h"
+#include "GlslExpressions.h"
 #include "GlslScan.h"
 #include "ShaderLogLines.h"
+#include "TextColumns.h"
 
 #include <algorithm>
 
@@ -25,6 +28,14 @@ std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
+// "a vec3", "an int", "an ivec2", "a uint".
+std::string WithArticle(std::string_view type) {
+    const char first = type.empty() ? 'x' : type[0];
+    const bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'A' || first == 'E' ||
+        first == 'I' || first == 'O' || first == 'U';
+    return (vowel ? "an " : "a ") + std::string(type);
+}
+
 // A block's reading and where its lines are in the file.
 struct Block {
     const DiagnosticBlock& b;
@@ -40,16 +51,19 @@ struct Block {
         return bodyLine >= 1 && bodyLine <= r.lines.size() ? r.lines[bodyLine - 1] : std::string_view();
     }
 
+    // column and length are bytes of the line, as the reading counts them;
+    // the diagnostic counts characters.
     ShaderDiagnostic At(unsigned bodyLine, unsigned column, std::size_t length, std::string message,
                         std::string severity = "error") const {
         ShaderDiagnostic d;
+        const std::string_view text = Text(bodyLine);
         d.severity = std::move(severity);
         d.line = bodyLine == 0 ? 0 : FileLine(bodyLine);
-        d.column = column;
-        d.endColumn = column != 0 && length != 0 ? column + length : 0;
+        d.column = CharacterColumn(text, column);
+        d.endColumn = column != 0 && length != 0 ? CharacterColumn(text, column + length) : 0;
         d.message = std::move(message);
         d.block = b.name;
-        d.sourceLine = std::string(Text(bodyLine));
+        d.sourceLine = std::string(text);
         return d;
     }
 
@@ -116,6 +130,79 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string_view
     const std::string closest = ClosestName(name, candidates);
     return closest.empty() ? std::string() : "; did you mean " + Quoted(closest) + "?";
 }
+
+// ---- the module's words for what it finds in a block's text ----
+
+bool IsOldFragmentOutput(std::string_view name) { return name == "gl_FragColor" || name == "gl_FragData"; }
+
+// A fragment block whose version writes outputs of its own, not gl_FragColor.
+bool WritesOwnOutputs(const Block& b) { return b.b.type == 1 && (b.r.es ? b.r.version >= 300 : b.r.version >= 130); }
+
+std::string OldFragmentOutputWords(const Block& b, std::string_view name) {
+    const GlslVariable* output = nullptr;
+    for (const GlslVariable& v : b.r.variables) {
+        if (output == nullptr && v.storage == "out" && v.interfaceBlock.empty()) {
+            output = &v;
+        }
+    }
+    return Quoted(name) + " is not for a #version " + std::to_string(b.r.version) + (b.r.es ? " es" : "") + " block: " +
+        (output != nullptr ? "write the output this block declares, " + Quoted(output->name)
+                           : "declare an output ('out vec4 fragColor;') and write that");
+}
+
+std::string WholeNumberWords(std::string_view literal, const std::string& asFloat) {
+    return Quoted(literal) + " is a whole number where a float is needed: GLSL ES (the page, WebGL, phones) needs " +
+        Quoted(asFloat) + " here";
+}
+
+std::string ConditionWords(const ConditionAssignment& a) {
+    return "this '=' assigns" + (a.target.empty() ? std::string() : " to " + Quoted(a.target)) +
+        " instead of comparing; did you mean '=='?";
+}
+
+// A character outside ASCII (its UTF-8 sequence, or a byte that begins none)
+// by its code point, its name and what it is taken for.
+std::string NotAsciiWords(std::string_view character) {
+    std::size_t length = 1;
+    const char32_t c = CharacterAt(character, 0, length);
+    if (length == 1) {
+        constexpr char digits[] = "0123456789ABCDEF";
+        const unsigned char u = static_cast<unsigned char>(character[0]);
+        return std::string("the byte 0x") + digits[u >> 4] + digits[u & 0xf] +
+            " is neither ASCII nor UTF-8; GLSL takes only ASCII outside comments";
+    }
+    LookAlike a;
+    if (!FindLookAlike(c, a)) {
+        return CodePointText(c) + " is not ASCII; GLSL takes only ASCII outside comments";
+    }
+    const std::string named = CodePointText(c) + " " + a.name;
+    if (a.looksLike.empty()) {
+        return named + ", which cannot be seen, is not ASCII; delete it";
+    }
+    // An apostrophe quoted in double quotes.
+    const auto quoted = [](const std::string& s) { return s == "'" ? "\"'\"" : Quoted(s); };
+    const std::string looks = a.looksLike == " " ? "a space" : quoted(a.looksLike);
+    const std::string notAscii = named + ", which looks like " + looks + ", is not ASCII; ";
+    if (a.instead.empty()) {
+        return notAscii + "delete it";
+    }
+    return notAscii + "GLSL needs " + (a.instead == " " ? "a plain space" : quoted(a.instead)) + " here";
+}
+
+// What the module finds in a block's expressions, each taken once by the
+// compiler's message on it.
+struct OwnFindings {
+    std::vector<WholeNumberUse> wholeNumbers;
+    std::vector<ConditionAssignment> conditions;
+    std::vector<bool> wholeNumberTaken;
+    std::vector<bool> conditionTaken;
+
+    explicit OwnFindings(const GlslReading& r)
+        : wholeNumbers(WholeNumbersForFloats(r)),
+          conditions(AssignmentsInConditions(r)),
+          wholeNumberTaken(wholeNumbers.size(), false),
+          conditionTaken(conditions.size(), false) {}
+};
 
 // ---- compiler messages ----
 
@@ -339,7 +426,11 @@ LogMessage ReadLogLine(const Block& b, const LocatedLogLine& log) {
 }
 
 ShaderDiagnostic UndeclaredName(const LogMessage& m) {
-    return Placed(m.b, m.line, FirstName(m.b, m.on, m.said.name, false),
+    const std::size_t at = FirstName(m.b, m.on, m.said.name, false);
+    if (IsOldFragmentOutput(m.said.name) && WritesOwnOutputs(m.b)) {
+        return Placed(m.b, m.line, at, OldFragmentOutputWords(m.b, m.said.name) + m.own);
+    }
+    return Placed(m.b, m.line, at,
                   Quoted(m.said.name) + " is not declared" + DidYouMean(m.said.name, NamesAndBuiltIns(m.b)) + m.own);
 }
 
@@ -449,8 +540,9 @@ ShaderDiagnostic BadAssignment(const LogMessage& m) {
             break;
         }
     }
-    const std::string words = m.said.from.empty() ? "the value has another type than the variable"
-                                                  : "a " + m.said.from + " cannot be assigned to a " + m.said.to;
+    const std::string words = m.said.from.empty()
+        ? "the value has another type than the variable"
+        : WithArticle(m.said.from) + " cannot be assigned to " + WithArticle(m.said.to);
     return Placed(m.b, m.line, token, words + m.own);
 }
 
@@ -492,16 +584,63 @@ ShaderDiagnostic Restated(const LogMessage& m) {
     }
 }
 
-ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log) {
+// A compiler's error on what the module finds itself (GLSL ES refusing a
+// whole number, a condition that is an assignment): in the module's words
+// and at its place, the first finding of the line the message names.
+bool AsOwnFinding(const LogMessage& m, OwnFindings& own, ShaderDiagnostic& d) {
+    const std::string& text = m.log.parsed.message;
+    const GlslReading& r = m.b.r;
+    if (text.find("boolean") != std::string::npos) {
+        for (std::size_t i = 0; i < own.conditions.size(); ++i) {
+            const GlslToken& t = r.tokens[own.conditions[i].assign];
+            if (!own.conditionTaken[i] && t.line == m.line) {
+                own.conditionTaken[i] = true;
+                d = m.b.At(t.line, t.column, 1, ConditionWords(own.conditions[i]) + m.own);
+                return true;
+            }
+        }
+    }
+    // The operator, '=' ("assign" in ANGLE's words) or function it names,
+    // else any message on an int.
+    const std::string named = m.said.name == "assign" ? "=" : m.said.name;
+    const bool onAnInt = text.find("int'") != std::string::npos || text.find(" int ") != std::string::npos;
+    std::size_t chosen = own.wholeNumbers.size();
+    for (std::size_t i = 0; i < own.wholeNumbers.size(); ++i) {
+        const WholeNumberUse& use = own.wholeNumbers[i];
+        if (own.wholeNumberTaken[i] || r.tokens[use.literal].line != m.line) {
+            continue;
+        }
+        if (r.tokens[use.meets].text == named) {
+            chosen = i;
+            break;
+        }
+        if (onAnInt && chosen == own.wholeNumbers.size()) {
+            chosen = i;
+        }
+    }
+    if (chosen == own.wholeNumbers.size()) {
+        return false;
+    }
+    own.wholeNumberTaken[chosen] = true;
+    const GlslToken& t = r.tokens[own.wholeNumbers[chosen].literal];
+    d = m.b.At(t.line, t.column, t.text.size(), WholeNumberWords(t.text, own.wholeNumbers[chosen].asFloat) + m.own);
+    return true;
+}
+
+ShaderDiagnostic Diagnose(const Block& b, const LocatedLogLine& log, OwnFindings& own) {
     const LogMessage m = ReadLogLine(b, log);
     if (const std::size_t previous = LacksSemicolon(m)) {
         return MissingSemicolon(m, previous);  // an error, whatever the log calls it
     }
-    ShaderDiagnostic d = Restated(m);
+    ShaderDiagnostic d;
+    const bool found = AsOwnFinding(m, own, d);
+    if (!found) {
+        d = Restated(m);
+    }
     if (StartsWith(log.parsed.severity, "warning")) {
         d.severity = "warning";
     }
-    d.knockOn = m.said.said == Said::knockOn;
+    d.knockOn = !found && m.said.said == Said::knockOn;
     return d;
 }
 
@@ -540,8 +679,8 @@ std::size_t UndeclaredUses(const Block& b, std::size_t& first) {
         } else if (IsPunct(t, "}")) {
             depth = std::max(0, depth - 1);
         }
-        if (depth == 0 || t.kind != GlslTokenKind::name || IsGlslKeywordOrType(t.text) ||
-            IsGlslBuiltIn(t.text, r.es) || StartsWith(t.text, "gl_") || (k > 0 && IsPunct(r.tokens[k - 1], ".")) ||
+        if (depth == 0 || t.kind != GlslTokenKind::name || IsGlslKeywordOrType(t.text) || IsGlslBuiltIn(t.text, r.es) ||
+            StartsWith(t.text, "gl_") || (k > 0 && IsPunct(r.tokens[k - 1], ".")) ||
             std::binary_search(known.begin(), known.end(), t.text)) {
             continue;
         }
@@ -550,6 +689,101 @@ std::size_t UndeclaredUses(const Block& b, std::size_t& first) {
         }
     }
     return count;
+}
+
+// ---- the module's own checks of a block's text ----
+
+// Characters outside ASCII reported one by one up to this many a block; the
+// rest are counted (a paragraph pasted into the code).
+constexpr std::size_t maxCharactersNamed = 20;
+
+// The first "/*" never closed: the rest of the block is read as comment.
+void UnclosedComment(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    if (b.r.openCommentLine != 0) {
+        out.push_back(b.At(b.r.openCommentLine, b.r.openCommentColumn, 2,
+                           "this '/*' is never closed with '*/': the rest of the block is read as a comment"));
+    }
+}
+
+// Characters outside ASCII in the code (comments may hold any).
+void CharactersOutsideAscii(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    std::size_t named = 0;
+    const auto report = [&](const GlslToken& t, std::size_t offset, std::size_t length) {
+        if (named++ < maxCharactersNamed) {
+            const std::string_view character = t.text.substr(offset, length);
+            out.push_back(b.At(t.line, static_cast<unsigned>(t.column + offset), length, NotAsciiWords(character)));
+        } else {
+            ++out.back().moreFolded;
+        }
+    };
+    for (const GlslToken& t : b.r.tokens) {
+        if (t.kind == GlslTokenKind::punct && static_cast<unsigned char>(t.text[0]) >= 0x80) {
+            report(t, 0, t.text.size());
+        } else if (t.kind == GlslTokenKind::directive) {
+            // A directive's line holds its comment too.
+            for (std::size_t i = 0; i < t.text.size();) {
+                if (t.text.substr(i, 2) == "//" || t.text.substr(i, 2) == "/*") {
+                    break;
+                }
+                std::size_t length = 1;
+                CharacterAt(t.text, i, length);
+                if (static_cast<unsigned char>(t.text[i]) >= 0x80) {
+                    report(t, i, length);
+                }
+                i += length;
+            }
+        }
+    }
+}
+
+// A shader block without #version is read as GLSL 1.10 (GLSL ES 1.00 in the
+// page): its in and out are then errors.
+void MissingVersion(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    if (b.b.type > 2 || b.r.tokens.empty()) {
+        return;
+    }
+    for (const GlslToken& t : b.r.tokens) {
+        if (t.kind == GlslTokenKind::directive && t.text.substr(1).find("version") != std::string_view::npos) {
+            return;  // the compiler judges a version line it has
+        }
+    }
+    const bool interface = std::any_of(b.r.variables.begin(), b.r.variables.end(), [](const GlslVariable& v) {
+        return v.storage == "in" || v.storage == "out" || v.storage == "block";
+    });
+    out.push_back(b.At(1, 1, 0, "this block has no #version line: add '#version 330 core' as its first line",
+                       interface ? "error" : "warning"));
+}
+
+// gl_FragColor where the block's version writes outputs of its own.
+void OldFragmentOutput(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    if (!WritesOwnOutputs(b)) {
+        return;
+    }
+    for (std::size_t k = 0; k < b.r.tokens.size(); ++k) {
+        const GlslToken& t = b.r.tokens[k];
+        if (t.kind == GlslTokenKind::name && IsOldFragmentOutput(t.text) &&
+            !(k > 0 && IsPunct(b.r.tokens[k - 1], "."))) {
+            out.push_back(b.At(t.line, t.column, t.text.size(), OldFragmentOutputWords(b, t.text)));
+            return;
+        }
+    }
+}
+
+// '=' at the top of a condition; with a bool it is valid GLSL, and a warning.
+void ConditionsThatAssign(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    for (const ConditionAssignment& a : AssignmentsInConditions(b.r)) {
+        const GlslToken& t = b.r.tokens[a.assign];
+        out.push_back(b.At(t.line, t.column, 1, ConditionWords(a), a.boolean ? "warning" : "error"));
+    }
+}
+
+// Whole numbers where GLSL ES needs floats: the desktop builds them, so a
+// warning here; the page's compiler refuses them, in the same words.
+void WholeNumbers(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    for (const WholeNumberUse& use : WholeNumbersForFloats(b.r)) {
+        const GlslToken& t = b.r.tokens[use.literal];
+        out.push_back(b.At(t.line, t.column, t.text.size(), WholeNumberWords(t.text, use.asFloat), "warning"));
+    }
 }
 
 }  // namespace
@@ -581,6 +815,14 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
                                Quoted(t.text) + "; more than " + std::to_string(maxUndeclaredUses) +
                                ", so the block is not compiled"));
     }
+    UnclosedComment(b, out);
+    CharactersOutsideAscii(b, out);
+    MissingVersion(b, out);
+    OldFragmentOutput(b, out);
+    if (!refused) {
+        ConditionsThatAssign(b, out);
+        WholeNumbers(b, out);
+    }
     // A block left open runs on into the text after it: where its code
     // ends, text follows.
     if (block.endLine == 0) {
@@ -598,7 +840,7 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
     }
     if (b.r.strayCloseLine != 0) {
         out.push_back(b.At(b.r.strayCloseLine, b.r.strayCloseColumn, 1, "this '}' closes nothing"));
-    } else if (b.r.unclosedLine != 0) {
+    } else if (b.r.unclosedLine != 0 && b.r.openCommentLine == 0) {  // a comment left open hides the '}'
         // The fix goes after the last line of code.
         unsigned last = static_cast<unsigned>(b.r.lines.size());
         while (last > 0 && b.Text(last).find_first_not_of(" \t\r") == std::string_view::npos) {
@@ -613,8 +855,22 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
     return out;
 }
 
+std::vector<ShaderDiagnostic> CheckFileText(std::string_view start) {
+    const WideEncoding encoding = DetectWideEncoding(start);
+    if (encoding == WideEncoding::none) {
+        return {};
+    }
+    ShaderDiagnostic d;
+    d.severity = "error";
+    d.message =
+        encoding == WideEncoding::utf16 ? "saved as UTF-16: save it as UTF-8" : "saved as UTF-32: save it as UTF-8";
+    d.cause = true;
+    return {d};
+}
+
 std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const DiagnosticBlock& block) {
     const Block b(block);
+    OwnFindings own(b.r);
     std::vector<ShaderDiagnostic> out;
     std::size_t skipped = 0;
     std::size_t read = 0;
@@ -632,7 +888,7 @@ std::vector<ShaderDiagnostic> DiagnoseCompilerLog(std::string_view log, const Di
             out.push_back(std::move(d));
             continue;
         }
-        out.push_back(Diagnose(b, one));
+        out.push_back(Diagnose(b, one, own));
     }
     if (skipped != 0 && !out.empty()) {
         out.back().moreFolded += skipped;
@@ -670,11 +926,17 @@ const Block* FindBlock(const std::vector<Block>& read, const std::string& name) 
     return nullptr;
 }
 
+// gl_FragColor written instead of the block's outputs: said at its use.
+bool WritesOldOutput(const Block& b) {
+    return std::any_of(b.r.tokens.begin(), b.r.tokens.end(),
+                       [](const GlslToken& t) { return t.kind == GlslTokenKind::name && IsOldFragmentOutput(t.text); });
+}
+
 // Outputs of the shader stages never written, each block once.
 void UnwrittenOutputs(const std::vector<Block>& read, const std::vector<std::string>& unchecked, Findings& found) {
     for (const Block& b : read) {
         for (const GlslVariable& v : b.r.variables) {
-            if (v.storage != "out" || b.b.type > 2 || Contains(unchecked, b.b.name)) {
+            if (v.storage != "out" || b.b.type > 2 || Contains(unchecked, b.b.name) || WritesOldOutput(b)) {
                 continue;
             }
             std::size_t uses = 0;
@@ -733,8 +995,11 @@ bool FindStages(const DiagnosticProgram& program, const std::vector<Block>& read
     return complete;
 }
 
-// One input of the later stage against what the earlier one writes.
-void CheckStageInput(const Block& earlier, const Block& later, const GlslVariable& in, Findings& found) {
+// One input of the later stage against what the earlier one writes. With
+// typesOnly (a stage did not compile) only an input both declare is judged,
+// by its type: the compiler's errors on its uses follow from that.
+void CheckStageInput(const Block& earlier, const Block& later, const GlslVariable& in, bool typesOnly,
+                     Findings& found) {
     const bool block = in.storage == "block" && in.type == "in";
     const std::string what = block ? "block " + Quoted(in.name) : Quoted(in.name);
     const GlslVariable* out = nullptr;
@@ -751,6 +1016,9 @@ void CheckStageInput(const Block& earlier, const Block& later, const GlslVariabl
         }
     }
     const std::string reads = "the " + std::string(StageName(later.b.type)) + " reads " + what;
+    if (out == nullptr && typesOnly) {
+        return;
+    }
     if (out == nullptr) {
         std::string message = reads + ", which the " + StageName(earlier.b.type) + " does not write";
         const std::string closest = ClosestName(in.name, outs);
@@ -762,14 +1030,17 @@ void CheckStageInput(const Block& earlier, const Block& later, const GlslVariabl
         }
         found.Add(later.At(in.line, in.column, in.name.size(), message));
     } else if (!block && out->type != in.type) {
-        found.Add(later.At(in.line, in.column, in.name.size(),
-                           reads + " as a " + in.type + ", but the " + StageName(earlier.b.type) + " writes it as a " +
-                               out->type + " (line " + std::to_string(earlier.FileLine(out->line)) + ")"));
+        ShaderDiagnostic d = later.At(in.line, in.column, in.name.size(),
+                                      reads + " as " + WithArticle(in.type) + ", but the " + StageName(earlier.b.type) +
+                                          " writes it as " + WithArticle(out->type) + " (line " +
+                                          std::to_string(earlier.FileLine(out->line)) + ")");
+        d.cause = true;
+        found.Add(std::move(d));
     }
 }
 
 // Each stage's inputs from the stage before it.
-void CheckStageInputs(const std::vector<const Block*>& stages, Findings& found) {
+void CheckStageInputs(const std::vector<const Block*>& stages, bool typesOnly, Findings& found) {
     for (std::size_t s = 1; s < stages.size(); ++s) {
         for (const GlslVariable& in : stages[s]->r.variables) {
             const bool block = in.storage == "block" && in.type == "in";
@@ -779,7 +1050,7 @@ void CheckStageInputs(const std::vector<const Block*>& stages, Findings& found) 
             if (in.storage == "in" && !in.interfaceBlock.empty()) {
                 continue;  // an instance or member: its block is checked
             }
-            CheckStageInput(*stages[s - 1], *stages[s], in, found);
+            CheckStageInput(*stages[s - 1], *stages[s], in, typesOnly, found);
         }
     }
 }
@@ -814,6 +1085,35 @@ void CheckUniformNames(const DiagnosticProgram& program, const std::vector<const
     }
 }
 
+// A uniform two stages of the program declare with two types: the link
+// fails, naming neither place; said at both declarations.
+void CheckUniformTypes(const std::vector<const Block*>& stages, Findings& found) {
+    for (std::size_t s = 0; s < stages.size(); ++s) {
+        for (std::size_t o = s + 1; o < stages.size(); ++o) {
+            for (const GlslVariable& u : stages[s]->r.variables) {
+                for (const GlslVariable& v : stages[o]->r.variables) {
+                    if (u.storage != "uniform" || v.storage != "uniform" || u.name != v.name ||
+                        !u.interfaceBlock.empty() || !v.interfaceBlock.empty() ||
+                        (u.type == v.type && u.array == v.array)) {
+                        continue;
+                    }
+                    const auto one = [&](const Block& here, const GlslVariable& x, const Block& there,
+                                         const GlslVariable& y) {
+                        found.Add(here.At(x.line, x.column, x.name.size(),
+                                          "the uniform " + Quoted(x.name) + " is " + WithArticle(x.type) +
+                                              (x.array ? " array" : "") + " here, but the " + StageName(there.b.type) +
+                                              " declares it " + WithArticle(y.type) + (y.array ? " array" : "") +
+                                              " (line " + std::to_string(there.FileLine(y.line)) +
+                                              "): give it one type in both"));
+                    };
+                    one(*stages[s], u, *stages[o], v);
+                    one(*stages[o], v, *stages[s], u);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& blocks,
@@ -830,16 +1130,67 @@ std::vector<ShaderDiagnostic> CheckPrograms(const std::vector<DiagnosticBlock>& 
     UnwrittenOutputs(read, unchecked, found);
     for (const DiagnosticProgram& program : programs) {
         std::vector<const Block*> stages;
-        if (!FindStages(program, read, blockNames, stages, found) ||
-            std::any_of(program.blocks.begin(), program.blocks.end(),
-                        [&unchecked](const std::string& name) { return Contains(unchecked, name); })) {
+        if (!FindStages(program, read, blockNames, stages, found)) {
             continue;
         }
-        CheckStageInputs(stages, found);
-        CheckUniformNames(program, stages, found);
+        const bool checked = std::none_of(program.blocks.begin(), program.blocks.end(),
+                                          [&unchecked](const std::string& name) { return Contains(unchecked, name); });
+        CheckStageInputs(stages, !checked, found);
+        if (checked) {
+            CheckUniformNames(program, stages, found);
+            CheckUniformTypes(stages, found);
+        }
     }
     return found.out;
 }
+
+namespace {
+
+int Rank(const std::string& severity) { return severity == "error" ? 2 : severity == "warning" ? 1 : 0; }
+
+// One finding said twice, by the module's own check and by the compiler's
+// message it restates: one place, one text the start of the other (the
+// compiler's words after it). The same text twice is two uses of one
+// mistake, counted.
+bool SameFinding(const ShaderDiagnostic& a, const ShaderDiagnostic& b) {
+    return a.line != 0 && a.line == b.line && a.column == b.column && a.message != b.message &&
+        (StartsWith(a.message, b.message) || StartsWith(b.message, a.message));
+}
+
+// The two as one in `kept`: the more severe, and of equals the longer text
+// (the compiler's own words with it).
+void Merge(ShaderDiagnostic& kept, ShaderDiagnostic& other) {
+    const int a = Rank(kept.severity);
+    const int b = Rank(other.severity);
+    if (b > a || (b == a && other.message.size() > kept.message.size())) {
+        kept.severity = std::move(other.severity);
+        kept.message = std::move(other.message);
+        kept.endColumn = other.endColumn;
+    }
+    kept.cause = kept.cause || other.cause;
+    kept.knockOn = kept.knockOn && other.knockOn;
+    kept.moreFolded += other.moreFolded;
+    for (ShaderDiagnostic& f : other.folded) {
+        kept.folded.push_back(std::move(f));
+    }
+}
+
+// d said already in the block whose report is head: merged there.
+bool MergedInto(ShaderDiagnostic& head, ShaderDiagnostic& d) {
+    if (SameFinding(head, d)) {
+        Merge(head, d);
+        return true;
+    }
+    for (ShaderDiagnostic& f : head.folded) {
+        if (SameFinding(f, d)) {
+            Merge(f, d);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnostics) {
     std::vector<ShaderDiagnostic> out;
@@ -857,8 +1208,13 @@ std::vector<ShaderDiagnostic> FoldByBlock(std::vector<ShaderDiagnostic> diagnost
             out.push_back(std::move(d));
             continue;
         }
-        // An error after a warning, or a cause after its knock-on, heads the block instead.
-        if ((head->severity != "error" && d.severity == "error") || (head->knockOn && !d.knockOn)) {
+        if (MergedInto(*head, d)) {
+            continue;
+        }
+        // An error after a warning, a cause after its knock-on, or one the
+        // others follow from heads the block instead.
+        if ((Rank(head->severity) < 2 && d.severity == "error") || (head->knockOn && !d.knockOn) ||
+            (d.cause && !head->cause && Rank(d.severity) >= Rank(head->severity))) {
             std::swap(*head, d);
             std::swap(head->folded, d.folded);
             std::swap(head->moreFolded, d.moreFolded);
@@ -913,35 +1269,55 @@ std::string FoldedSummary(const ShaderDiagnostic& d) {
 std::vector<std::string> FormatDiagnostic(const ShaderDiagnostic& d, std::string_view fileName) {
     std::vector<std::string> lines{DiagnosticHeadline(d, fileName)};
     if (d.line != 0 && !d.sourceLine.empty()) {
-        // A long line is shown around its column.
+        // A long line is shown around its column, cut between characters.
         constexpr std::size_t shown = 100;
         std::string_view text = d.sourceLine;
+        const std::size_t at = d.column != 0 ? ByteOfColumn(text, d.column) : 0;
+        const std::size_t atEnd = ByteOfColumn(text, d.endColumn > d.column ? d.endColumn : d.column + 1);
+        const auto characterStart = [&text](std::size_t byte) {
+            while (byte > 0 && byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xc0) == 0x80) {
+                --byte;
+            }
+            return byte;
+        };
         std::size_t from = 0;
-        if (d.column > shown / 2 && text.size() > shown) {
-            from = std::min<std::size_t>(static_cast<std::size_t>(d.column) - shown / 2, text.size() - shown);
+        if (at + 1 > shown / 2 && text.size() > shown) {
+            from = characterStart(std::min(at + 1 - shown / 2, text.size() - shown));
         }
-        const bool cut = text.size() - from > shown;
-        text = text.substr(from, shown);
+        std::size_t length = characterStart(std::min(text.size(), from + shown)) - from;
+        if (from + shown >= text.size()) {
+            length = text.size() - from;
+        }
+        const bool cut = from + length < text.size();
+        text = text.substr(from, length);
         std::string number = std::to_string(d.line);
         const std::string gutter(number.size() + 1, ' ');
         // The line as printed has its control bytes escaped; the caret counts
-        // the columns of what is printed, so it stays under its character.
+        // the cells of what is printed, so it stays under its character.
         std::vector<std::size_t> starts;
         const std::string shownText = EscapeControlBytes(text, &starts);
         const auto printedAt = [&](std::size_t byte) {
             return byte < starts.size() ? starts[byte] : shownText.size() + (byte - text.size());
         };
+        const auto cells = [&](std::size_t begin, std::size_t end) {
+            const std::size_t inText = std::min(end, shownText.size());
+            return (inText > begin ? TerminalWidth(std::string_view(shownText).substr(begin, inText - begin)) : 0) +
+                (end > shownText.size() ? end - std::max(begin, shownText.size()) : 0);
+        };
         lines.push_back(" " + number + " | " + (from != 0 ? "..." : "") + shownText + (cut ? "..." : ""));
-        if (d.column != 0 && d.column > from && d.column - from <= text.size() + 1) {
+        if (d.column != 0 && at >= from && at - from <= text.size()) {
             std::string caret = " " + gutter.substr(1) + " | " + (from != 0 ? "   " : "");
-            const std::size_t at = static_cast<std::size_t>(d.column - 1 - from);
-            for (std::size_t i = 0, before = printedAt(at); i < before; ++i) {
-                caret += shownText[i] == '\t' ? '\t' : ' ';
+            const std::size_t before = printedAt(at - from);
+            for (std::size_t i = 0; i < before && i < shownText.size();) {
+                std::size_t n = 1;
+                CharacterAt(shownText, i, n);
+                caret += shownText[i] == '\t' ? std::string(1, '\t') : std::string(cells(i, i + n), ' ');
+                i += n;
             }
-            const std::size_t width = d.endColumn > d.column ? static_cast<std::size_t>(d.endColumn - d.column) : 1;
-            const std::size_t printedWidth = printedAt(at + width) - printedAt(at);
+            caret += std::string(before > shownText.size() ? before - shownText.size() : 0, ' ');
+            const std::size_t width = std::max<std::size_t>(1, cells(before, printedAt(atEnd - from)));
             caret += '^';
-            caret += std::string(std::min<std::size_t>(printedWidth, shown) - 1, '~');
+            caret += std::string(std::min(width, shown) - 1, '~');
             lines.push_back(caret);
         }
     }

@@ -53,6 +53,19 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// ASCII text as UTF-16 or UTF-32 (width 2 or 4), with its byte order mark or not.
+std::string Widened(const std::string& text, std::size_t width, bool bigEndian, bool mark) {
+    std::string out;
+    for (std::size_t i = mark ? 0 : 1; i <= text.size(); ++i) {
+        const unsigned code = i == 0 ? 0xfeff : static_cast<unsigned char>(text[i - 1]);
+        for (std::size_t b = 0; b < width; ++b) {
+            const std::size_t shift = 8 * (bigEndian ? width - 1 - b : b);
+            out += static_cast<char>((code >> shift) & 0xff);
+        }
+    }
+    return out;
+}
+
 // File line (from 1) of the first line that holds `what`.
 unsigned long long LineOf(const std::string& text, const std::string& what) {
     const std::size_t at = text.find(what);
@@ -1016,6 +1029,37 @@ const Mistake mistakes[] = {
      },
      [](const std::string& f) { return PlaceOf(f, plainVertex, "projectionMatrx"); },
      "the program sets the uniform 'projectionMatrix', but this block declares 'projectionMatrx'"},
+    {"CommentLeftOpen",  // Mesa's word is on the missing '}' two lines on
+     [](const std::string& s) { return Replaced(s, "    // Normals need", "    /* Normals need"); },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "/* Normals"); },
+     "this '/*' is never closed with '*/'"},
+    {"MinusSignPasted",  // from a web page; the column counts characters
+     [](const std::string& s) { return Replaced(s, "(1.0 - ambient)", "(1.0 \u2212 ambient)"); },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "\u2212"); },
+     "U+2212 MINUS SIGN, which looks like '-', is not ASCII; GLSL needs '-' here"},
+    {"GlFragColorInA330Block",  // Mesa builds it: the module refuses it, as the page's compiler does
+     [](const std::string& s) {
+         return Replaced(s, "    fragColor = vec4(theColor, 1.0);", "    gl_FragColor = vec4(theColor, 1.0);");
+     },
+     [](const std::string& f) { return PlaceOf(f, fragment, "gl_FragColor"); },
+     "'gl_FragColor' is not for a #version 330 block: write the output this block declares, 'fragColor'"},
+    {"AssignmentAsCondition",
+     [](const std::string& s) {
+         return Replaced(s, "    float diffuse = max(dot(n, lightDir), 0.0);\n",
+                         "    float diffuse = max(dot(n, lightDir), 0.0);\n    if (diffuse = 0.0) diffuse = 0.1;\n");
+     },
+     [](const std::string& f) { return PlaceOf(f, plainVertex, "= 0.0)"); },
+     "this '=' assigns to 'diffuse' instead of comparing; did you mean '=='?"},
+    {"VersionLineDeleted",
+     [](const std::string& s) {
+         return Replaced(s, "fragmentShader_simple\n#version 330 core\n", "fragmentShader_simple\n");
+     },
+     [](const std::string& f) { return PlaceOf(f, fragment, "in vec3 theColor"); },
+     "this block has no #version line: add '#version 330 core' as its first line"},
+    {"WrongTypeBetweenStagesFailingAtAUse",  // Mesa trips over vec4(theColor, 1.0) first
+     [](const std::string& s) { return Replaced(s, "in vec3 theColor;\nout vec4", "in vec4 theColor;\nout vec4"); },
+     [](const std::string& f) { return PlaceOf(f, fragment, "theColor"); },
+     "the fragment shader reads 'theColor' as a vec4, but the vertex shader writes it as a vec3"},
 };
 
 class StudentMistake : public ShaderReloadTest, public testing::WithParamInterface<Mistake> {};
@@ -1107,6 +1151,85 @@ TEST_F(ShaderReloadTest, ControlBytesOfTheFileAreReportedEscaped) {
     EXPECT_EQ(GetShaderFileStatus().errors, expected) << "the status as the console printed it";
 }
 
+// A uniform declared with two types fails the link, which names no place:
+// the module names both declarations instead of the link log.
+TEST_F(ShaderReloadTest, AUniformOfTwoTypesIsReportedAtBothDeclarations) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const char* const normalsVertex = "vertexShader_PosColorNormalInfo\n";
+    const std::string file = Replaced(shipped, "uniform mat4 modelviewMatrix;\n\nout VertexData",
+                                      "uniform mat4 modelviewMatrix;\nuniform float drawEdges;\n\nout VertexData");
+    WriteFile("Kelmira.glsl", file);
+    const GLuint normals = programNormals;
+    bool replaced = true;
+    const std::vector<std::string> out = Lines(StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); }));
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(programNormals, normals);
+    const std::string vertexLine = std::to_string(LineOf(file, "uniform float drawEdges"));
+    const std::string geometryLine = std::to_string(LineOf(file, "uniform int drawEdges"));
+    ASSERT_EQ(out.size(), 7u) << "the headline and each declaration's report";
+    EXPECT_EQ(out[0], "Kelmira.glsl has errors: the running shaders are kept.");
+    EXPECT_EQ(out[1], "Kelmira.glsl:" + PlaceOf(file, normalsVertex, "drawEdges") +
+                          ": error: the uniform 'drawEdges' is a float here, but the geometry shader declares it an "
+                          "int (line " + geometryLine +
+                          "): give it one type in both (block vertexShader_PosColorNormalInfo)");
+    EXPECT_EQ(out[4], "Kelmira.glsl:" + PlaceOf(file, "geomShaderNormals\n", "drawEdges") +
+                          ": error: the uniform 'drawEdges' is an int here, but the vertex shader declares it a float "
+                          "(line " + vertexLine + "): give it one type in both (block geomShaderNormals)");
+    for (const std::string& line : out) {
+        EXPECT_EQ(line.find("declared as type"), std::string::npos) << "the link log's words: " << line;
+    }
+}
+
+// A whole number where a float is needed: the desktop builds it, and a
+// reload says, as a warning after the headline, what the page will refuse.
+TEST_F(ShaderReloadTest, AWholeNumberForAFloatIsAWarningOfTheReload) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    const std::string file = Replaced(shipped, "(1.0 - ambient)", "(1 - ambient)");
+    WriteFile("Kelmira.glsl", file);
+    bool replaced = false;
+    const std::string out = StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); });
+    EXPECT_TRUE(replaced);
+    const std::string line = std::to_string(LineOf(file, "(1 - ambient)"));
+    const std::string place = PlaceOf(file, plainVertex, "1 - ambient");
+    const std::string quoted = "    theColor = vertColor * (ambient + (1 - ambient) * diffuse);";
+    EXPECT_EQ(out, reloaded + "Kelmira.glsl:" + place +
+                       ": warning: '1' is a whole number where a float is needed: GLSL ES (the page, WebGL, phones) "
+                       "needs '1.0' here (block vertexShader_PosColorOnly2)\n" +
+                       " " + line + " | " + quoted + "\n" + std::string(line.size() + 2, ' ') + "| " +
+                       std::string(quoted.find("1 -"), ' ') + "^\n");
+    const ShaderFileStatus& status = GetShaderFileStatus();
+    EXPECT_FALSE(status.hasErrors);
+    ASSERT_EQ(status.diagnostics.size(), 1u);
+    EXPECT_EQ(status.diagnostics[0].severity, "warning");
+}
+
+// The file as a Windows editor saves "Unicode": no block is found in it, and
+// the report says why instead of naming every block as missing.
+TEST_F(ShaderReloadTest, AFileSavedAsUtf16OrUtf32IsNamedSo) {
+    ASSERT_NO_FATAL_FAILURE(UseOwnDirectory());
+    struct Case {
+        std::size_t width;
+        bool bigEndian;
+        bool mark;
+        const char* words;
+    };
+    for (const Case c : {Case{2, false, true, "saved as UTF-16: save it as UTF-8"},
+                         Case{2, true, false, "saved as UTF-16: save it as UTF-8"},
+                         Case{4, false, true, "saved as UTF-32: save it as UTF-8"}}) {
+        WriteFile("Kelmira.glsl", Widened(shipped, c.width, c.bigEndian, c.mark));
+        const GLuint plain = programPlain;
+        testing::internal::CaptureStderr();
+        bool replaced = true;
+        const std::string out = StdoutOf([&] { replaced = ReloadShaderFile(glfwGetTime()); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(programPlain, plain);
+        EXPECT_EQ(err.rfind("GlShaderMgr::LoadShaderSource: File contained no #beginglsl line!\n", 0), 0u) << err;
+        EXPECT_EQ(out, std::string("Kelmira.glsl has errors: the running shaders are kept.\nKelmira.glsl: error: ") +
+                           c.words + "\n");
+    }
+}
+
 }  // namespace
 
 // Start-up keeps its own texts and builds what it builds; text that would
@@ -1147,6 +1270,12 @@ const StartUpCase startUpCases[] = {
      true, true, "the fragment shader reads 'theColor', which the vertex shader does not write", false},
     {"ExpressionTooLong", LongExpression, true, false, "this statement has 20000 operators", true},
     {"BracketsDeepForAReload", DeepBrackets, true, true, "", false},
+    // Built by the desktop, refused by GLSL ES: a reload's warning, never a word of Kelmira's start-up.
+    {"WholeNumberForAFloat", [](const std::string& s) { return Replaced(s, "(1.0 - ambient)", "(1 - ambient)"); }, true,
+     true, "", false},
+    // Said after start-up's own texts, as a block kept from the driver is.
+    {"SavedAsUtf16", [](const std::string& s) { return Widened(s, 2, false, true); }, false, false,
+     "saved as UTF-16: save it as UTF-8", true},
 };
 
 class StartUpReport : public StartUpIn, public testing::WithParamInterface<StartUpCase> {};

@@ -185,6 +185,10 @@ TEST(Diagnostics, StagesAreCheckedAgainstEachOther) {
               "you mean 'fragmentShader_Simple' (line 46)?");
 }
 
+// A vertex block of source after its #version line: source's first line is
+// file line 11.
+DiagnosticBlock VersionedBlock(const std::string& source) { return {"b", 0, 9, 30, "#version 330 core\n" + source}; }
+
 // The block's own text: what would crash or stall the driver is refused
 // before it, braces left open are placed where the '}' goes.
 TEST(Diagnostics, BlockTextChecks) {
@@ -226,7 +230,7 @@ TEST(Diagnostics, BlockTextChecks) {
     };
     for (const Case& c : cases) {
         bool refused = false;
-        const std::vector<ShaderDiagnostic> found = CheckBlockText({"b", 0, 10, 30, c.source}, c.strict, refused);
+        const std::vector<ShaderDiagnostic> found = CheckBlockText(VersionedBlock(c.source), c.strict, refused);
         EXPECT_EQ(refused, c.refused) << c.name;
         if (std::string(c.words).empty()) {
             EXPECT_TRUE(found.empty()) << c.name << ": " << found[0].message;
@@ -237,7 +241,7 @@ TEST(Diagnostics, BlockTextChecks) {
     }
     bool refused = false;
     const std::vector<ShaderDiagnostic> open =
-        CheckBlockText({"b", 0, 10, 30, "void main() {\n    float x = 1.0;  \n\n"}, true, refused);
+        CheckBlockText(VersionedBlock("void main() {\n    float x = 1.0;  \n\n"), true, refused);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].line, 12u);
     EXPECT_EQ(open[0].column, 19u) << "just past the last line's code";

@@ -258,6 +258,28 @@ class LiveEditTest(PageTest):
         ("uniform misspelt", lambda t: LiveEditTest.in_plain_vertex(t, "projectionMatrix", "projectionMatrx"), None,
          ("vertexShader_PosColorOnly2\n", "projectionMatrx"),
          "the program sets the uniform 'projectionMatrix', but this block declares 'projectionMatrx'"),
+        ("comment left open", "    // Normals need", "    /* Normals need", ("vertexShader_PosColorOnly2\n", "/* Normals"),
+         "this '/*' is never closed with '*/'"),
+        ("minus sign pasted", "(1.0 - ambient)", "(1.0 \u2212 ambient)", ("vertexShader_PosColorOnly2\n", "\u2212"),
+         "U+2212 MINUS SIGN, which looks like '-', is not ASCII; GLSL needs '-' here"),
+        ("gl_FragColor in a 330 block", "    fragColor = vec4(theColor, 1.0);", "    gl_FragColor = vec4(theColor, 1.0);",
+         ("fragmentShader_simple\n", "gl_FragColor"),
+         "'gl_FragColor' is not for a #version 330 block: write the output this block declares, 'fragColor'"),
+        ("assignment as condition", "    float diffuse = max(dot(n, lightDir), 0.0);\n",
+         "    float diffuse = max(dot(n, lightDir), 0.0);\n    if (diffuse = 0.0) diffuse = 0.1;\n",
+         ("vertexShader_PosColorOnly2\n", "= 0.0)"), "this '=' assigns to 'diffuse' instead of comparing; did you mean '=='?"),
+        ("version line deleted", "fragmentShader_simple\n#version 330 core\n", "fragmentShader_simple\n",
+         ("fragmentShader_simple\n", "in vec3 theColor"), "this block has no #version line"),
+        ("wrong type between stages, failing at a use", "in vec3 theColor;\nout vec4", "in vec4 theColor;\nout vec4",
+         ("fragmentShader_simple\n", "theColor"),
+         "the fragment shader reads 'theColor' as a vec4, but the vertex shader writes it as a vec3"),
+        # The desktop builds these and warns; WebGL refuses them, in the same words.
+        ("whole number in a float expression", "(1.0 - ambient)", "(1 - ambient)",
+         ("vertexShader_PosColorOnly2\n", "1 - ambient"),
+         "'1' is a whole number where a float is needed: GLSL ES (the page, WebGL, phones) needs '1.0' here"),
+        ("whole number for a float argument", "max(dot(n, lightDir), 0.0)", "max(dot(n, lightDir), 0)",
+         ("max(dot(n, lightDir), ", "0)"),
+         "'0' is a whole number where a float is needed: GLSL ES (the page, WebGL, phones) needs '0.0' here"),
     ]
 
     @staticmethod
