@@ -99,8 +99,9 @@ function mountEditor() {
   pageEditor.cm = window.KelmiraEditor.create({
     parent: $('editor'),
     text: pageEditor.pending,
-    onChange: textChanged,
+    onChange: (text) => { textChanged(text); compileSoon(); },
     onApply: () => applyShader({show: true}),
+    onOpenFiles: openFiles,
   });
   pageEditor.cm.setDiagnostics(pageEditor.diagnostics);
   pageEditor.readyTime = performance.now();
@@ -206,6 +207,171 @@ function backToOriginal() {
   showFileNote();
   applyShader();
 }
+
+// ---- the editor's tools: compile as you type, files, saved work, fullscreen ----
+
+// A pause this long after the last change builds the text as Apply does:
+// its mistakes are marked and keep the running shaders; a good build
+// replaces them. The cursor stays where it is.
+const compilePause = 300;
+let compileTimer = 0;
+function compileSoon() {
+  clearTimeout(compileTimer);
+  compileTimer = setTimeout(() => applyShader(), compilePause);
+}
+
+function sayWork(text) {
+  $('work-status').textContent = text;
+}
+
+// A file from disk: text (UTF-8, no control characters but blanks) of at
+// most largestOpened bytes. {text} or {refused: the reason}.
+const largestOpened = 1 << 20;
+async function readTextFile(f) {
+  const tooLarge = {refused: 'it is larger than the 1 MiB the editor opens'};
+  if (!(f.size <= largestOpened)) return tooLarge;
+  let bytes;
+  try {
+    bytes = new Uint8Array(await f.arrayBuffer());
+  } catch (error) {
+    return {refused: 'it cannot be read (' + error.message + ')'};
+  }
+  if (bytes.length > largestOpened) return tooLarge;
+  let text;
+  try {
+    text = new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+  } catch (error) {
+    return {refused: 'it is not text (not UTF-8)'};
+  }
+  if (/[\0-\x08\x0e-\x1f\x7f]/.test(text)) return {refused: 'it is not text (it has control characters)'};
+  return {text};
+}
+
+// Saved pieces of work, each under a key of its own.
+const workPrefix = 'kelmira:work:';
+function savedNames() {
+  const names = [];
+  try {
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (key.startsWith(workPrefix)) names.push(key.slice(workPrefix.length));
+    }
+  } catch (error) {
+    return [];
+  }
+  return names.sort();
+}
+
+function savedWork(name) {
+  try {
+    return localStorage.getItem(workPrefix + name);
+  } catch (error) {
+    return null;
+  }
+}
+
+function saveWork(name, text) {
+  try {
+    localStorage.setItem(workPrefix + name, text);
+    return true;
+  } catch (error) {
+    sayWork('"' + name + '" is not saved: ' + error.message);
+    return false;
+  }
+}
+
+function listWork(selected) {
+  const list = $('work-list');
+  const keep = selected !== undefined ? selected : list.value;
+  list.replaceChildren(...savedNames().map((name) => new Option(name, name, false, name === keep)));
+  $('work-open').disabled = $('work-delete').disabled = list.options.length === 0;
+}
+
+// Before the editor's text is replaced by another file: unless it is the
+// shipped file or already saved, it is saved as "before WHAT". The name, or ''.
+function keepWorkBefore(what) {
+  const text = pageEditor.text();
+  const names = savedNames();
+  if (text === file.original || names.some((n) => savedWork(n) === text)) return '';
+  let name = 'before ' + what;
+  for (let i = 2; names.includes(name); ++i) name = 'before ' + what + ' (' + i + ')';
+  if (!saveWork(name, text)) return '';
+  listWork();
+  return name;
+}
+
+function replaceText(text, what) {
+  const kept = keepWorkBefore(what);
+  pageEditor.setText(text);
+  showFileNote();
+  sayWork('Opened ' + what + (kept ? '; the text before is saved as "' + kept + '"' : '') + '.');
+}
+
+// A file chosen or dropped on the editor: read, checked, then opened.
+async function openFiles(files) {
+  if (files.length !== 1) {
+    sayWork('One file at a time: ' + files.length + ' were given; the editor keeps its text.');
+    return;
+  }
+  const f = files[0];
+  const read = await readTextFile(f);
+  if (read.refused) sayWork(f.name + ' is not opened: ' + read.refused + '. The editor keeps its text.');
+  else replaceText(read.text, f.name);
+}
+
+$('open-file').addEventListener('click', () => $('file-input').click());
+$('file-input').addEventListener('change', () => {
+  const files = Array.from($('file-input').files);
+  $('file-input').value = '';
+  if (files.length > 0) openFiles(files);
+});
+$('work-save').addEventListener('click', () => {
+  const name = $('work-name').value.trim();
+  if (name === '') {
+    sayWork('Type a name to save this work under.');
+    return;
+  }
+  const over = savedNames().includes(name);
+  if (!saveWork(name, pageEditor.text())) return;
+  listWork(name);
+  sayWork((over ? 'Saved over "' : 'Saved as "') + name + '".');
+});
+$('work-open').addEventListener('click', () => {
+  const name = $('work-list').value;
+  const text = savedWork(name);
+  if (text === null) {
+    sayWork('"' + name + '" is no longer saved.');
+    listWork();
+    return;
+  }
+  $('work-name').value = name;
+  replaceText(text, '"' + name + '"');
+});
+$('work-delete').addEventListener('click', () => {
+  const name = $('work-list').value;
+  try {
+    localStorage.removeItem(workPrefix + name);
+  } catch (error) {
+    sayWork('"' + name + '" is not deleted: ' + error.message);
+    return;
+  }
+  listWork();
+  sayWork('Deleted "' + name + '".');
+});
+// Another tab's saves show here too.
+window.addEventListener('storage', (event) => {
+  if (event.key === null || event.key.startsWith(workPrefix)) listWork();
+});
+listWork();
+
+$('fullscreen').addEventListener('click', () => {
+  const canvas = $('canvas');
+  if (!canvas.requestFullscreen) {
+    sayWork('This browser has no fullscreen for the scene.');
+    return;
+  }
+  canvas.requestFullscreen().then(() => canvas.focus(), (error) => sayWork('No fullscreen: ' + error.message));
+});
 
 // ---- the program ----
 

@@ -1,12 +1,14 @@
 // The page's editor of Kelmira.glsl: CodeMirror with line numbers, GLSL
-// highlighting, Tab indenting and the shader file's diagnostics underlined at
-// their places. Bundled by scripts/web.sh into kelmira-editor.js, which sets
-// window.KelmiraEditor; kelmira-page.js uses nothing else of it.
+// highlighting inside the file's blocks (the text outside them is prose, as
+// the program reads it), Tab indenting, search and replace, and the shader
+// file's diagnostics underlined at their places. Bundled by scripts/web.sh
+// into kelmira-editor.js, which sets window.KelmiraEditor; kelmira-page.js
+// uses nothing else of it.
 import {defaultKeymap, history, historyKeymap, indentWithTab} from '@codemirror/commands';
 import {bracketMatching, HighlightStyle, indentOnInput, indentUnit, StreamLanguage,
   syntaxHighlighting} from '@codemirror/language';
-import {shader} from '@codemirror/legacy-modes/mode/clike';
-import {lintGutter, setDiagnostics} from '@codemirror/lint';
+import {forEachDiagnostic, lintGutter, setDiagnostics} from '@codemirror/lint';
+import {search, searchKeymap} from '@codemirror/search';
 import {EditorSelection, EditorState} from '@codemirror/state';
 import {drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers} from '@codemirror/view';
 import {tags} from '@lezer/highlight';
@@ -15,7 +17,7 @@ const colours = HighlightStyle.define([
   {tag: tags.keyword, color: '#c792ea'},
   {tag: [tags.typeName, tags.className], color: '#82aaff'},
   {tag: [tags.number, tags.bool, tags.atom], color: '#f78c6c'},
-  {tag: tags.string, color: '#c3e88d'},
+  {tag: tags.standard(tags.variableName), color: '#a3d4e8'},
   {tag: [tags.comment, tags.lineComment, tags.blockComment], color: '#7f8c98', fontStyle: 'italic'},
   {tag: [tags.meta, tags.processingInstruction], color: '#ffcb6b'},
   {tag: tags.operator, color: '#89ddff'},
@@ -31,7 +33,92 @@ const theme = EditorView.theme({
   '&.cm-focused .cm-cursor': {borderLeftColor: '#ebcb8b'},
   '.cm-selectionBackground, &.cm-focused .cm-selectionBackground': {backgroundColor: '#3b4252 !important'},
   '.cm-tooltip': {backgroundColor: '#2a2d34', color: '#e4e4e4', border: '1px solid #444a55'},
+  '.cm-panels': {backgroundColor: '#2a2d34', color: '#e4e4e4'},
+  '.cm-panel input, .cm-panel button': {font: 'inherit', color: '#eee', backgroundColor: '#3b4252'},
+  '.cm-searchMatch': {backgroundColor: '#ebcb8b40'},
+  '.cm-searchMatch-selected': {backgroundColor: '#ebcb8b80'},
 }, {dark: true});
+
+// ---- GLSL inside the blocks, prose outside ----
+
+const keywords = new Set(('const uniform buffer shared layout centroid flat smooth noperspective patch sample ' +
+  'break continue do for while switch case default if else in out inout return discard struct ' +
+  'precision highp mediump lowp invariant precise attribute varying subroutine coherent volatile ' +
+  'restrict readonly writeonly').split(' '));
+const types = /^(?:void|bool|u?int|float|double|[ibud]?vec[234]|d?mat[234](?:x[234])?|[iu]?(?:sampler|image)\w+)$/;
+const builtins = new Set(('radians degrees sin cos tan asin acos atan sinh cosh tanh pow exp log exp2 log2 sqrt ' +
+  'inversesqrt abs sign floor trunc round ceil fract mod modf min max clamp mix step smoothstep isnan isinf ' +
+  'length distance dot cross normalize faceforward reflect refract matrixCompMult outerProduct transpose ' +
+  'determinant inverse lessThan lessThanEqual greaterThan greaterThanEqual equal notEqual any all not ' +
+  'texture textureSize texelFetch textureLod textureProj textureGrad dFdx dFdy fwidth EmitVertex EndPrimitive')
+  .split(' '));
+
+// A line that opens or closes a block, as the program's parser reads it:
+// blanks, then the word at the start of the line.
+const blockLine = /^[ \t]*#(begin|end)glsl/;
+
+// One GLSL token from stream: the legacy token names StreamLanguage maps to tags.
+function glslToken(stream, state) {
+  if (state.comment) {
+    state.comment = !stream.skipTo('*/');
+    if (state.comment) stream.skipToEnd(); else stream.pos += 2;
+    return 'comment';
+  }
+  if (stream.eatSpace()) return null;
+  if (stream.sol() || /^\s*$/.test(stream.string.slice(0, stream.start))) {
+    if (stream.match(/^#.*/)) return 'meta';
+  }
+  if (stream.match('//')) {
+    stream.skipToEnd();
+    return 'comment';
+  }
+  if (stream.match('/*')) {
+    state.comment = true;
+    return glslToken(stream, state) || 'comment';
+  }
+  if (stream.match(/^(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?[fFuU]?|^0[xX][\da-fA-F]+[uU]?/)) return 'number';
+  if (stream.match(/^[A-Za-z_]\w*/)) {
+    const word = stream.current();
+    if (keywords.has(word)) return 'keyword';
+    if (word === 'true' || word === 'false') return 'atom';
+    if (types.test(word)) return 'type';
+    if (builtins.has(word) || word.startsWith('gl_')) return 'builtin';
+    return 'variable';
+  }
+  const c = stream.next();
+  if (c === '{') ++state.depth;
+  else if (c === '}') state.depth = Math.max(0, state.depth - 1);
+  return /[+\-*/%=<>!&|^~?:]/.test(c) ? 'operator' : null;
+}
+
+const shaderFile = {
+  name: 'kelmira-glsl',
+  startState: () => ({block: false, comment: false, depth: 0}),
+  token(stream, state) {
+    if (stream.sol()) {
+      const m = stream.match(blockLine, false);
+      if (m) {
+        stream.skipToEnd();
+        state.block = m[1] === 'begin';
+        state.comment = false;
+        state.depth = 0;
+        return 'meta';
+      }
+    }
+    if (!state.block) {
+      stream.skipToEnd();
+      return null;
+    }
+    return glslToken(stream, state);
+  },
+  indent(state, textAfter, cx) {
+    if (!state.block || state.comment) return null;
+    return Math.max(0, state.depth - (/^\s*}/.test(textAfter) ? 1 : 0)) * cx.unit;
+  },
+  languageData: {commentTokens: {line: '//', block: {open: '/*', close: '*/'}}, indentOnInput: /^\s*}$/},
+};
+
+// ---- diagnostics ----
 
 // The document offsets of a line and column (both from 1), kept inside the
 // text: a diagnostic of an older text may name a line that is gone.
@@ -48,7 +135,47 @@ function extent(doc, from) {
   return word ? from + word[0].length : line.to;
 }
 
-// options: {parent, text, onChange(text), onApply()}.
+// A mark of at least one character, so that it shows: an empty range at a
+// line's end takes the line's last character; on an empty line, the last
+// character before it, or the first after it (a line break alone is drawn
+// as a point).
+function widened(doc, from, to) {
+  if (to > from) return [from, to];
+  const line = doc.lineAt(from);
+  if (from < line.to) return [from, from + 1];
+  if (line.from < line.to) return [line.to - 1, line.to];
+  for (let n = line.number - 1; n >= 1; --n) {
+    const l = doc.line(n);
+    if (l.from < l.to) return [l.to - 1, l.to];
+  }
+  for (let n = line.number + 1; n <= doc.lines; ++n) {
+    const l = doc.line(n);
+    if (l.from < l.to) return [l.from, l.from + 1];
+  }
+  return [from, to];
+}
+
+// ---- the editor ----
+
+// A file dropped on the editor is opened by the page, never spliced into the text.
+function dropOpens(onOpenFiles) {
+  return EditorView.domEventHandlers({
+    dragover(event) {
+      if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) return false;
+      event.preventDefault();
+      return true;
+    },
+    drop(event) {
+      const files = event.dataTransfer ? event.dataTransfer.files : null;
+      if (!files || files.length === 0) return false;
+      event.preventDefault();
+      onOpenFiles(Array.from(files));
+      return true;
+    },
+  });
+}
+
+// options: {parent, text, onChange(text), onApply(), onOpenFiles([File])}.
 function create(options) {
   const view = new EditorView({
     parent: options.parent,
@@ -57,9 +184,10 @@ function create(options) {
       extensions: [
         lineNumbers(), highlightActiveLineGutter(), highlightActiveLine(), drawSelection(), history(),
         indentOnInput(), bracketMatching(), indentUnit.of('    '), EditorState.tabSize.of(4),
-        StreamLanguage.define(shader), syntaxHighlighting(colours), lintGutter(), theme,
+        StreamLanguage.define(shaderFile), syntaxHighlighting(colours), lintGutter(), theme,
+        search({top: true}), dropOpens(options.onOpenFiles || (() => {})),
         keymap.of([{key: 'Mod-Enter', run: () => { options.onApply(); return true; }}, indentWithTab,
-          ...defaultKeymap, ...historyKeymap]),
+          ...searchKeymap, ...defaultKeymap, ...historyKeymap]),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) options.onChange(update.state.doc.toString());
         }),
@@ -80,9 +208,16 @@ function create(options) {
       const diagnostics = list.map((d) => {
         const from = place(doc, d.line, d.column || 1);
         const to = d.endColumn > d.column ? place(doc, d.line, d.endColumn) : extent(doc, from);
-        return {from, to: Math.max(to, from), severity: d.severity || 'error', message: d.message};
+        const [a, b] = widened(doc, from, Math.max(to, from));
+        return {from: a, to: b, severity: d.severity || 'error', message: d.message};
       });
       view.dispatch(setDiagnostics(view.state, diagnostics));
+    },
+    // The marks as they stand: [{from, to, severity, message}].
+    diagnostics() {
+      const list = [];
+      forEachDiagnostic(view.state, (d, from, to) => list.push({from, to, severity: d.severity, message: d.message}));
+      return list;
     },
     goTo(line, column) {
       const at = place(view.state.doc, line, column || 1);
