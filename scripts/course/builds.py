@@ -12,6 +12,7 @@ only where they changed, so a second build of the same folder is quick.
 """
 import fcntl
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -29,6 +30,11 @@ MAX_JOBS = 64
 NOT_SOURCES = ("docs/", "answers/", "out/", "tests/", "bench/", "web/", ".git/", ".github/")
 # The largest source file a student's exercise may hold.
 MAX_SOURCE_FILE = 1 << 20
+# How a check's build is configured: a warning in a student's code is shown
+# and only an error fails the build (the project's own build stops at both).
+CONFIGURE = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKELMIRA_TESTS=OFF", "-DKELMIRA_WARNINGS_AS_ERRORS=OFF"]
+# The most lines of the compiler's warnings a check shows.
+MAX_WARNING_LINES = 40
 
 
 class Usage(Exception):
@@ -132,9 +138,8 @@ class BuildFolder:
         if cmake is None:
             raise CannotRun("cmake is not installed (bash scripts/install-deps.sh run installs it).")
         steps = []
-        if not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
-            steps.append([cmake, "-S", self.source, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                          "-DKELMIRA_TESTS=OFF"])
+        if needs_configure(self.build):
+            steps.append([cmake, "-S", self.source, "-B", self.build, *CONFIGURE])
         steps.append([cmake, "--build", self.build, "-j", str(jobs), "--target", "KelmiraLab"])
         out = os.path.join(self.root, "build.log")
         for step in steps:
@@ -144,6 +149,8 @@ class BuildFolder:
             if status != 0:
                 log.write(printable(read_output(out) + read_output(out + ".err")))
                 raise BuildFailed("KelmiraLab does not build (the build's messages are above)")
+        self.warnings = latest_warnings(read_output(out) + read_output(out + ".err"), self.source,
+                                        os.path.join(self.root, "warnings.txt"))
         lab = os.path.join(self.build, "lab", "KelmiraLab")
         if not os.access(lab, os.X_OK):
             raise CannotRun("the build made no KelmiraLab: it needs Dear ImGui and stb "
@@ -161,7 +168,8 @@ class BuildFolder:
         os.makedirs(self.build, exist_ok=True)
         os.chmod(self.root, 0o755)
         out = os.path.join(self.root, "build.log")
-        status = sandbox.build_course(self.source, self.build, jobs, out)
+        status = sandbox.build_course(self.source, self.build, jobs, out,
+                                      CONFIGURE if needs_configure(self.build) else None)
         if status is None:
             raise CannotRun("building KelmiraLab took longer than %s" % minutes(3 * sandbox.BUILD_TIMEOUT))
         if status != 0:
@@ -176,3 +184,62 @@ class BuildFolder:
 
 class BuildFailed(CannotRun):
     """The sources do not build."""
+
+
+def needs_configure(build):
+    """Whether build has no CMake cache yet, or one of a folder configured
+    before the checks built with warnings shown (as errors)."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as f:
+            return "KELMIRA_WARNINGS_AS_ERRORS:BOOL=OFF" not in f.read()
+    except OSError:
+        return True
+
+
+# The compiler's lines of a warning: the warning, its notes, and the code it
+# shows ("   52 |     float unused = 1.0f;", "      |           ^~~~~~").
+_WARNING = re.compile(r": warning: ")
+_FOLLOWING = re.compile(r"(: note: |^\s*\d*\s*\|)")
+# A compiler cache's path of a source, relative to the build's folder (CCACHE_BASEDIR).
+_RELATIVE_SOURCE = re.compile(r"^(?:\.\./)+src/")
+
+
+def warnings_of(text, source):
+    """The warnings in a build's output, each line's path in source (the
+    folder the build compiled) made relative to it."""
+    lines, inside = [], False
+    for line in text.splitlines():
+        if _WARNING.search(line):
+            inside = True
+        elif not (inside and _FOLLOWING.search(line)):
+            inside = False
+        if inside:
+            lines.append(_RELATIVE_SOURCE.sub("", line.replace(source.rstrip("/") + "/", "")))
+    return lines
+
+
+def latest_warnings(text, source, memory):
+    """warnings_of the build's output; where it compiled nothing (nothing
+    changed since), those of the build before, kept in the file memory."""
+    if "Building C" not in text:
+        try:
+            with open(memory, encoding="utf-8", errors="replace") as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+    lines = warnings_of(text, source)
+    _write_if_changed(memory, "".join(line + "\n" for line in lines).encode())
+    return lines
+
+
+def say_warnings(say, lines):
+    """The compiler's warnings, for the student: they do not fail the check."""
+    count = sum(1 for line in lines if _WARNING.search(line))
+    if not count:
+        return
+    say("  your code builds, with %d warning%s from the compiler (a warning does not fail the check, but it "
+        "often points at a mistake):" % (count, "" if count == 1 else "s"))
+    for line in lines[:MAX_WARNING_LINES]:
+        say("    " + printable(line))
+    if len(lines) > MAX_WARNING_LINES:
+        say("    ... (%d lines more)" % (len(lines) - MAX_WARNING_LINES))

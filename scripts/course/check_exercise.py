@@ -28,6 +28,7 @@ import answers
 import builds
 import compare
 import exercises
+import kept
 import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
@@ -139,10 +140,12 @@ class Check:
             if self.options.lab:
                 raise Usage("--lab does not go with exercise %s: its check builds KelmiraLab from your code "
                             "(--build-dir says where)" % e.number)
-            own = builds.student_files(self.student, e)
+            own = self.checked = builds.student_files(self.student, e)
             folder = self.build_folder(e.number)
             self.say("Building KelmiraLab with your %s in %s ..." % (", ".join(e.files), self.relative(folder.root)))
-            return folder.make(self.course, dict(self.start(), **own), jobs, sys.stderr)
+            program = folder.make(self.course, dict(self.start(), **own), jobs, sys.stderr)
+            builds.say_warnings(self.say, folder.warnings)
+            return program
         if self.options.lab:
             if not os.path.isfile(self.options.lab) or not os.access(self.options.lab, os.X_OK):
                 raise CannotRun("%s is not a program that can be run" % self.options.lab)
@@ -195,6 +198,7 @@ class Check:
         if status != 0:
             sys.stderr.write(printable(read_output(log)))
             raise NotDone("your code does not build (the build's messages are above)")
+        builds.say_warnings(self.say, builds.warnings_of(read_output(log), "/work/src"))
         self.folder = self.sandbox.run_folder
         self.put_start_shader(self.folder)
         return Lab(self.sandbox.program, self.folder, None, student=True, sandbox=self.sandbox)
@@ -282,6 +286,7 @@ class Check:
                 what.append("%d of the measures %s" % (wrong, "is off" if wrong == 1 else "are off"))
             self.say("Exercise %s: not done yet: %s." % (e.number, "; ".join(what)))
             return 1
+        kept.after_pass(self)
         self.say("Exercise %s: done: every view matches the goal." % e.number)
         return 0
 

@@ -35,6 +35,7 @@ from xml.sax.saxutils import escape, quoteattr
 
 import builds
 import exercises
+import kept
 import names
 import sandbox
 import scratch
@@ -257,7 +258,9 @@ def main(argv, course):
             slot = slots.pop()
             try:
                 seed = seeds.get(name, name_seed(name))
-                return task, grade_one(course, work, lab, name, student, e, seed, slot, diffs, shut_in)
+                # The working files, else the answer the student's check kept (kept.py).
+                return task, kept.grade(lambda folder: grade_one(course, work, lab, name, folder, e, seed, slot,
+                                                                 diffs, shut_in), course, work, student, e, DONE)
             finally:
                 slots.append(slot)
 
@@ -313,6 +316,9 @@ def print_table(submissions, results, changed, sandboxed=True):
             grade, reason, _ = results[(name, n)]
             if grade != DONE:
                 say("%s %s: %s: %s" % (shown[name], n, grade, names.escaped(reason)))
+            elif kept.source_of(results[(name, n)]) == "kept":
+                say("%s %s: done, graded from its kept answer %s: the working files have moved on"
+                    % (shown[name], n, results[(name, n)].kept))
         if changed[name]:
             say("%s changed files outside its exercises: %s" % (
                 shown[name], ", ".join(names.escaped(rel) for rel in changed[name][:20]) +
@@ -327,7 +333,8 @@ def json_report(submissions, results, changed, seeds, sandboxed=True):
             "escapedName": names.escaped(name),
             "seed": seeds[name] if name in seeds else name_seed(name),
             "exercises": [{"exercise": e.number, "grade": results[(name, e.number)][0],
-                           "reason": names.escaped(results[(name, e.number)][1])} for e in exercises.EXERCISES],
+                           "reason": names.escaped(results[(name, e.number)][1]),
+                           "gradedFrom": kept.source_of(results[(name, e.number)])} for e in exercises.EXERCISES],
             "changedElsewhere": [names.escaped(rel) for rel in changed[name]],
         })
     return json.dumps(report, indent=2) + "\n"
@@ -342,9 +349,10 @@ def junit_report(submissions, results, seconds, sandboxed=True):
     failures = errors = 0
     for name, _ in submissions:
         readable = names.readable(name)
-        props = '<properties><property name="escapedName" value=%s/></properties>' % quoteattr(names.escaped(name))
         for e in exercises.EXERCISES:
             grade, reason, text = results[(name, e.number)]
+            props = '<properties><property name="escapedName" value=%s/><property name="gradedFrom" value="%s"/>' \
+                '</properties>' % (quoteattr(names.escaped(name)), kept.source_of(results[(name, e.number)]))
             said = (quoteattr(names.xml_text(reason)), escape(names.xml_text(text)))
             body = ""
             if grade == NOT_DONE:

@@ -184,10 +184,11 @@ CACHE_SETTINGS = ("CCACHE_DIR", "CCACHE_BASEDIR", "CCACHE_NOHASHDIR", "CCACHE_MA
                   "CMAKE_CXX_COMPILER_LAUNCHER")
 
 
-def build_course(source, build, jobs, log):
+def build_course(source, build, jobs, log, configure):
     """The course's KelmiraLab built from source into build, both seen at
     /work/src and /work/build: the warm build every student's build starts
-    from. (status or None on a timeout)."""
+    from, configured first with the options configure (None: it is).
+    (status or None on a timeout)."""
     env = dict(BUILD_ENV)
     binds = ["--ro-bind", source, "/work/src", "--bind", build, "/work/build"]
     if os.environ.get("CCACHE_DIR"):
@@ -196,9 +197,8 @@ def build_course(source, build, jobs, log):
         os.makedirs(os.environ["CCACHE_DIR"], exist_ok=True)
         binds += ["--bind", os.environ["CCACHE_DIR"], os.environ["CCACHE_DIR"]]
     steps = []
-    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-        steps.append(["cmake", "-S", "/work/src", "-B", "/work/build", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                      "-DKELMIRA_TESTS=OFF"])
+    if configure is not None:
+        steps.append(["cmake", "-S", "/work/src", "-B", "/work/build", *configure])
     steps.append(["cmake", "--build", "/work/build", "-j", str(jobs), "--target", "KelmiraLab"])
     for step in steps:
         status = run_sandboxed(step, binds, env, BUILD_TIMEOUT * 3, log, as_grader=True)
