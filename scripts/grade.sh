@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Grades a class: bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--seeds FILE] [--trust] SUBMISSION...
+# Grades a class: bash scripts/grade.sh [--jobs N] [--json FILE] [--junit FILE] [--csv FILE] [--pictures DIR]
+#   [--seeds FILE] [--merge REPORT.json]... [--work DIR] [--trust] SUBMISSION...
 # Every exercise of each submission (a folder holding a student's copy of the
 # project) is checked with this checkout's grader, references and sources,
 # taking from the submission only the files each exercise asks the student to

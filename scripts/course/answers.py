@@ -119,14 +119,27 @@ def read_matrix(tree, rel):
         if None in values:
             bad = words[values.index(None)]
             raise AnswerError("%s:%d: '%s' is not a number" % (rel, number, excerpt(bad)))
+        comma = decimal_comma(line.split(" #", 1)[0])
         if len(values) != 4:
-            raise AnswerError("%s:%d: a row has 4 numbers, this one %d" % (rel, number, len(values)))
+            raise AnswerError("%s:%d: a row has 4 numbers, this one %d%s" % (rel, number, len(values), comma))
+        if comma:
+            raise AnswerError("%s:%d: a row of numbers with a decimal comma%s" % (rel, number, comma))
         if not all(v == v and abs(v) != float("inf") for v in values):
             raise AnswerError("%s:%d: the numbers must be finite" % (rel, number))
         rows.append(values)
     if len(rows) != 4:
         raise AnswerError("%s: the matrix has 4 rows of 4 numbers; the file has %d rows" % (rel, len(rows)))
     return seed, rows
+
+
+def decimal_comma(line):
+    """The hint for a row written with decimal commas ("0,5 0 -0,25 1"),
+    else "": a comma between two digits with no comma or point next to
+    them; "1,0,0,0" and "0.5,0.5,0.5,0.5" are four numbers."""
+    found = re.search(r"(?<![\d,.])(-?\d+),(\d+)(?![\d,.])", line)
+    if not found:
+        return ""
+    return ": write %s.%s, with a decimal point, for %s" % (found.group(1), found.group(2), found.group(0))
 
 
 def read_fields(tree, rel, names):

@@ -23,6 +23,8 @@ def escaped(name):
     """name for a console and the reports' exact form: a byte that is not
     UTF-8 as \\xNN, every character excerpt escapes escaped ("a\\x1bb",
     "tab\\there"), the rest as it is ("Jürgen")."""
+    if isinstance(name, Reported):
+        return name.escaped_form
     parts = _BYTE.split(_text(name))
     # split puts each byte at an odd place.
     return "".join("\\x%02x" % (ord(p) - 0xdc00) if k % 2 else excerpt(p, len(p)) for k, p in enumerate(parts))
@@ -31,6 +33,8 @@ def escaped(name):
 def readable(name):
     """name with U+FFFD for each byte that is not UTF-8 and each control
     character: printable, and valid in JSON and XML."""
+    if isinstance(name, Reported):
+        return name.readable_form
     return _NOT_READABLE.sub("\ufffd", _text(name))
 
 
@@ -42,3 +46,15 @@ def xml_text(text):
     """text that XML holds: each character XML 1.0 cannot hold escaped as
     visible text (\\x1b), as excerpt escapes it; the rest as it is."""
     return _NOT_XML.sub(lambda m: excerpt(m.group()), text)
+
+
+class Reported(str):
+    """A submission's name as an earlier report gives it (merged into this
+    one): its escaped and readable forms as written there, the escaped one
+    its value. The exact bytes are not in a report, so they are never made
+    up again from its escapes."""
+
+    def __new__(cls, escaped_form, readable_form):
+        name = super().__new__(cls, escaped_form)
+        name.escaped_form, name.readable_form = escaped_form, readable_form
+        return name
