@@ -28,12 +28,14 @@ import answers
 import builds
 import compare
 import exercises
+import goals as goal_pictures
 import kept
 import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
 import sandbox
 import start_files
+import variants
 from untrusted import excerpt, printable
 
 # Hand-worked matrix entries: within 0.01, or 0.2 % of the Lab's value when
@@ -43,16 +45,25 @@ MATRIX_TOLERANCE = 0.01
 MATRIX_RELATIVE_TOLERANCE = 0.002
 
 CULLED_QUESTIONS = ("part", "triangle", "corners", "behind")
+CULLED_PART_PIXELS = 40    # pixels well inside a part for 05 to ask about it
 
 # Exercise 01: the light's direction is found from the colours the Lab
 # draws at picked pixels, with the normals the inspector gives there.
-LIGHT = (-1.0, 0.5, 0.5)
+LIGHT = variants.PAGE_LIGHT
 # The ambient level stays as the course's start has it (light.ambient_level).
 LIGHT_ANGLE = 1.0          # degrees the direction may be off
 LIGHT_LENGTH = 0.02        # how far from unit length it may be
 AMBIENT_TOLERANCE = 0.01
 SHADE_LEVELS = 3           # how far a pick's colour may lie from the fitted light's
 PICKS = 20                 # pixels inspected in each view
+
+# Exercise 03: the moon's corners lie this close to the ball asked for
+# (the floats of a view 30 across), from a few picks of it in each view.
+MOON_TOLERANCE = 0.01
+MOON_PICKS = 3
+FIGURE_BASE = (-2.5, 2.0, -2.5)
+SURFACE_CENTRE = (2.5, 0.65, 2.5)   # where the surface's own origin stands (scene/SceneParts.cpp)
+ANIMATION_STEP = 0.01      # the animation's phase a frame
 
 # Exercise 07: the surface's corners, as its buffers hold them.
 HEIGHT_TOLERANCE = 1e-4
@@ -74,7 +85,7 @@ def parse_args(argv):
                         "program (default: one built from the course's sources in BUILD-DIR/course/lab)")
     parser.add_argument("--build-dir", help="where the checks build (default: build/; they use BUILD-DIR/course/)")
     parser.add_argument("--out", help="where difference pictures go (default: out/course/)")
-    parser.add_argument("--seed", help="the seed your teacher gave you, for exercises 04 and 05")
+    parser.add_argument("--seed", help="the seed your teacher gave you: your own question of the exercise")
 
     def error(message):
         raise Usage(message)
@@ -104,6 +115,9 @@ class Check:
         self.folders = []
         self.sandbox = None
         self.start_bytes = None
+        self.goals = None
+        # The goals of the seeds' variants and their builds.
+        self.goals_root = os.path.join(work, "goals")
 
     def say(self, text=""):
         self.out.write(text + "\n")
@@ -204,6 +218,8 @@ class Check:
         return Lab(self.sandbox.program, self.folder, None, student=True, sandbox=self.sandbox)
 
     def stop(self):
+        if self.goals is not None:
+            self.goals.stop()
         if self.sandbox is not None:
             self.sandbox.close()
             self.sandbox = None
@@ -220,6 +236,10 @@ class Check:
     def run(self):
         e = self.exercise
         self.say("Exercise %s, %s (%s)" % (e.number, e.title, e.page))
+        seed = self.variant_seed()
+        question = variants.question(e.number, seed, self.default_light()) if seed else None
+        if question:
+            self.say("  your question (seed %d): %s" % (seed, question))
         try:
             lab = self.start_lab()
             if e.kind in ("shader", "code"):
@@ -229,6 +249,26 @@ class Check:
             return self.check_culled_triangle(lab)
         except NotDone as error:
             return self.not_done(str(error))
+
+    def default_light(self):
+        """The course's own light, which no seed's light is near (01 and 06)."""
+        if self.exercise.number not in ("01", "06"):
+            return None
+        return variants.default_light(self.start()[exercises.SHADER_FILE].decode("utf-8", "replace"))
+
+    def variant_seed(self):
+        """The seed the exercise is asked with: the teacher's when given;
+        else, for 04 and 05, the one the answer file names, whatever else
+        it holds (0 when it names none or cannot be read)."""
+        if self.seed_given:
+            return self.seed or 0
+        if self.exercise.answer:
+            try:
+                lines = answers.read_lines(self.student, self.exercise.answer)
+                return answers.read_seed(lines, self.exercise.answer) or 0
+            except answers.AnswerError:
+                return 0
+        return 0
 
     def not_done(self, why):
         self.say("  %s" % why)
@@ -240,10 +280,14 @@ class Check:
         failed = 0
         shader_messages_shown = False
         pictures = {}
+        goals, no_goal, later = self.goal_of_seed(lab)
         for view in e.views:
-            reference_path = self.reference("%s-%s.png" % (e.number, view.name))
-            if not os.path.isfile(reference_path):
-                raise CannotRun("the reference picture %s is missing" % self.relative(reference_path))
+            if goals is None:
+                reference_path = self.reference("%s-%s.png" % (e.number, view.name))
+                if not os.path.isfile(reference_path):
+                    raise CannotRun("the reference picture %s is missing" % self.relative(reference_path))
+            else:
+                reference_path = goals.get(view.name, (None, None))[0]
             picture_path = os.path.join(self.folder, "%s-%s.png" % (e.number, view.name))
             run = lab.picture(picture_path, view)
             if run.status == 1:
@@ -254,12 +298,14 @@ class Check:
                     shader_messages_shown = True
                 continue
             picture = lab.image(picture_path)
+            pictures[view.name] = picture
+            if reference_path is None:
+                continue
             try:
                 with Image.open(reference_path) as reference:
                     reference.load()
             except OSError as error:
                 raise CannotRun("a picture cannot be read: %s" % error)
-            pictures[view.name] = picture
             result = compare.compare(picture, reference)
             if result.passed:
                 self.say("  view %s: pass (%s)" % (view.name, describe(result)))
@@ -269,11 +315,13 @@ class Check:
                 self.say("  view %s: FAIL: %s" % (view.name, result.reason))
                 continue
             self.say("  view %s: FAIL (%s)" % (view.name, describe(result)))
-            self.name_parts(lab, view, result)
+            self.name_parts(lab, view, result, goals)
             path = self.write_difference(picture, reference, result, view)
             if path:
                 self.say("    difference picture: %s (the goal, yours, and yours with the pixels that are off "
                          "in magenta)" % path)
+        if no_goal:
+            self.say("  views: not compared here: %s" % no_goal)
         measured = {"01": self.measure_light, "03": self.measure_moon, "07": self.measure_surface}.get(e.number)
         wrong = 0
         if measured is not None and not shader_messages_shown:
@@ -286,9 +334,40 @@ class Check:
                 what.append("%d of the measures %s" % (wrong, "is off" if wrong == 1 else "are off"))
             self.say("Exercise %s: not done yet: %s." % (e.number, "; ".join(what)))
             return 1
+        if later and measured is None:
+            raise CannotRun("the views of your question (seed %d) are compared with its goal when your teacher "
+                            "grades: %s" % (self.variant_seed(), no_goal))
         kept.after_pass(self)
+        if later:
+            self.say("Exercise %s: done: every measure passes (the views are compared with the goal of seed %d "
+                     "when your teacher grades)." % (e.number, self.variant_seed()))
+            return 0
+        if no_goal:
+            self.say("Exercise %s: done: every measure passes." % e.number)
+            return 0
         self.say("Exercise %s: done: every view matches the goal." % e.number)
         return 0
+
+    def goal_of_seed(self, lab):
+        """({view name: (goal picture, its part map)}, None, False) of a
+        seed's variant; (None, None, False) for seed 0, whose goals are the
+        references; ({}, why, later) where the views are not compared, for
+        the measures alone to judge: later when the teacher's grading
+        compares them."""
+        e = self.exercise
+        seed = self.variant_seed()
+        if not seed:
+            return None, None, False
+        if e.number == "07":
+            return {}, "your surface is measured instead (its heights and normals, the centre's among them)", False
+        self.goals = goal_pictures.Goals(self.course, e, seed, self.start(), self.goals_root, self.display, self.say,
+                                          self.relative)
+        try:
+            paths, names = self.goals.draw(lab.program)
+        except goal_pictures.NoGoal as why:
+            return {}, "the goal of seed %d cannot be drawn: %s" % (seed, why), True
+        self.goal_names = names
+        return paths, None, False
 
     def measure(self, name, ok, text):
         self.say("  %s: %s (%s)" % (name, "pass" if ok else "FAIL", text))
@@ -337,9 +416,9 @@ class Check:
         goal_ambient = light_lines.ambient_level(self.start())
         if goal_ambient is None:
             raise CannotRun("the course's shader file has no line 'const float ambient = ...;' to measure against")
-        light, ambient, worst = fit_light(samples, goal_ambient)
+        goal = unit(variants.light("01", self.variant_seed(), self.default_light()))
+        light, ambient, worst = fit_light(samples, goal_ambient, goal)
         wrong = 0
-        goal = unit(LIGHT)
         angle = math.degrees(math.acos(max(-1.0, min(1.0, dot(unit(light), goal)))))
         length = math.sqrt(dot(light, light))
         wrong += self.measure("the light's direction", angle <= LIGHT_ANGLE,
@@ -375,35 +454,117 @@ class Check:
             wrong += self.measure("in normal mode %s, the part \"moon\"" % mode, ok,
                                   "%s; the figure's parts are drawn in pass%s %s, with the sphere's mesh"
                                   % (found, "es" if len(passes) > 1 else "", " and ".join(map(str, passes))))
-        return wrong
+        return wrong + self.measure_moon_place(lab)
+
+    def measure_moon_place(self, lab):
+        """The moon's size, place and turn in each view: the corners of
+        picked triangles of it (the part map finds its pixels, the
+        inspector their corners, the floor the view matrix) lie on the
+        sphere of the size asked for around the centre asked for."""
+        across, distance, way = variants.moon(self.variant_seed())
+        radius = across / 2
+        view_matrix = None
+        off = corners = 0
+        worst = 0.0
+        unseen = []
+        for view in self.exercise.views:
+            pixels, _ = self.pixels_of(lab, view, "moon", "%s-moon" % view.name)
+            if not pixels:
+                unseen.append(view.name)
+                continue
+            if view_matrix is None:
+                floor, _ = self.pixels_of(lab, view, "floor", "%s-floor" % view.name)
+                if not floor:
+                    raise CannotRun("the view %s shows no floor to find the view from" % view.name)
+                pixel = random.Random(view.name).choice(sorted(floor))
+                view_matrix = view_from_floor_pick(lab.inspect(pixel, view.keys, view.size, view.frames), pixel)
+            centre = moon_centre(distance, way, view.frames)
+            for pixel in random.Random(view.name).sample(sorted(pixels), min(MOON_PICKS, len(pixels))):
+                pick = lab.inspect(pixel, view.keys, view.size, view.frames)
+                if pick.get("part") != "moon":
+                    continue
+                for c in pick["vertices"]:
+                    w = world_of_eye(view_matrix, c["eye"])
+                    gap = abs(math.sqrt(sum((w[k] - centre[k]) ** 2 for k in range(3))) - radius)
+                    corners += 1
+                    off += gap > MOON_TOLERANCE
+                    worst = max(worst, gap)
+        asked = "%g across, at distance %g and 1 below the base point, going round %s" % (
+            across, distance, "the other way from the sphere" if way == "other" else "the same way as the sphere")
+        if unseen:
+            return self.measure("the moon's place", False, "no pixel of the moon in view%s %s; asked for: %s"
+                                % ("s" if len(unseen) > 1 else "", ", ".join(unseen), asked))
+        return self.measure("the moon's place", off == 0,
+                            "%d of %d picked corners of it off the ball asked for by more than %g (by up to %.2f); "
+                            "asked for: %s" % (off, corners, MOON_TOLERANCE, worst, asked) if off else
+                            "every picked corner of it on the ball asked for: %s" % asked)
 
     # -- 07: the surface's heights and normals, as its buffers hold them --
 
     def measure_surface(self, lab, pictures):
+        seed = self.variant_seed()
+        a, b, c = variants.height(seed)
         heights = normals_long = directions = corners = 0
+        picks = []
         for view in self.exercise.views[:2]:
             if view.name not in pictures:
                 continue
-            for pick, _ in self.picks(lab, view, pictures[view.name], ["surface"], PICKS, view.name):
-                for c in pick["vertices"]:
-                    corners += 1
-                    x, y, z = c["object"]
-                    n = c.get("normal") or [0, 0, 0]
-                    goal = unit((-math.cos(x) * math.cos(z), 1.0, math.sin(x) * math.sin(z)))
-                    heights += abs(y - math.sin(x) * math.cos(z)) > HEIGHT_TOLERANCE
-                    length = math.sqrt(dot(n, n))
-                    normals_long += abs(length - 1) > NORMAL_LENGTH
-                    cosine = dot(n, goal) / length if length else -1
-                    directions += math.degrees(math.acos(max(-1.0, min(1.0, cosine)))) > NORMAL_ANGLE
+            picks += [pick for pick, _ in self.picks(lab, view, pictures[view.name], ["surface"], PICKS, view.name)]
+        # For a seed the views are not compared: the centre, which the coarse
+        # view's pictures show, is picked as well.
+        centre = self.centre_pick(lab, self.exercise.views[0]) if seed and picks else None
+        for pick in picks + ([centre] if centre else []):
+            for corner in pick["vertices"]:
+                corners += 1
+                x, y, z = corner["object"]
+                n = corner.get("normal") or [0, 0, 0]
+                goal = unit((-a * b * math.cos(b * x) * math.cos(c * z), 1.0,
+                             a * c * math.sin(b * x) * math.sin(c * z)))
+                heights += abs(y - a * math.sin(b * x) * math.cos(c * z)) > HEIGHT_TOLERANCE
+                length = math.sqrt(dot(n, n))
+                normals_long += abs(length - 1) > NORMAL_LENGTH
+                cosine = dot(n, goal) / length if length else -1
+                directions += math.degrees(math.acos(max(-1.0, min(1.0, cosine)))) > NORMAL_ANGLE
         if corners == 0:
             raise CannotRun("no pixel of the surface could be inspected")
-        wrong = self.measure("the heights", heights == 0, "%d of %d picked corners off y = sin x cos z by more than %g"
-                             % (heights, corners, HEIGHT_TOLERANCE))
+        wrong = 0
+        if seed and centre is None:
+            wrong += self.measure("the centre", False, "no triangle around the surface's centre could be picked")
+        wrong += self.measure("the heights", heights == 0, "%d of %d picked corners off %s by more than %g"
+                              % (heights, corners, variants.height_text(seed) if seed else "y = sin x cos z",
+                                 HEIGHT_TOLERANCE))
         wrong += self.measure("the normals' length", normals_long == 0, "%d of %d picked corners' normals not of "
                               "unit length (within %g)" % (normals_long, corners, NORMAL_LENGTH))
         wrong += self.measure("the normals' direction", directions == 0, "%d of %d picked corners' normals more than "
                               "%g degrees from the surface's" % (directions, corners, NORMAL_ANGLE))
         return wrong
+
+    def centre_pick(self, lab, view):
+        """A pick of a triangle with the surface's centre as a corner, near
+        where the centre is drawn in view; None when none is found."""
+        floor, _ = self.pixels_of(lab, view, "floor", "%s-floor" % view.name)
+        if not floor:
+            return None
+        pixel = random.Random(view.name).choice(sorted(floor))
+        pick = lab.inspect(pixel, view.keys, view.size, view.frames)
+        view_matrix = view_from_floor_pick(pick, pixel)
+        corner = max(pick["vertices"], key=lambda v: abs(v["eye"][0]) + abs(v["eye"][1]))
+        scale = [corner["clip"][k] / corner["eye"][k] if abs(corner["eye"][k]) > 1e-6 else None for k in (0, 1)]
+        if None in scale:
+            return None
+        eye = [sum(view_matrix[i][k] * SURFACE_CENTRE[k] for k in range(3)) + view_matrix[i][3] for i in range(3)]
+        w, h = (int(v) for v in view.size.split("x"))
+        x = (scale[0] * eye[0] / -eye[2] + 1) / 2 * w
+        y = h - (scale[1] * eye[1] / -eye[2] + 1) / 2 * h
+        for dx, dy in ((2, 2), (-2, 2), (2, -2), (-2, -2), (5, 0), (-5, 0), (0, 4), (0, -4)):
+            near = (int(round(x + dx)), int(round(y + dy)))
+            if not (0 <= near[0] < w and 0 <= near[1] < h):
+                continue
+            pick = lab.inspect(near, view.keys, view.size, view.frames)
+            if pick.get("part") == "surface" and any(abs(v["object"][0]) < 1e-6 and abs(v["object"][2]) < 1e-6
+                                                     for v in pick["vertices"]):
+                return pick
+        return None
 
     def show_shader_messages(self, run):
         """The compiler's and the shader manager's messages, with the lines
@@ -412,7 +573,7 @@ class Check:
         for line in file_lines_of_log(console_messages(run), shader_file)[:40]:
             self.say("    " + excerpt(line, 200))
 
-    def name_parts(self, lab, view, result):
+    def name_parts(self, lab, view, result, goals=None):
         e = self.exercise
         map_path = os.path.join(self.folder, "%s-%s-parts.png" % (e.number, view.name))
         try:
@@ -426,8 +587,11 @@ class Check:
             self.say("    (the parts are not named: %s)" % why_not)
             return
         self.say("    where they are off, your picture shows %s" % shown)
-        reference_map = self.reference("%s-%s-parts.png" % (e.number, view.name))
-        reference_names = read_part_names(self.reference("%s-parts.json" % e.number))
+        if goals:
+            reference_map, reference_names = goals[view.name][1], self.goal_names
+        else:
+            reference_map = self.reference("%s-%s-parts.png" % (e.number, view.name))
+            reference_names = read_part_names(self.reference("%s-parts.json" % e.number))
         if reference_names is not None and os.path.isfile(reference_map):
             with Image.open(reference_map) as goal:
                 in_goal = parts_under(result.off_mask, goal, reference_names)
@@ -494,9 +658,6 @@ class Check:
             self.say("Exercise %s: not done yet." % e.number)
             return 1
         keys = exercises.matrix_keys(seed)
-        if seed:
-            rights, ups = exercises.matrix_question(seed)
-            self.say("  your question (seed %d): w, then Right %d times and Up %d times" % (seed, rights, ups))
         pixel = e.pixel if not seed else self.floor_pixel(lab, keys, seed)
         pick = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
         lab_view = view_from_floor_pick(pick, pixel)
@@ -519,9 +680,11 @@ class Check:
         return 0
 
     def pixels_of(self, lab, keys, part, name):
-        """The pixels well inside part (a 5x5 square of it) in the view after keys."""
+        """The pixels well inside part (a 5x5 square of it) in the view after
+        keys (or the exercises.View keys is)."""
         path = os.path.join(self.folder, "%s.png" % name)
-        names = lab.part_map(path, exercises.View(name, keys))
+        view = keys if isinstance(keys, exercises.View) else exercises.View(name, keys)
+        names = lab.part_map(path, view)
         if part not in names:
             return set(), names
         code = names.index(part) + 1
@@ -539,22 +702,40 @@ class Check:
         return random.Random(seed).choice(sorted(pixels))
 
     def culled_pixel(self, lab, seed):
-        """A pixel of the floor with culling off that shows one thing with
-        culling on, well inside both."""
+        """A pixel of a part (the seed's pick of those the view from below
+        shows with culling off) that shows one thing with culling on, well
+        inside both."""
         keys = exercises.below_keys(seed)
-        floor, _ = self.pixels_of(lab, keys + " c", "floor", "below-off")
-        path = os.path.join(self.folder, "below-on.png")
-        lab.part_map(path, exercises.View("below-on", keys))
-        codes = lab.image(path).convert("L")
-        low = codes.filter(ImageFilter.MinFilter(5))
-        high = codes.filter(ImageFilter.MaxFilter(5))
-        pixels = sorted(p for p in floor if low.getpixel(p) == high.getpixel(p))
-        if not pixels:
-            raise CannotRun("the view from below of seed %d shows no floor to ask about" % seed)
-        return random.Random(seed).choice(pixels)
+        maps = []
+        for name, view_keys in (("below-off", keys + " c"), ("below-on", keys)):
+            path = os.path.join(self.folder, "%s.png" % name)
+            lab.part_map(path, exercises.View(name, view_keys))
+            codes = lab.image(path).convert("L")
+            maps.append((codes.filter(ImageFilter.MinFilter(5)).load(), codes.filter(ImageFilter.MaxFilter(5)).load()))
+            w, h = codes.size
+        (off_low, off_high), (on_low, on_high) = maps
+        parts = {}
+        for y in range(2, h - 2):
+            for x in range(2, w - 2):
+                code = off_low[x, y]
+                if code and code == off_high[x, y] and on_low[x, y] == on_high[x, y]:
+                    parts.setdefault(code, []).append((x, y))
+        # A part with a few rows of pixels to find, not a sliver.
+        shown = sorted(code for code, pixels in parts.items() if len(pixels) >= CULLED_PART_PIXELS)
+        if not shown:
+            raise CannotRun("the view from below of seed %d shows no part to ask about" % seed)
+        part = random.Random("05-part-%d" % seed).choice(shown)
+        return random.Random(seed).choice(parts[part])
 
     def check_culled_triangle(self, lab):
         e = self.exercise
+        # The question first, whatever the answer file holds.
+        seed = self.variant_seed()
+        pixel = e.pixel
+        if seed:
+            pixel = self.culled_pixel(lab, seed)
+            self.say("  your question (seed %d): w, then Down %d times; pixel %d,%d"
+                     % (seed, exercises.below_question(seed), pixel[0], pixel[1]))
         try:
             written, given = answers.read_fields(self.student, e.answer, CULLED_QUESTIONS)
             seed = self.question_seed(written)
@@ -563,11 +744,6 @@ class Check:
             self.say("Exercise %s: not done yet." % e.number)
             return 1
         keys = exercises.below_keys(seed)
-        pixel = e.pixel
-        if seed:
-            pixel = self.culled_pixel(lab, seed)
-            self.say("  your question (seed %d): w, then Down %d times; pixel %d,%d"
-                     % (seed, exercises.below_question(seed), pixel[0], pixel[1]))
         culling_off = lab.inspect(pixel, keys + " c", exercises.VIEW_SIZE)
         culling_on = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
         if culling_off.get("part") is None:
@@ -620,6 +796,22 @@ def part_colours(start):
     return colours
 
 
+def moon_centre(distance, way, frames):
+    """Where exercise 03's moon is after frames: turned about the vertical
+    through the figure's base point by the animation's phase, the way asked
+    for, at distance, 1 below."""
+    turn = (-1 if way == "other" else 1) * ANIMATION_STEP * frames * 2 * math.pi
+    return (FIGURE_BASE[0] + distance * math.sin(turn), FIGURE_BASE[1] - 1.0,
+            FIGURE_BASE[2] + distance * math.cos(turn))
+
+
+def world_of_eye(view, eye):
+    """A point's world coordinates from its eye coordinates and the view
+    matrix (rows; a rotation and a translation)."""
+    d = [eye[k] - view[k][3] for k in range(3)]
+    return [sum(view[i][k] * d[i] for i in range(3)) for k in range(3)]
+
+
 def floor_eye_normal(pick):
     """The floor's normal (0, 1, 0) in eye space, from its corners: the
     floor's triangles run counter-clockwise seen from +y."""
@@ -657,11 +849,11 @@ def predicted(sample, light, ambient):
     return 255 * k * (ambient + (1 - ambient) * diffuse)
 
 
-def fit_light(samples, ambient):
+def fit_light(samples, ambient, start=LIGHT):
     """The light (not made unit) and ambient level that best explain the
     samples' levels (Gauss-Newton from the light and ambient asked for), and
     the worst pick's distance from them in levels."""
-    p = unit(LIGHT) + [ambient]
+    p = unit(start) + [ambient]
     for _ in range(20):
         rows, residuals = [], []
         for s in samples:
@@ -868,6 +1060,8 @@ def grader_job(job):
     exercise = exercises.find(job["exercise"])
     check = Check(job["course"], job["student"], exercise, GraderOptions(job), job["work"], seed=job["seed"],
                   seed_given=True)
+    # The slots' work folders are side by side: one folder of goals for all.
+    check.goals_root = os.path.join(os.path.dirname(os.path.abspath(job["work"])), "goals")
     return run_check(check)
 
 

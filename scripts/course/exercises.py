@@ -55,9 +55,9 @@ def _repeat(key, times):
     return " ".join([key] * times)
 
 
-# The questions of 04 and 05 depend on a seed the teacher gives each
-# student, so that a neighbour's answers are not yours; no seed (or 0) asks
-# the page's own questions.
+# Every exercise's question depends on a seed the teacher gives each
+# student, so that a neighbour's answers are not yours (variants.py has the
+# others'); no seed (or 0) asks the page's own questions.
 def matrix_question(seed):
     """How many times Right and Up are pressed in exercise 04."""
     if not seed:

@@ -22,9 +22,10 @@ run it unconfined. Exit status 0 when every exercise of every submission
 was graded (whatever the grades), 2 when any could not be checked for a
 cause that is not the student's, or the command itself could not run.
 
-The questions of 04 and 05 are asked with the seed the --seeds file gives
-the submission ("NAME SEED" a line), else a seed made from the submission's
-folder name; a submission's own "seed:" line is never taken over it.
+Every exercise is asked with the seed the --seeds file gives the
+submission ("NAME SEED" a line), else a seed made from the submission's
+folder name: its own variant (variants.py); a submission's own "seed:" line
+is never taken over it.
 """
 import argparse
 import concurrent.futures
@@ -72,7 +73,7 @@ def parse_args(argv):
     parser.add_argument("--merge", action="append", default=[], metavar="REPORT.json",
                         help="an earlier JSON report whose submissions the reports hold too (those graded now "
                         "replace theirs); may be given again")
-    parser.add_argument("--seeds", help="a file of NAME SEED lines: each submission's seed for 04 and 05")
+    parser.add_argument("--seeds", help="a file of NAME SEED lines: each submission's seed (its variant of each exercise)")
     parser.add_argument("--work", help="where the checks build (default: a new temporary folder, removed after)")
     parser.add_argument("--trust", action="store_true", help="build and run the students' code without a sandbox "
                         "(only for code you trust: it runs as you)")

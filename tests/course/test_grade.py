@@ -77,7 +77,7 @@ class GradeTest(unittest.TestCase):
 
         seeds = os.path.join(class_folder, "seeds.txt")
         with open(seeds, "w") as f:
-            f.write("# the page's own questions for the solved and the slips\nsolved 0\nslips 0\n")
+            f.write("# the page's own questions\nsolved 0\ncolours 0\nslips 0\n")
         report = os.path.join(class_folder, "grades.json")
         junit = os.path.join(class_folder, "grades.xml")
         names = ["solved", "colours", "slips", "cheat"]
