@@ -17,6 +17,10 @@ for an exercise that changes the program, KelmiraLab built there. Then:
                                            file's
 No file is replaced unless --overwrite is given; each is written whole and
 then renamed into place.
+
+With --seed N it draws the goals of that seed's variant instead (the
+solution with the seed's numbers, as the checks draw them: goals.py), into
+out/course/seed-N/NN-VIEW.png, for a teacher to see a student's question.
 """
 import argparse
 import os
@@ -29,6 +33,7 @@ from PIL import Image
 
 import builds
 import exercises
+import goals
 import light
 import scratch
 import start_files
@@ -180,17 +185,48 @@ def culled_pixel_picture(lab, exercise, images, overwrite):
     publish(temp, os.path.join(images, "%s-%s.png" % (exercise.number, exercise.name)), overwrite)
 
 
+def seed_goals(tree, chosen, seed, lab_program, overwrite):
+    """The goals of a seed's variant of each chosen picture exercise."""
+    out = os.path.join(tree, "out", "course", "seed-%d" % seed)
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="kelmira-seed-goals-")
+    display = Display()
+    try:
+        start = start_files.of_checkout(tree)
+        for exercise in chosen:
+            if exercise.number not in ("01", "02", "03", "06"):
+                continue  # 04, 05 and 07 measure a seed's answers: they have no goal pictures of it
+            drawn = goals.Goals(tree, exercise, seed, start, work, display)
+            paths, _ = drawn.draw(lab_program)
+            for view in exercise.views:
+                temp = temp_in(out, ".png")
+                shutil.copyfile(paths[view.name][0], temp)
+                path = os.path.join(out, "%s-%s.png" % (exercise.number, view.name))
+                if publish(temp, path, overwrite):
+                    print("  %s" % os.path.relpath(path, tree))
+    except (CannotRun, goals.NoGoal, builds.Usage) as error:
+        print("could not make the pictures: %s" % error, file=sys.stderr)
+        return 2
+    finally:
+        display.stop()
+        shutil.rmtree(work, True)
+    return 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Draws the course's reference and goal pictures.")
     parser.add_argument("exercises", nargs="*", help="their numbers (default: all)")
     parser.add_argument("--lab", required=True, help="the KelmiraLab of the tree, for the exercises that do not "
                         "change the program")
     parser.add_argument("--overwrite", action="store_true", help="replace pictures that exist")
+    parser.add_argument("--seed", type=int, help="draw the goals of this seed's variant into out/course/seed-N/")
     options = parser.parse_args(argv)
     tree = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     chosen = [exercises.find(n) for n in options.exercises] or exercises.EXERCISES
     if None in chosen:
         parser.error("no such exercise")
+    if options.seed:
+        return seed_goals(tree, chosen, options.seed, os.path.abspath(options.lab), options.overwrite)
     refresh_light(tree, options.overwrite)
     display = Display()
     work = tempfile.mkdtemp(prefix="kelmira-references-")

@@ -6,7 +6,9 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 from course_support import LAB, SOURCE, Tree, exercises, needs_lab
@@ -289,6 +291,34 @@ class SeedTest(unittest.TestCase):
         self.assertEqual(status, 2, out + err)
         self.assertIn("Exercise 02 could not be checked: the views of your question (seed 3) are compared with its "
                       "goal when your teacher grades", err)
+
+
+@needs_lab
+@unittest.skipUnless(os.path.isdir(SOLUTIONS), "docs/course/solutions/ is removed")
+class GraderSeedTest(unittest.TestCase):
+    """grade.sh grades each submission's exercise with the submission's own
+    seed, from the teacher's checkout: a neighbour's correct answer is not
+    done under three other seeds, and the reason says the question."""
+
+    def test_a_submission_is_graded_under_its_own_seed(self):
+        import grade
+        work = tempfile.mkdtemp(prefix="kelmira-grade-seeds-")
+        self.addCleanup(shutil.rmtree, work, True)
+        for number in ("01", "02", "06"):
+            seed, others = CASES[number]
+            tree = Tree(self)
+            ANSWERS[number](tree, seed)
+            for asked in [seed] + others:
+                with self.subTest(exercise=number, seed=asked):
+                    verdict, reason, text = grade.grade_one(SOURCE, work, LAB, "ada", tree.root,
+                                                            exercises.find(number), asked, 0,
+                                                            os.path.join(work, "differences"), None)
+                    self.assertEqual(verdict, grade.DONE if asked == seed else grade.NOT_DONE, text)
+                    self.assertIn("your question (seed %d): " % asked, text.splitlines()[1])
+                    if asked != seed:
+                        self.assertIn("differ from the goal", reason)
+        # The slots share the goals, one folder of them per seed drawn.
+        self.assertEqual(len(os.listdir(os.path.join(work, "goals", "cache"))), 12)
 
 
 if __name__ == "__main__":
