@@ -69,7 +69,7 @@ def parse_args(argv):
     parser.add_argument("--junit", help="write the grades as JUnit XML here")
     parser.add_argument("--csv", help="write the gradebook here: a row per submission, 1 done, 0 not done")
     parser.add_argument("--pictures", help="copy the difference pictures here (default: beside the JSON report, "
-                        "in a folder named as it is, -pictures)")
+                        "else the JUnit report, in a folder named as it is, -pictures)")
     parser.add_argument("--merge", action="append", default=[], metavar="REPORT.json",
                         help="an earlier JSON report whose submissions the reports hold too (those graded now "
                         "replace theirs); may be given again")
@@ -86,8 +86,9 @@ def parse_args(argv):
         raise Usage("--jobs is a whole number from 1 to %d, not '%s'" % (MAX_JOBS, excerpt(options.jobs)))
     if not options.submissions and not options.merge:
         raise Usage("name a submission to grade, or a report to --merge")
-    if options.pictures is None and options.json:
-        options.pictures = os.path.splitext(options.json)[0] + "-pictures"
+    report = options.json or options.junit
+    if options.pictures is None and report:
+        options.pictures = os.path.splitext(report)[0] + "-pictures"
     return options
 
 
@@ -390,8 +391,10 @@ def grade_submissions(course, options, submissions, seeds, jobs):
 
 
 def report_folder(options):
-    """Where the reports' paths of pictures start: the JSON report's folder."""
-    return os.path.dirname(os.path.abspath(options.json)) if options.json else os.getcwd()
+    """Where the reports' paths of pictures start: the JSON report's folder
+    (the JUnit report's without one)."""
+    report = options.json or options.junit
+    return os.path.dirname(os.path.abspath(report)) if report else os.getcwd()
 
 
 def with_pictures(result, folder, start, name):

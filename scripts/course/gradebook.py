@@ -261,8 +261,8 @@ def _submission(s, where, sandboxed):
         result.pictures = _texts(e, "pictures", where)
         results[e["exercise"]] = result
     prints = s.get("fingerprints", {})
-    if not isinstance(prints, dict) or not all(
-            isinstance(v, dict) and all(isinstance(v.get(h), str) for h in ("exact", "plain")) for v in prints.values()):
+    if not isinstance(prints, dict) or not all(isinstance(v, dict) and all(isinstance(v.get(h), str) for h in
+                                                                           ("exact", "plain")) for v in prints.values()):
         raise ReportError("%s: its fingerprints are not as this grader writes them" % where)
     return {"key": escaped_form, "name": name, "seed": seed, "results": results,
             "changed": _texts(s, "changedElsewhere", where), "fingerprints": prints,

@@ -109,6 +109,13 @@ class WorkflowTest(unittest.TestCase):
             self.assertEqual(grade["container"], yaml.safe_load(f)["jobs"]["grade"]["container"])
         cached = [s["with"]["path"] for s in grade["steps"] if s.get("uses", "").startswith("actions/cache@")]
         self.assertEqual(cached, ["/var/cache/apt/archives/*.deb", "work/course-lab-sandbox"])
+        # Each cache's key is a hash of the grader's files: checked out before it.
+        uses = [s.get("uses", "") for s in grade["steps"]]
+        self.assertLess(uses.index("actions/checkout@v4"), uses.index("actions/cache@v4"))
+        # What the teacher types in the run's form reaches a script as a variable, never as its text.
+        for job in flow["jobs"].values():
+            for step in job["steps"]:
+                self.assertNotIn("${{ inputs", step.get("run", ""), step.get("name"))
         shard_step = [s for s in grade["steps"] if s.get("name") == "Grade the shard"][0]["run"]
         self.assertIn("--work work", shard_step)
         self.assertIn("--pictures shard/pictures", shard_step)

@@ -180,6 +180,44 @@ class MergeTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.path("out.json")))
 
 
+class PicturesTest(unittest.TestCase):
+    """The difference pictures a check names are copied beside the report,
+    and its output names the copies; where they go by default."""
+
+    def test_the_pictures_are_copied_and_named_there(self):
+        with tempfile.TemporaryDirectory() as folder:
+            work = os.path.join(folder, "work", "differences", "ada")
+            os.makedirs(work)
+            for name in ("01-front-diff.png", "01-front-diff-2.png"):
+                with open(os.path.join(work, name), "wb") as f:
+                    f.write(b"png of " + name.encode())
+            os.symlink(os.path.join(work, "01-front-diff.png"), os.path.join(work, "link-diff.png"))
+            text = "".join("  view %s: FAIL (1 %% off)\n    difference picture: %s (the goal, yours, ...)\n"
+                           % (view, os.path.join(work, name)) for view, name in
+                           (("front", "01-front-diff.png"), ("again", "01-front-diff-2.png"),
+                            ("linked", "link-diff.png"), ("gone", "missing-diff.png")))
+            pictures = os.path.join(folder, "reports", "grades-pictures")
+            new, kept = gradebook.keep_pictures(pictures, os.path.join(folder, "reports"), "ada", text,
+                                                gradebook.read_picture)
+            self.assertEqual(kept, ["grades-pictures/ada/01-front-diff.png", "grades-pictures/ada/01-front-diff-2.png"])
+            self.assertIn("difference picture: grades-pictures/ada/01-front-diff-2.png (the goal", new)
+            self.assertIn("difference picture: %s (" % os.path.join(work, "missing-diff.png"), new)
+            with open(os.path.join(pictures, "ada", "01-front-diff-2.png"), "rb") as f:
+                self.assertEqual(f.read(), b"png of 01-front-diff-2.png")
+
+    def test_the_pictures_go_beside_the_report(self):
+        cases = [
+            (["--json", "out/grades.json", "s"], "out/grades-pictures"),
+            (["--junit", "grades.xml", "s"], "grades-pictures"),
+            (["--json", "a.json", "--junit", "b.xml", "s"], "a-pictures"),
+            (["--json", "a.json", "--pictures", "pics", "s"], "pics"),
+            (["--csv", "a.csv", "s"], None),
+        ]
+        for argv, expected in cases:
+            with self.subTest(argv=argv):
+                self.assertEqual(grade.parse_args(argv).pictures, expected)
+
+
 class SameAnswersTest(unittest.TestCase):
     """Two submissions' files for the same exercises, compared byte for
     byte and without comments and blanks; files left as the course has
