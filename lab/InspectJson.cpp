@@ -52,7 +52,8 @@ void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePar
     std::fputs(list.draws.empty() ? "]\n" : "\n]\n", out);
 }
 
-void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, SceneTable<ScenePart> parts) {
+void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, SceneTable<ScenePart> parts,
+                   const ProbeResult* probe) {
     std::fprintf(out, "{\n  \"pixel\": [%d, %d],\n  \"glPixel\": [%d, %d],\n  \"part\": ", pngX, pngY, p.pixelX,
                  p.pixelY);
     const bool hit = p.draw > 0;
@@ -104,7 +105,11 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, Scen
         std::fputs(", \"buffer\": ", out);
     }
     Number(out, p.bufferDepth);
-    std::fprintf(out, ", \"bits\": %d}\n}\n", p.depthBits);
+    std::fprintf(out, ", \"bits\": %d}", p.depthBits);
+    if (probe != nullptr) {
+        std::fprintf(out, ",\n  \"probe\": %s", ProbeJson(*probe).c_str());
+    }
+    std::fputs("\n}\n", out);
 }
 
 void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts) {

@@ -25,6 +25,7 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
+#include "ProbeResult.h"
 #include "SceneParts.h"
 
 #include <cstdio>
@@ -33,7 +34,9 @@
 void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePart> parts);
 
 // pngX, pngY: the pixel as asked for, in the picture's convention (origin top-left).
-void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts);
+// With a probe, its object (ProbeResult.h) ends the document as "probe".
+void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts,
+                   const ProbeResult* probe = nullptr);
 
 // The names of the parts, in the table's order.
 void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts);

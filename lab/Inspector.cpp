@@ -5,6 +5,7 @@
 #include "GlDrawObserver.h"
 #include "GlEntryPoints.h"
 #include "IdPass.h"
+#include "Probe.h"
 #include "SceneRender.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ struct InspectorState {
     int listStoppedAt = 0;  // the draw its picture went up to
     bool hasPick = false;
     PickResult pick{};
+    bool hasProbe = false;
+    ProbeResult probe{};
 } inspector;
 
 void RecordDraw(const GlDrawCall& call) {
@@ -254,6 +257,10 @@ void EndFrameInspection() {
         ForgetPick();  // the window shrank under the pixel
     } else if (f.pick) {
         Pick(f.pickX, f.pickY, f.lastDraw, f.idPass);
+        inspector.hasProbe = f.probeLine > 0 && inspector.hasPick;
+        if (inspector.hasProbe) {
+            inspector.probe = RunProbe(inspector.list, inspector.pick, static_cast<unsigned>(f.probeLine));
+        }
     } else if (f.idPass) {
         DrawIdPass(inspector.list, f.lastDraw);
     }
@@ -266,6 +273,8 @@ void EndFrameInspection() {
 const DrawList& LastDrawList() { return inspector.list; }
 
 const PickResult* LastPick() { return inspector.hasPick ? &inspector.pick : nullptr; }
+
+const ProbeResult* LastProbe() { return inspector.hasPick && inspector.hasProbe ? &inspector.probe : nullptr; }
 
 bool LastPartMap(std::vector<unsigned char>& grey, int& width, int& height) {
     std::vector<unsigned> codes;

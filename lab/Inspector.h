@@ -36,6 +36,7 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
+#include "ProbeResult.h"
 
 #include <vector>
 
@@ -49,6 +50,7 @@ struct FrameInspection {
     bool idPass = false;   // the ID pass of the whole scene (for a part map)
     bool outline = false;  // outline the picked triangle, and draw outlineDraw's triangles
     int outlineDraw = 0;   // the draw stepped to; 0: none
+    int probeLine = 0;     // with a pick: probe this line of Kelmira.glsl there (Probe.h); 0: none
 };
 
 // The next frame alone does this, whether inspect mode is on or not (the
@@ -89,6 +91,8 @@ void EndFrameInspection();
 const DrawList& LastDrawList();
 // The last pick; null before any, and once it is forgotten.
 const PickResult* LastPick();
+// The last pick's probe; null when none was asked for with it.
+const ProbeResult* LastProbe();
 // The part under each pixel of the last ID pass, as an 8-bit grey picture of
 // the scene, bottom row first: 0 for the background, the part's row + 1.
 // False unless the last ID pass covered the whole scene (idPass).

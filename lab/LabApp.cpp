@@ -165,6 +165,7 @@ FrameInspection LastFrameInspection(const LabOptions& options) {
     f.idPass = !options.partMapPath.empty();
     f.outline = options.inspect;
     f.outlineDraw = options.inspect ? options.draws : 0;
+    f.probeLine = options.probeLine;
     return f;
 }
 
@@ -209,7 +210,7 @@ void WriteDocument(const LabOptions& options, std::FILE* document) {
     } else if (options.inspect) {
         const PickResult* pick = LastPick();
         if (pick != nullptr) {
-            WritePickJson(document, *pick, options.inspectX, options.inspectY, SceneParts());
+            WritePickJson(document, *pick, options.inspectX, options.inspectY, SceneParts(), LastProbe());
         }
     } else if (!options.partMapPath.empty()) {
         WritePartNamesJson(document, SceneParts());
@@ -389,8 +390,14 @@ int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* docume
     } else {
         ReportWritten(options, width, height);
     }
+    const ProbeResult* probe = LastProbe();
+    const bool probeFailed = options.probeLine > 0 && (probe == nullptr || !probe->error.empty());
+    if (probeFailed) {
+        std::fprintf(stderr, "KelmiraLab: --probe %d: %s\n", options.probeLine,
+                     probe != nullptr ? EscapeControlBytes(probe->error).c_str() : "no pick to probe");
+    }
     PrintLabState();
-    return missing.which != nullptr ? 1 : 0;
+    return missing.which != nullptr || probeFailed ? 1 : 0;
 }
 
 void PrintLabState() { std::printf("Kelmira Lab state: %s\n", StateText(CurrentState()).c_str()); }

@@ -93,6 +93,18 @@ bool ApplyDraws(const std::string& value, LabOptions& options, std::string& erro
     return true;
 }
 
+// At most a line of each two bytes of the largest shader file.
+constexpr int maxProbeLine = 8 << 20;
+
+bool ApplyProbe(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseWholeNumber(value, 1, maxProbeLine, options.probeLine)) {
+        error = "--probe needs a line of Kelmira.glsl, a whole number from 1 to " + std::to_string(maxProbeLine) +
+            ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
 bool ApplyNoOverlay(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
     options.overlay = false;
     return true;
@@ -135,6 +147,7 @@ constexpr LabOptionRow labOptionRows[] = {
     {"--inspect", true, OptionRole::Document, ApplyInspect},
     {"--draws", true, OptionRole::Setting, ApplyDraws},
     {"--part-map", true, OptionRole::Document, ApplyPartMap},
+    {"--probe", true, OptionRole::Setting, ApplyProbe},
 };
 constexpr int labOptionCount = sizeof(labOptionRows) / sizeof(labOptionRows[0]);
 
@@ -208,6 +221,10 @@ bool TakeOption(int argc, const char* const* argv, int& i, LabOptions& options, 
 bool CheckTogether(const LabOptions& options, const OptionsSeen& seen, std::string& error) {
     const bool screenshot = !options.screenshotPath.empty();
     const bool recording = !options.recordDir.empty();
+    if (options.probeLine > 0 && !options.inspect) {
+        error = "--probe only goes with --inspect";
+        return false;
+    }
     if (options.draws >= 0 && !screenshot) {
         error = "--draws only goes with --screenshot";
         return false;
@@ -261,7 +278,7 @@ std::string UsageWithLabKeys() {
         name.resize(std::max<std::size_t>(name.size() + 1, 5), ' ');
         keys += "  " + name + row.does + "\n";
     }
-    std::string text = "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y | --part-map MAP.png]\n"
+    std::string text = "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y [--probe LINE] | --part-map MAP.png]\n"
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --help\n"
@@ -297,6 +314,11 @@ std::string UsageWithLabKeys() {
            "                         top-left corner) as a JSON object: the part, its triangle and the\n"
            "                         triangle's corners at each stage; with --screenshot the picture\n"
            "                         shows the pick as the inspector panel does\n"
+           "  --probe LINE           with --inspect: the value at the pixel of what line LINE of\n"
+           "                         Kelmira.glsl assigns or declares, in the document's \"probe\" (a\n"
+           "                         vertex line's at the triangle's corners too, a geometry line's at\n"
+           "                         each vertex emitted); a line that cannot be probed says why there\n"
+           "                         (exit status 1)\n"
            "  --part-map MAP.png     write the part under each pixel of the scene as an 8-bit grey PNG\n"
            "                         (0 the background, 1 the table's first part, ...) and print the\n"
            "                         parts' names as JSON; MAP.png is never replaced without --overwrite\n"

@@ -38,6 +38,7 @@ struct LabOptions {
     int inspectX = 0;        // the picture's pixel, from its top-left corner
     int inspectY = 0;
     int draws = -1;           // --draws K: the picture up to the K-th draw; -1: every draw
+    int probeLine = 0;        // --probe LINE: with --inspect, that line of Kelmira.glsl at the pixel; 0: none
     std::string partMapPath;  // --part-map: the part under each pixel, as a grey PNG; empty: none
 };
 

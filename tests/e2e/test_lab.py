@@ -699,5 +699,72 @@ class WindowTest(unittest.TestCase):
         self.finish()
 
 
+class ProbeTest(LabTest):
+    """--probe LINE with --inspect: the value of a line of Kelmira.glsl at the pixel, in the pick's document."""
+
+    ARGS = ("--keys", "w r", "--size", "640x480")
+
+    def floor_pixel(self):
+        self.picture("scene.png", "--no-overlay", *self.ARGS)
+        floor = next(p["color"] for p in PARTS if p["name"] == "floor")
+        with Image.open(self.path("scene.png")) as scene:
+            r, g, b = scene.convert("RGB").split()
+            mask = ImageMath.eval(shade_of(floor), r=r, g=g, b=b).convert("L")
+            return next((x, y) for y in range(479, 0, -7) for x in range(0, 640, 7) if mask.getpixel((x, y)))
+
+    def probe(self, pixel, line, status=0):
+        code, out, err = self.lab("--inspect", "%d,%d" % pixel, "--probe", str(line), *self.ARGS)
+        self.assertEqual(code, status, err)
+        return json.loads(out)["probe"], err
+
+    def test_lines_that_cannot_be_probed_say_why(self):
+        floor = self.floor_pixel()
+        nothing = ": probe a line that assigns or declares a variable"
+        cases = [
+            (floor, 10, "line 10 is outside the shader blocks: text there is commentary, never compiled"),
+            (floor, 17, "line 17 is the #beginglsl line of block vertexShader_PosColorOnly2: probe a line inside the block"),
+            (floor, 18, "line 18 is a preprocessor line" + nothing),
+            (floor, 26, "line 26 declares the output theColor: probe the line that assigns it"),
+            (floor, 35, "line 35 is a comment" + nothing),
+            (floor, 33, "line 33 assigns nothing" + nothing),
+            (floor, 128, "line 128 assigns nothing" + nothing),
+            (floor, 82, "line 82 is in block vertexShader_PosColorNormalInfo, which the picked draw (draw %d, the "
+                        "plain program) does not use"),
+            ((0, 0), 53, "no part of the scene is drawn at the picked pixel"),
+        ]
+        for pixel, line, why in cases:
+            with self.subTest(line=line, pixel=pixel):
+                probe, err = self.probe(pixel, line, status=1)
+                if "%d" in why:
+                    why = why % json.loads(self.lab("--inspect", "%d,%d" % pixel, *self.ARGS)[1])["draw"]
+                self.assertEqual(probe, {"line": line, "error": why})
+                self.assertIn("KelmiraLab: --probe %d: %s\n" % (line, why), err)
+
+    def test_fragcolor_is_the_pixel_and_the_picture_is_the_same_with_a_probe(self):
+        x, y = self.floor_pixel()
+        status, out, err = self.lab("--inspect", "%d,%d" % (x, y), "--probe", "53", "--screenshot",
+                                    self.path("probed.png"), "--no-overlay", *self.ARGS)
+        self.assertEqual(status, 0, err)
+        probe = json.loads(out)["probe"]
+        self.assertEqual({k: probe[k] for k in ("line", "block", "stage", "variable", "type")},
+                         {"line": 53, "block": "fragmentShader_simple", "stage": "fragment", "variable": "fragColor",
+                          "type": "vec4"})
+        status, _, err = self.lab("--inspect", "%d,%d" % (x, y), "--screenshot", self.path("inspected.png"),
+                                  "--no-overlay", *self.ARGS)
+        self.assertEqual(status, 0, err)
+        self.assertTrue(self.same_file("probed.png", "inspected.png"), "the probe changed the picture")
+        with Image.open(self.path("probed.png")) as picture:
+            shown = picture.convert("RGB").getpixel((x, y))
+        self.assertEqual([round(v * 255) for v in probe["value"][:3]], list(shown))
+
+    def test_a_zero_light_is_nan_at_the_corners_and_the_pixel(self):
+        text = self.content("Kelmira.glsl").decode()
+        self.write("Kelmira.glsl", text.replace("normalize(vec3(0.4, 0.8, 0.6))", "normalize(vec3(0.0))").encode())
+        probe, _ = self.probe(self.floor_pixel(), 29)
+        self.assertEqual(probe["variable"], "lightDir")
+        self.assertEqual(probe["corners"], [["NaN"] * 3] * 3)
+        self.assertEqual(probe["value"], ["NaN"] * 3)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -264,3 +264,28 @@ TEST(LabOptions, UsageNamesEveryOption) {
 }
 
 }  // namespace
+
+// --probe LINE goes with --inspect alone, and takes a line from 1 up.
+TEST(LabOptions, ProbeTakesALineOfTheShaderFileWithInspect) {
+    LabOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--inspect", "5,6", "--probe", "53", "--keys", "w"}, o, error), LabCommand::Run) << error;
+    EXPECT_EQ(o.probeLine, 53);
+    EXPECT_TRUE(o.inspect);
+    ASSERT_EQ(Parse({"--inspect", "5,6"}, o, error), LabCommand::Run);
+    EXPECT_EQ(o.probeLine, 0) << "none unless asked for";
+    const std::pair<std::vector<const char*>, const char*> refused[] = {
+        {{"--probe", "53"}, "--probe only goes with --inspect"},
+        {{"--list-draws", "--probe", "53"}, "--probe only goes with --inspect"},
+        {{"--screenshot", "a.png", "--probe", "53"}, "--probe only goes with --inspect"},
+        {{"--inspect", "1,1", "--probe", "0"},
+         "--probe needs a line of Kelmira.glsl, a whole number from 1 to 8388608, not '0'"},
+        {{"--inspect", "1,1", "--probe", "x"},
+         "--probe needs a line of Kelmira.glsl, a whole number from 1 to 8388608, not 'x'"},
+        {{"--inspect", "1,1", "--probe", "3", "--probe", "4"}, "--probe is given twice"},
+    };
+    for (const auto& [args, why] : refused) {
+        EXPECT_EQ(Parse(args, o, error), LabCommand::Error) << why;
+        EXPECT_EQ(error, why);
+    }
+}
