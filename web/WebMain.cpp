@@ -203,6 +203,11 @@ void Stop(const char* why) {
     emscripten_cancel_main_loop();
     TellPage(why);
 }
+// The browser's frame loop, at the display's rate or, drawing a set number
+// of frames, by timer. From main it never returns (Emscripten unwinds main).
+void RunFrameLoop(bool fromMain) {
+    emscripten_set_main_loop(Frame, page.options.frames > 0 ? timedFramesPerSecond : 0, fromMain ? 1 : 0);
+}
 
 void Frame() {
     if (glfwWindowShouldClose(page.window)) {
@@ -228,6 +233,20 @@ extern "C" {
 
 // A key pressed and released, through the program's key callback.
 EMSCRIPTEN_KEEPALIVE void kelmira_key(int key, int mods) { PressKey(key, mods); }
+
+// Start again, after Escape ended the frame loop: the loop runs again with
+// the window's close flag cleared; the state and the shaders are as Escape
+// left them.
+EMSCRIPTEN_KEEPALIVE void kelmira_start_again() {
+    if (!page.closed) {
+        return;
+    }
+    glfwSetWindowShouldClose(page.window, GLFW_FALSE);
+    page.closed = false;
+    page.stopped = false;
+    TellPage("started-again");
+    RunFrameLoop(false);
+}
 
 // The resolution slider: what M and m call.
 EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) {
@@ -427,6 +446,6 @@ int main(int argc, char** argv) {
         PressKey(k.key, k.mods);
     }
     TellPage("started");
-    emscripten_set_main_loop(Frame, page.options.frames > 0 ? timedFramesPerSecond : 0, 1);
+    RunFrameLoop(true);
     return 0;
 }

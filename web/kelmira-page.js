@@ -5,9 +5,11 @@
 // key controls are made from the program's key table (kelmira_keys), so
 // their labels and keys are the table's.
 //
-// The edited file is kept in the browser's storage (storageKey) and comes
-// back after a reload; a share link carries it in the address's fragment,
-// deflated and base64url-encoded after "#glsl=".
+// The editor's text is kept in the browser's storage for the file it came
+// from (the shipped file under storageKey, a share link's under linkPrefix
+// and a hash of the link's file) and comes back after a reload; a share link
+// carries a file in the address's fragment, deflated and base64url-encoded
+// after "#glsl=".
 'use strict';
 
 const params = new URLSearchParams(location.search);
@@ -17,6 +19,7 @@ if (params.get('overlay') === '0') {
 
 const $ = (id) => document.getElementById(id);
 const storageKey = 'kelmira:Kelmira.glsl';
+const linkPrefix = 'kelmira:link:';
 const shareKey = 'glsl=';
 const largestFile = 16 << 20;  // the program's own limit on Kelmira.glsl
 
@@ -78,9 +81,13 @@ const pageEditor = {
   },
 };
 
+// The file the editor's text came from: the shipped one, or a share link's.
 const file = {
-  original: '',  // Kelmira.glsl as the page shipped it
-  shared: false,  // opened from a share link: its edits are not stored
+  shipped: '',  // Kelmira.glsl as the page shipped it
+  original: '',  // the file the text came from, which Original gives back
+  key: storageKey,  // where the text's edit is kept
+  shared: false,  // from a share link
+  ready: false,  // the shipped file fetched and the text chosen
 };
 
 // The editor's script, fetched once the scene has its first frame (or has
@@ -108,39 +115,74 @@ function mountEditor() {
 }
 
 function showFileNote() {
-  const text = pageEditor.text();
+  const edited = pageEditor.text() !== file.original;
   let note = '';
-  if (text !== file.original) {
-    note = file.shared ? '(from a share link: it differs from the original)'
-      : '(your edited copy, kept in this browser: Original gives back the shipped file)';
+  if (file.shared) {
+    note = edited ? '(from a share link; your edited copy, kept in this browser: Original gives back the link\'s file)'
+      : file.original !== file.shipped ? '(from a share link: it differs from the shipped file)' : '(from a share link)';
+  } else if (edited) {
+    note = '(your edited copy, kept in this browser: Original gives back the shipped file)';
   }
   $('file-note').textContent = note;
 }
 
+// A line under the editor that stays until the next click or key, whatever
+// the status line shows meanwhile.
+function notify(text) {
+  const notice = $('notice');
+  notice.textContent = text;
+  const clear = () => {
+    for (const type of ['pointerdown', 'keydown']) window.removeEventListener(type, clear, true);
+    if (notice.textContent === text) notice.textContent = '';
+  };
+  for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, clear, true);
+}
+
+// A page that draws a set number of frames starts with the file it is
+// given (a share link's), as the Lab starts with the file in its folder, and
+// neither reads nor keeps an edit in this browser: the same address gives
+// the same picture every time.
+const drawsFrames = params.has('frames');
+
 let storeTimer = 0;
 function textChanged() {
   showFileNote();
-  if (file.shared) return;
+  if (drawsFrames) return;
   clearTimeout(storeTimer);
   storeTimer = setTimeout(storeText, 200);
 }
 
+// The editor's text kept for the file it came from (none when it is that file).
 function storeText() {
+  clearTimeout(storeTimer);
   const text = pageEditor.text();
   try {
-    if (text === file.original) localStorage.removeItem(storageKey);
-    else localStorage.setItem(storageKey, text);
+    if (text === file.original) localStorage.removeItem(file.key);
+    else localStorage.setItem(file.key, text);
   } catch (error) {
-    $('shader-status').textContent = 'This browser keeps no copy of the edit: ' + error.message;
+    notify('This browser keeps no copy of the edit: ' + error.message);
   }
 }
 
-function storedText() {
+function storedText(key) {
   try {
-    return localStorage.getItem(storageKey);
+    return localStorage.getItem(key);
   } catch (error) {
     return null;
   }
+}
+
+// A share link's file is known by a hash of its text (two 32-bit FNV-1a
+// with different seeds), so the same file from another link finds its edit.
+function textHash(text) {
+  let a = 0x811c9dc5;
+  let b = 0x050c5d1f;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    a = Math.imul(a ^ c, 0x01000193);
+    b = Math.imul(b ^ c, 0x01000193);
+  }
+  return (a >>> 0).toString(16).padStart(8, '0') + (b >>> 0).toString(16).padStart(8, '0');
 }
 
 function toBase64Url(bytes) {
@@ -191,22 +233,54 @@ async function share() {
   $('share-link').select();
   try {
     await navigator.clipboard.writeText(link);
-    $('shader-status').textContent = 'share link copied';
+    notify('Share link copied.');
   } catch (error) {
-    $('shader-status').textContent = 'share link below';
+    notify('Share link below (this browser did not let the page copy it).');
   }
 }
 
+// Original: the file the text came from, the shipped one or the link's.
 function backToOriginal() {
   pageEditor.setText(file.original);
-  if (file.shared) {
-    file.shared = false;
-    history.replaceState(null, '', location.href.split('#')[0]);
-  }
   storeText();
   showFileNote();
   applyShader();
 }
+
+// The file the address names: a share link's, else the shipped one.
+// {original, key, shared}
+async function addressFile() {
+  const shipped = {original: file.shipped, key: storageKey, shared: false};
+  if (!location.hash.startsWith('#' + shareKey)) return shipped;
+  try {
+    const text = await sharedFile(location.hash.slice(1 + shareKey.length));
+    return {original: text, key: linkPrefix + textHash(text), shared: true};
+  } catch (error) {
+    printLine('The share link cannot be read (' + error.message + '): the shipped Kelmira.glsl is shown.');
+    return shipped;
+  }
+}
+
+// A share link pasted into the address of the open page (or the address's
+// fragment taken off): its file, or the edit of it kept here, replaces the
+// text, which stays kept for the file it came from.
+let addressChanges = Promise.resolve();
+async function openAddressFile() {
+  const next = await addressFile();
+  if (next.key === file.key) return;
+  storeText();
+  Object.assign(file, next);
+  const kept = storedText(file.key);
+  pageEditor.setText(kept !== null ? kept : file.original);
+  showFileNote();
+  applyShader();
+  notify((file.shared ? 'Opened the share link\'s file' : 'Back to the shipped file') +
+         (kept !== null ? ', as you left it' : '') + '; the text before is kept for its own file.');
+}
+window.addEventListener('hashchange', () => {
+  if (drawsFrames || !file.ready) return;
+  addressChanges = addressChanges.then(openAddressFile).catch((error) => printLine('The address: ' + error.message));
+});
 
 // ---- the editor's tools: compile as you type, files, saved work, fullscreen ----
 
@@ -377,6 +451,7 @@ $('fullscreen').addEventListener('click', () => {
 
 let started = false;
 let closed = false;
+let appliedText = null;  // the text the program last built, Kelmira.glsl in its files
 let keyTable = [];  // kelmira_keys(): {name, key, mods, label, guide} in the table's order
 
 // Which state a key's control shows as pressed, for the keys that switch one.
@@ -653,9 +728,25 @@ function applyShader(options = {}) {
   Module.stringToUTF8(text, buffer, size);
   Module._kelmira_apply_shader(buffer);
   Module._free(buffer);
+  appliedText = text;
   refresh();
   if (options.show) showFirstError();
 }
+
+// The scene's controls, off while the scene is stopped.
+function setSceneControls(enabled) {
+  for (const b of document.querySelectorAll('#panels button, #panels input, #apply')) b.disabled = !enabled;
+}
+
+// Ctrl+S (Cmd+S) in the editor downloads the file; elsewhere it does
+// nothing: neither the browser's saving of the page nor the scene's S.
+window.addEventListener('keydown', (event) => {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+  if (event.code !== 'KeyS' && event.key.toLowerCase() !== 's') return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if ($('editor').contains(event.target) && !event.repeat) downloadShader();
+}, true);
 
 function downloadShader() {
   const blob = new Blob([pageEditor.text()], {type: 'text/plain'});
@@ -682,7 +773,7 @@ $('apply').addEventListener('click', () => applyShader({show: true}));
 $('download').addEventListener('click', downloadShader);
 $('original').addEventListener('click', backToOriginal);
 $('share').addEventListener('click', () => {
-  share().catch((error) => { $('shader-status').textContent = 'no share link: ' + error.message; });
+  share().catch((error) => notify('No share link: ' + error.message));
 });
 
 // The course's checks (kelmira-check.js), listed once the scene has its first frame.
@@ -724,6 +815,10 @@ async function checkExercise() {
 }
 let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run, 3 pictures match
 
+$('start-again').addEventListener('click', () => {
+  if (started && closed) Module._kelmira_start_again();
+});
+
 $('check').addEventListener('click', () => { checkExercise(); });
 $('check-close').addEventListener('click', () => {
   $('check-result').hidden = true;
@@ -739,20 +834,15 @@ function watchFrames(now) {
     $('frame-time').textContent = ((now - frameTimes[0]) / (frameTimes.length - 1)).toFixed(1);
   }
   refresh();
-  if (!closed) requestAnimationFrame(watchFrames);
+  frameWatch = closed ? 0 : requestAnimationFrame(watchFrames);
 }
+let frameWatch = 0;
 
 function noScene() {
   loadEditor();
   document.body.classList.add('no-scene');
   for (const b of document.querySelectorAll('#panels button, #panels input')) b.disabled = true;
 }
-
-// A page that draws a set number of frames starts with the file it is
-// given (a share link's), as the Lab starts with the file in its folder, and
-// leaves out any edit kept in this browser: the same address gives the same
-// picture every time.
-const drawsFrames = params.has('frames');
 
 // The last frame's pixels, rows from the top, RGBA: read at once, before
 // the browser shows the frame and may clear it (the exercise checks).
@@ -782,9 +872,9 @@ function onProgramEvent(what) {
     started = true;
     // An edit kept from before, or a shared file, replaces the shipped one
     // as a save would: when it does not build, the shipped shaders stay.
-    if (!drawsFrames && pageEditor.text() !== file.original) applyShader();
+    if (!drawsFrames && pageEditor.text() !== file.shipped) applyShader();
     refresh();
-    if (!document.body.classList.contains('no-overlay')) requestAnimationFrame(watchFrames);
+    if (!document.body.classList.contains('no-overlay')) frameWatch = requestAnimationFrame(watchFrames);
   } else if (what === 'first-frame') {
     loadEditor();
     if (!drawsFrames) listExercises().catch((error) => printLine('No course exercises: ' + error.message));
@@ -799,9 +889,21 @@ function onProgramEvent(what) {
     noScene();
     showMessage('The address has a parameter the page does not understand; see the console below.');
   } else if (what === 'closed') {
+    // Escape: the program's frame loop has ended, as Kelmira's does; the
+    // scene is gone as its window is, until Start again.
     closed = true;
-    for (const b of document.querySelectorAll('#panels button, #panels input, #apply')) b.disabled = true;
-    showMessage('Kelmira has stopped (Escape). Reload the page to start it again.');
+    setSceneControls(false);
+    document.body.classList.add('stopped');
+    $('start-again').focus();
+  } else if (what === 'started-again') {
+    closed = false;
+    setSceneControls(true);
+    document.body.classList.remove('stopped');
+    $('canvas').focus();
+    // Text typed while the scene was stopped is built now.
+    if (pageEditor.text() !== appliedText) applyShader();
+    cancelAnimationFrame(frameWatch);
+    if (!document.body.classList.contains('no-overlay')) frameWatch = requestAnimationFrame(watchFrames);
   }
   refresh();
 }
@@ -812,19 +914,11 @@ async function fetchText(name) {
   return response.text();
 }
 
-// The text the editor starts with: a share link's file, else the edit kept
-// in this browser, else the shipped file.
+// The text the editor starts with: the edit kept in this browser for the
+// file the address names (a share link's, else the shipped one), else that file.
 async function startingText() {
-  if (location.hash.startsWith('#' + shareKey)) {
-    try {
-      const text = await sharedFile(location.hash.slice(1 + shareKey.length));
-      file.shared = true;
-      return text;
-    } catch (error) {
-      printLine('The share link cannot be read (' + error.message + '): the shipped Kelmira.glsl is shown.');
-    }
-  }
-  const kept = drawsFrames ? null : storedText();
+  Object.assign(file, await addressFile());
+  const kept = drawsFrames ? null : storedText(file.key);
   return kept !== null ? kept : file.original;
 }
 
@@ -844,9 +938,11 @@ async function start() {
     showMessage('The page could not load its shader files: ' + error.message);
     return;
   }
-  file.original = glsl;
+  file.shipped = glsl;
   pageEditor.setText(await startingText());
+  file.ready = true;
   const firstFile = drawsFrames ? pageEditor.text() : glsl;
+  appliedText = firstFile;
   showFileNote();
   const probe = document.createElement('canvas').getContext('webgl2');
   if (!probe) {
