@@ -19,6 +19,7 @@ done only when it passes now.
 """
 import difflib
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -242,6 +243,16 @@ def answer_files(course, student, exercise, working=None):
     return None if files == working else files
 
 
+def kept_seed(student, exercise):
+    """The seed our first line of the kept answer names, or None."""
+    try:
+        data = _read(student, path_of(exercise), TEXT_LIMIT) or b""
+    except Unusable:
+        return None
+    m = re.match(re.escape(MARKER) + rb"[^\n]*\(seed (\d{1,9})\)", data)
+    return int(m.group(1)) if m else None
+
+
 def working_files(student, exercise):
     """{rel: bytes} of the exercise's files in the submission; None when one cannot be read."""
     files = {}
@@ -282,9 +293,10 @@ def source_of(result):
 
 
 def grade(grade_one, course, work, student, exercise, done):
-    """grade_one(student) (grade.py's, its other arguments bound), then, where it is not done and the submission keeps an
-    answer the working files have moved on from, the kept answer, checked
-    again: done from it when it passes now. done: the grade that is done."""
+    """grade_one(student) (grade.py's, its other arguments bound); where
+    it is not done and the submission keeps an answer the working files
+    have moved on from, the kept answer, checked again: done from it when
+    it passes now. done: the grade that is done."""
     first = grade_one(student)
     rel = path_of(exercise)
     if first[0] == done or rel is None:
@@ -302,4 +314,6 @@ def grade(grade_one, course, work, student, exercise, done):
         shutil.rmtree(folder, True)
     if again[0] == done:
         return graded(again, "kept", rel)
-    return graded(first, note="; its kept answer %s is not done either" % rel)
+    seed = kept_seed(student, exercise)
+    return graded(first, note="; its kept answer %s%s is not done either"
+                  % (rel, "" if seed is None else " (kept with seed %d)" % seed))

@@ -58,8 +58,7 @@ class PatchTest(unittest.TestCase):
                                                 % (rel.encode(), rel.encode()), "mode"),
             "renamed": (b"diff --git a/%s b/scene/Other.cpp\nsimilarity index 100%%\nrename from %s\n"
                         b"rename to scene/Other.cpp\n" % (rel.encode(), rel.encode()), "changes more than"),
-            "out of the tree": (good.replace(b"a/" + rel.encode(), b"a/../../x").replace(b"b/" + rel.encode(),
-                                                                                     b"b/../../x"), "changes more than"),
+            "out of the tree": (good.replace(b"/" + rel.encode(), b"/../../x"), "changes more than"),
             "not a patch": (b"diff --git a/x\n@@ nonsense\n", "cannot read"),
         }
         for name, (patch, said) in cases.items():
@@ -210,7 +209,8 @@ class InOrderTest(unittest.TestCase):
         # 02 replaced 01's lines: 01 is graded from its kept answer; 06, the last, from the working files.
         self.assertEqual((graded["01"]["gradedFrom"], graded["03"]["gradedFrom"], graded["06"]["gradedFrom"],
                           graded["07"]["gradedFrom"]), ("kept", "working", "working", "working"))
-        self.assertIn("its kept answer answers/kept/07.patch is not done either", graded["07"]["reason"])
+        self.assertIn("its kept answer answers/kept/07.patch (kept with seed 0) is not done either",
+                      graded["07"]["reason"])
         self.assertIn("student 01: done, graded from its kept answer answers/kept/01-Kelmira.glsl", out)
         cases = {c.get("name"): c for c in ET.parse(junit).getroot().iter("testcase")}
         self.assertEqual(cases["student 01"].find("properties/property[@name='gradedFrom']").get("value"), "kept")
