@@ -321,7 +321,7 @@ class Check:
                 self.say("    difference picture: %s (the goal, yours, and yours with the pixels that are off "
                          "in magenta)" % path)
         if no_goal:
-            self.say("  views: not compared here: %s" % no_goal)
+            self.say("  views: not compared%s: %s" % (" here" if later else "", no_goal))
         measured = {"01": self.measure_light, "03": self.measure_moon, "07": self.measure_surface}.get(e.number)
         wrong = 0
         if measured is not None and not shader_messages_shown:
