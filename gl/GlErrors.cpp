@@ -37,6 +37,7 @@ struct FrameErrors {
 };
 
 bool inFrame = false;
+bool frameReads = true;
 bool repeatNoticeShown = false;
 FrameErrors previousFrame;
 FrameErrors currentFrame;
@@ -58,6 +59,9 @@ bool RepeatsPreviousFrame(const GLenum* codes, int n) {
 }  // namespace
 
 bool ReportGlErrors() {
+    if (inFrame && !frameReads) {
+        return false;
+    }
     GLenum codes[FrameErrors::capacity];
     int numErrors = 0;
     for (GLenum code = glGetError(); code != GL_NO_ERROR; code = glGetError()) {
@@ -100,5 +104,9 @@ void BeginFrameErrorReports() {
 
 void EndFrameErrorReports() {
     inFrame = false;
-    previousFrame = currentFrame;
+    if (frameReads) {
+        previousFrame = currentFrame;  // a frame that read nothing repeats nothing
+    }
 }
+
+void SetFrameErrorReads(bool on) { frameReads = on; }

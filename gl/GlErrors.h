@@ -14,3 +14,9 @@ bool ReportGlErrors();
 
 void BeginFrameErrorReports();
 void EndFrameErrorReports();
+
+// Whether ReportGlErrors reads the queue between BeginFrameErrorReports and
+// EndFrameErrorReports (yes unless told otherwise). The browser page turns
+// it off for frames that follow no key or build: there every read waits for
+// the GPU process, and errors stay queued until the next frame it reads.
+void SetFrameErrorReads(bool on);

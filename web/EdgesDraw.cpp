@@ -80,7 +80,7 @@ void DrawEdges(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
             emscripten_glGenVertexArrays(1, &e.vao);
             emscripten_glGenBuffers(1, &e.vbo);
         }
-        const GLint arrayBinding = Integer(GL_ARRAY_BUFFER_BINDING);
+        const GLuint arrayBinding = BoundBuffer(GL_ARRAY_BUFFER);
         emscripten_glBindVertexArray(e.vao);
         emscripten_glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
         emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(),
@@ -96,7 +96,7 @@ void DrawEdges(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
             attrib(normalAttribLoc, static_cast<std::size_t>(m.normalOffset));
         }
         attrib(barycentricAttribLoc, stride);
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBinding));
+        emscripten_glBindBuffer(GL_ARRAY_BUFFER, arrayBinding);
         e.elementGeneration = elements.generation;
         e.arrayGeneration = vertices.generation;
         e.vertices = triangles * 3;

@@ -10,6 +10,15 @@ void PadToRows(std::vector<T>& texels) {
     texels.resize(MeshTextureRows(texels.size()) * meshTextureRow * 3, T(0));
 }
 
+// Index i of the bytes, 0 past their end.
+std::uint32_t IndexAt(const unsigned char* bytes, std::size_t size, std::size_t i) {
+    std::uint32_t index = 0;
+    if ((i + 1) * sizeof index <= size) {
+        std::memcpy(&index, bytes + i * sizeof index, sizeof index);
+    }
+    return index;
+}
+
 }  // namespace
 
 std::vector<float> VertexVec3Texels(const unsigned char* bytes, std::size_t size, int stride, int offset) {
@@ -58,4 +67,36 @@ bool ReplaceBufferBytes(std::vector<unsigned char>& bytes, const void* data, std
         bytes.assign(size, 0);
     }
     return true;
+}
+
+std::vector<std::uint32_t> StripRunTexels(const unsigned char* bytes, std::size_t size, StripRun run) {
+    std::vector<std::uint32_t> texels;
+    const std::size_t triangles = run.length >= 3 ? run.length - 2 : 0;
+    texels.reserve(run.strips * triangles * 3);
+    for (std::size_t s = 0; s < run.strips; ++s) {
+        const std::size_t start = run.first + s * run.length;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::uint32_t a = IndexAt(bytes, size, start + t);
+            const std::uint32_t b = IndexAt(bytes, size, start + t + 1);
+            texels.push_back(t % 2 == 1 ? b : a);
+            texels.push_back(t % 2 == 1 ? a : b);
+            texels.push_back(IndexAt(bytes, size, start + t + 2));
+        }
+    }
+    PadToRows(texels);
+    return texels;
+}
+
+std::vector<std::uint32_t> JoinedStrips(const unsigned char* bytes, std::size_t size, StripRun run) {
+    std::vector<std::uint32_t> indices;
+    indices.reserve(run.strips * (run.length + 1));
+    for (std::size_t s = 0; s < run.strips; ++s) {
+        if (s > 0) {
+            indices.push_back(restartIndex);
+        }
+        for (std::size_t k = 0; k < run.length; ++k) {
+            indices.push_back(IndexAt(bytes, size, run.first + s * run.length + k));
+        }
+    }
+    return indices;
 }

@@ -31,6 +31,26 @@ std::vector<float> VertexVec3Texels(const unsigned char* bytes, std::size_t size
 // draw's odd triangles, keeping the strip's winding).
 std::vector<std::uint32_t> TriangleTexels(const unsigned char* bytes, std::size_t size, bool strip, int phase);
 
+// A run of `strips` triangle strips of `length` indices each, one after
+// another from index `first` (the floor's and the surface's rows): drawn in
+// one call where the scene makes one a strip.
+struct StripRun {
+    std::size_t first;
+    std::size_t length;
+    std::size_t strips;
+};
+
+// The run's triangles as a list, texel t the corners of its t-th triangle in
+// the order GL forms them: each strip's own odd triangles with their first
+// two corners swapped, keeping the strip's winding. Indices past the end of
+// the bytes are 0.
+std::vector<std::uint32_t> StripRunTexels(const unsigned char* bytes, std::size_t size, StripRun run);
+
+// The run as one strip, the strips joined by the primitive restart index
+// (WebGL2 always restarts at it), so each begins its own triangles anew.
+constexpr std::uint32_t restartIndex = 0xFFFFFFFFu;
+std::vector<std::uint32_t> JoinedStrips(const unsigned char* bytes, std::size_t size, StripRun run);
+
 // Rows a texture of this many texels takes.
 inline std::size_t MeshTextureRows(std::size_t values) {
     const std::size_t texels = values / 3;

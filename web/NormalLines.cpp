@@ -34,19 +34,22 @@ void BindTexture(GLenum unit, GLuint texture) {
 }  // namespace
 
 // The normals program's draw: for each triangle, its normals' line ends and,
-// when the frame asks for edges, its edges'.
-void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
+// when the frame asks for edges, its edges'. A run of strips is drawn in one
+// call, its triangles listed in a texture of their own.
+void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset, int strips) {
     MeshLayout m;
-    const GLsizei triangles = TriangleCount(mode, count);
+    const bool run = strips > 1 && mode == GL_TRIANGLE_STRIP;
+    const GLsizei triangles = TriangleCount(mode, count) * (run ? strips : 1);
     if (triangles == 0 || !ReadMeshLayout(m)) {
         return;
     }
-    const bool strip = mode == GL_TRIANGLE_STRIP;
+    const bool strip = mode == GL_TRIANGLE_STRIP && !run;
     const int firstIndex = static_cast<int>(byteOffset / sizeof(GLuint));
     const NormalsUniforms& u = NormalsUniformsOf(webGl.currentProgram);
     // All made first: making one binds it to the active unit.
-    const GLuint triangleTexture =
-        MeshTextureOf(m.elementBuffer, strip ? stripTexels : listTexels, 0, strip ? 0 : firstIndex % 3);
+    const GLuint triangleTexture = run
+        ? MeshTextureOf(m.elementBuffer, runTexels, count, firstIndex, strips)
+        : MeshTextureOf(m.elementBuffer, strip ? stripTexels : listTexels, 0, strip ? 0 : firstIndex % 3);
     const GLuint positionTexture = MeshTextureOf(m.arrayBuffer, positionTexels, m.strideFloats, m.positionOffset);
     const GLuint normalTexture =
         m.normalOffset >= 0 ? MeshTextureOf(m.arrayBuffer, normalTexels, m.strideFloats, m.normalOffset) : 0;
@@ -57,7 +60,7 @@ void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset) {
     emscripten_glUniform1i(u.triangles, 0);
     emscripten_glUniform1i(u.positions, 1);
     emscripten_glUniform1i(u.normals, 2);
-    emscripten_glUniform1i(u.firstTriangle, strip ? firstIndex : firstIndex / 3);
+    emscripten_glUniform1i(u.firstTriangle, run ? 0 : strip ? firstIndex : firstIndex / 3);
     emscripten_glUniform1i(u.stripMode, strip ? 1 : 0);
     emscripten_glUniform1i(u.hasNormals, m.normalOffset >= 0 ? 1 : 0);
     emscripten_glUniform3f(u.constantNormal, m.constantNormal[0], m.constantNormal[1], m.constantNormal[2]);

@@ -24,9 +24,16 @@
 //                    wireframe: the triangles drawn unindexed with their
 //                    barycentric coordinates
 //
+//   (both draws)     a part's strips (the floor's and the surface's rows) in
+//                    one call from the frame after the first, joined by the
+//                    restart index or listed in one texture (DrawShims.cpp)
+//
 // Conventions: buffer copies are byte for byte what GL holds; the textures
 // the lines fetch are made from them (MeshTextures.h) on texture units 0 to 2,
-// again after every change of the buffer.
+// again after every change of the buffer. No stand-in asks WebGL anything in
+// a frame (each answer waits for the GPU process): the bindings they need are
+// noted as they are made, and a vertex array's layout is asked once (again
+// after a change of its attributes, a mesh rebuilt).
 #pragma once
 // Vertex attribute of the barycentric coordinates in the edges-only wireframe.
 constexpr unsigned barycentricAttribLoc = 7;

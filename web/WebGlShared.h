@@ -50,6 +50,15 @@ struct MeshLayout {
     GLfloat constantNormal[4];
 };
 
+// A vertex array's layout as last asked of GL, and the count of layout
+// changes then: asked again when the count has moved.
+struct KnownLayout {
+    MeshLayout layout{};
+    unsigned changes = 0;
+    bool asked = false;
+    bool valid = false;
+};
+
 // Locations of the normals program's own uniforms, for one program.
 struct NormalsUniforms {
     GLuint program = 0;
@@ -63,9 +72,32 @@ struct NormalsUniforms {
     GLint endsPerTriangle = -1;
 };
 
-// Which texture of which buffer: (buffer, kind, stride, offset or phase).
-using TextureKey = std::tuple<GLuint, int, int, int>;
-enum TextureKind { positionTexels, normalTexels, listTexels, stripTexels };
+// Which texture of which buffer: (buffer, kind, stride or strip length,
+// offset, phase or first index, strips of a run).
+using TextureKey = std::tuple<GLuint, int, int, int, int>;
+enum TextureKind { positionTexels, normalTexels, listTexels, stripTexels, runTexels };
+
+// One part's strip draws in one pass of a frame (the floor's rows), as they
+// come: what drew them, where the first began and how many followed it.
+struct SeenRun {
+    const void* part = nullptr;  // the scene's part (SceneRender.h); null outside a frame's parts
+    int passIndex = -1;
+    GLuint vao = 0;
+    GLuint program = 0;
+    GLuint elements = 0;
+    unsigned generation = 0;  // of the element buffer
+    GLsizei length = 0;       // indices a strip
+    std::uintptr_t firstByte = 0;
+    int strips = 0;
+};
+
+// The run's strips joined into one element buffer (MeshTextures.h).
+struct JoinedStripsBuffer {
+    GLuint buffer = 0;
+    unsigned generation = 0;
+    GLsizei count = 0;
+    bool made = false;
+};
 
 // All of the shims' state: the browser's GL is one context for the page's life.
 struct WebGlState {
@@ -79,6 +111,14 @@ struct WebGlState {
     NormalsUniforms normals;
     std::unordered_map<GLuint, GLint> edgesOnlyLocation;  // per program
     std::unordered_map<GLuint, int> edgesOnlyValue;       // per program, as last set
+    std::unordered_map<GLuint, KnownLayout> layouts;      // per vertex array
+    // The strip runs: the one being drawn, each part's and pass's of the
+    // frame before, and what is left of a run drawn whole at its first strip.
+    SeenRun currentRun;
+    std::vector<SeenRun> learnedRuns;
+    SeenRun coveredRun;
+    int coveredLeft = 0;
+    std::map<TextureKey, JoinedStripsBuffer> joined;
     std::unordered_map<std::uint64_t, EdgeMesh> edgeMeshes;
 };
 
@@ -86,15 +126,18 @@ extern WebGlState webGl;
 
 bool Barycentric();
 GLint Integer(GLenum name);
+// The bound buffer and vertex array, as the page noted them (no GL query).
 GLuint BoundBuffer(GLenum target);
+GLuint BoundVertexArray();
 // 0 for GL_ARRAY_BUFFER, 1 for GL_ELEMENT_ARRAY_BUFFER, else -1.
 int MappedSlot(GLenum target);
 bool ReadMeshLayout(MeshLayout& m);
-GLuint MeshTextureOf(GLuint buffer, TextureKind kind, int stride, int offset);
+GLuint MeshTextureOf(GLuint buffer, TextureKind kind, int stride, int offset, int strips = 1);
 GLsizei TriangleCount(GLenum mode, GLsizei count);
 
 // glDrawElements' two other draws (NormalLines.cpp, EdgesDraw.cpp), and the
 // fragment shaders' edges-only switch for the current program.
-void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset);
+// strips > 1: a run of that many strips of count indices from byteOffset.
+void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset, int strips = 1);
 void DrawEdges(GLenum mode, GLsizei count, std::uintptr_t byteOffset);
 void SetEdgesOnly(int value);

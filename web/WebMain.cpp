@@ -59,6 +59,9 @@ struct PageState {
     PickRaster pickRaster;
     std::vector<unsigned char> partMap;
     std::string pickJson;
+    // The next frame reads the GL errors: it is the first after start-up, a
+    // key or a build. The others read none (each read waits for the GPU).
+    bool readErrorsNextFrame = true;
 };
 
 PageState page;
@@ -191,12 +194,23 @@ constexpr ProgramParts PageParts() {
 }
 constexpr ProgramParts pageParts = PageParts();
 
+// The program's key callback, and the next frame's errors read.
+void PageKeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    KeyCallback(window, key, scancode, action, mods);
+    page.readErrorsNextFrame = true;
+}
 void PressKey(int key, int mods) {
     if (page.closed) {
         return;
     }
-    KeyCallback(page.window, key, 0, GLFW_PRESS, mods);
-    KeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
+    PageKeyCallback(page.window, key, 0, GLFW_PRESS, mods);
+    PageKeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
+}
+// RenderFrame, reading the GL errors only when a key or build came before.
+void RenderPageFrame() {
+    SetFrameErrorReads(page.readErrorsNextFrame);
+    page.readErrorsNextFrame = false;
+    RenderFrame();
 }
 void Stop(const char* why) {
     page.stopped = true;
@@ -215,7 +229,7 @@ void Frame() {
         Stop("closed");  // Escape: the desktop program would end here
         return;
     }
-    RenderFrame();
+    RenderPageFrame();
     glfwSwapBuffers(page.window);
     ++page.framesDrawn;
     if (page.framesDrawn == 1) {
@@ -252,6 +266,7 @@ EMSCRIPTEN_KEEPALIVE void kelmira_start_again() {
 EMSCRIPTEN_KEEPALIVE void kelmira_set_resolution(int n) {
     if (!page.closed) {
         SetMeshResolution(n);
+        page.readErrorsNextFrame = true;
     }
 }
 
@@ -284,6 +299,7 @@ EMSCRIPTEN_KEEPALIVE void kelmira_set_framebuffer(int width, int height) {
     }
     emscripten_set_canvas_element_size("#canvas", width, height);
     FramebufferSizeCallback(page.window, width, height);
+    page.readErrorsNextFrame = true;
 }
 
 // Kelmira.glsl replaced by text and both programs rebuilt, as the desktop
@@ -293,6 +309,7 @@ EMSCRIPTEN_KEEPALIVE int kelmira_apply_shader(const char* text) {
         std::printf("Kelmira.glsl cannot be written: the running shaders are kept.\n");
         return 0;
     }
+    page.readErrorsNextFrame = true;
     return ReloadShaderFile(glfwGetTime()) ? 1 : 0;
 }
 
@@ -305,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_keys() {
 }
 
 // One frame now, outside the loop (the page's frame-time measurement).
-EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderFrame(); }
+EMSCRIPTEN_KEEPALIVE void kelmira_render_frame() { RenderPageFrame(); }
 
 // The state, each part's modelview and each mesh's size (the scene's
 // tables) and the shader file's status as JSON, valid until the next call.
@@ -420,7 +437,9 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_pick(int x, int y) {
 namespace {
 
 // After StartScene: the start-up report, then the address's framebuffer size.
-void PageAfterScene(GLFWwindow* /*window*/) {
+void PageAfterScene(GLFWwindow* window) {
+    // The keyboard's keys, as the key controls', before the next frame's errors.
+    glfwSetKeyCallback(window, PageKeyCallback);
     PrintStartUpReport(true);  // after every text of start-up's own
     if (page.options.width > 0) {
         kelmira_set_framebuffer(page.options.width, page.options.height);

@@ -58,6 +58,7 @@ protected:
         DrainGlErrors();
     }
     void TearDown() override {
+        SetFrameErrorReads(true);
         useScript = false;
         scriptedErrors.clear();
     }
@@ -142,6 +143,42 @@ TEST_F(GlErrorsTest, FrameRepeatingPreviousFramesErrorsIsSilent) {
     // Outside a frame every report prints.
     Script({GL_INVALID_ENUM});
     EXPECT_EQ(Capture([] { return ReportGlErrors(); }).out, "OpenGL ERROR: GL_INVALID_ENUM.\n");
+}
+
+// The page's frames that follow no key or build read nothing (each read
+// waits for the browser's GPU process): what they leave in the queue is read
+// by the next frame that reads, and an unread frame is no clean frame
+// between two that fail alike.
+TEST_F(GlErrorsTest, FramesThatDoNotReadLeaveTheQueueToTheNextThatDoes) {
+    auto frame = [](bool reads, std::initializer_list<GLenum> errors) {
+        SetFrameErrorReads(reads);
+        return Capture([&] {
+            BeginFrameErrorReports();
+            scriptedErrors.insert(scriptedErrors.end(), errors);  // after what is queued
+            useScript = true;
+            const bool any = ReportGlErrors();
+            EndFrameErrorReports();
+            return any;
+        });
+    };
+    frame(true, {});  // whatever frame came before
+    EXPECT_EQ(frame(true, {GL_INVALID_OPERATION}).out, "OpenGL ERROR: GL_INVALID_OPERATION.\n");
+
+    const Report unread = frame(false, {GL_INVALID_VALUE});
+    EXPECT_FALSE(unread.result);
+    EXPECT_EQ(unread.out + unread.err, "");
+
+    const Report read = frame(true, {GL_INVALID_OPERATION});
+    EXPECT_TRUE(read.result);
+    EXPECT_EQ(read.out, "OpenGL ERROR: GL_INVALID_VALUE.\nOpenGL ERROR: GL_INVALID_OPERATION.\n");
+    frame(false, {});
+    EXPECT_EQ(frame(true, {GL_INVALID_VALUE, GL_INVALID_OPERATION}).out, "") << "repeats the last frame read";
+
+    // Outside a frame every report reads.
+    SetFrameErrorReads(false);
+    Script({GL_INVALID_ENUM});
+    EXPECT_EQ(Capture([] { return ReportGlErrors(); }).out, "OpenGL ERROR: GL_INVALID_ENUM.\n");
+    SetFrameErrorReads(true);
 }
 
 }  // namespace

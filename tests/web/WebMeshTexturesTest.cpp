@@ -1,6 +1,7 @@
 // The textures the page's normal lines fetch, made from buffer bytes: each
-// vertex's vec3 at its offset, and each triangle's corners of a list or a
-// strip; and when new bytes for a buffer make them again.
+// vertex's vec3 at its offset, and each triangle's corners of a list, a
+// strip or a run of strips; a run of strips joined into one; and when new
+// bytes for a buffer make them again.
 #include "MeshTextures.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,31 @@ TEST(TriangleTexels, TooFewIndicesMakeNoTriangle) {
     const std::vector<unsigned char> bytes = Bytes(indices);
     EXPECT_EQ(Unpadded(TriangleTexels(bytes.data(), bytes.size(), true, 0), 0), std::vector<std::uint32_t>{});
     EXPECT_EQ(Unpadded(TriangleTexels(nullptr, 0, false, 0), 0), std::vector<std::uint32_t>{});
+}
+
+// The floor's rows at resolution 1 (two strips of four) and a third strip
+// cut short by the end of the buffer.
+const std::vector<std::uint32_t> twoRows{0, 2, 1, 3, 2, 4, 3, 5, 7, 9};
+
+// A run of strips drawn in one call: each strip's triangles as GL forms
+// them (odd ones from their second corner), none across two strips.
+TEST(StripRunTexels, ListsEachStripsTrianglesInWindingOrder) {
+    const std::vector<unsigned char> bytes = Bytes(twoRows);
+    EXPECT_EQ(Unpadded(StripRunTexels(bytes.data(), bytes.size(), StripRun{0, 4, 2}), 12),
+              (std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5}));
+    EXPECT_EQ(Unpadded(StripRunTexels(bytes.data(), bytes.size(), StripRun{4, 4, 1}), 6),
+              (std::vector<std::uint32_t>{2, 4, 3, 3, 4, 5}));
+    // Past the end the indices are 0, as the joined strips' are.
+    EXPECT_EQ(Unpadded(StripRunTexels(bytes.data(), bytes.size(), StripRun{8, 4, 1}), 6),
+              (std::vector<std::uint32_t>{7, 9, 0, 0, 9, 0}));
+    EXPECT_EQ(Unpadded(StripRunTexels(bytes.data(), bytes.size(), StripRun{0, 2, 3}), 0), std::vector<std::uint32_t>{});
+}
+
+TEST(JoinedStrips, JoinsTheStripsByTheRestartIndex) {
+    const std::vector<unsigned char> bytes = Bytes(twoRows);
+    EXPECT_EQ(JoinedStrips(bytes.data(), bytes.size(), StripRun{0, 4, 2}),
+              (std::vector<std::uint32_t>{0, 2, 1, 3, restartIndex, 2, 4, 3, 5}));
+    EXPECT_EQ(JoinedStrips(bytes.data(), bytes.size(), StripRun{4, 4, 1}), (std::vector<std::uint32_t>{2, 4, 3, 5}));
 }
 
 // Only bytes that differ make the textures again: M at 80 uploads the same
