@@ -232,6 +232,9 @@ def read_report(path):
     return taken, seconds
 
 
+_KEPT = re.compile(r"answers/kept/[\w.-]{1,64}")
+
+
 def _submission(s, where, sandboxed):
     if not isinstance(s, dict):
         raise ReportError("%s is not an object" % where)
@@ -257,7 +260,11 @@ def _submission(s, where, sandboxed):
             raise ReportError("%s %s: gradedFrom is working or kept" % (where, e["exercise"]))
         result = Result((e["grade"], _text(e, "reason", where), _text(e, "output", where, "")))
         result.source = e.get("gradedFrom", "working")
-        result.kept = e.get("keptAnswer") if isinstance(e.get("keptAnswer"), str) else None
+        kept = e.get("keptAnswer")
+        # Shown in the table as it is: only a path this grader writes.
+        if result.source == "kept" and not (isinstance(kept, str) and _KEPT.fullmatch(kept)):
+            raise ReportError("%s %s: its kept answer is not a path this grader writes" % (where, e["exercise"]))
+        result.kept = kept if result.source == "kept" else None
         result.pictures = _texts(e, "pictures", where)
         results[e["exercise"]] = result
     prints = s.get("fingerprints", {})

@@ -141,6 +141,9 @@ class MergeTest(unittest.TestCase):
             ("a reason that is not text", changed(lambda r: r["submissions"][0]["exercises"][1].update(reason=[1])),
              "reason is not text"),
             ("deep nesting", "[" * 100000, "it is not JSON"),
+            # the table shows a kept answer's path as it is
+            ("an escape sequence in a kept answer's path", changed(lambda r: r["submissions"][0]["exercises"][0].update(
+                gradedFrom="kept", keptAnswer="answers/kept/01-Kelmira.glsl\x1b[2J")), "its kept answer is not a path"),
         ]
         for label, text, said in cases:
             with self.subTest(label):
