@@ -395,17 +395,10 @@ ProbeResult RunProbe(const DrawList& list, const PickResult& pick, unsigned line
         return r;
     }
     const ShdrInfo& block = GlShaderMgr::GetShdrInfo(index);
-    const ProbeSite site = FindProbeSite(block.sourceText, static_cast<unsigned>(line - block.beginLine));
+    const unsigned begin = static_cast<unsigned>(block.beginLine);
+    const ProbeSite site = FindProbeSite(block.sourceText, line - begin, begin);
     if (!site.error.empty()) {
         r.error = site.error;
-        const std::string body = "line " + std::to_string(line - block.beginLine);
-        for (std::size_t at = r.error.find(body); at != std::string::npos; at = r.error.find(body, at + 1)) {
-            const std::size_t end = at + body.size();
-            if (end == r.error.size() || r.error[end] < '0' || r.error[end] > '9') {
-                r.error.replace(at, body.size(), Line(line));  // the file's line, not the block's
-                break;
-            }
-        }
         return r;
     }
     if (pick.draw <= 0 || pick.draw > static_cast<int>(list.draws.size())) {

@@ -254,9 +254,10 @@ bool IsTypeName(const GlslReading& r, std::string_view w) {
 }
 
 // The statement's variable and type, its control headers skipped.
-void ReadStatement(const GlslReading& r, const Statement& s, unsigned line, ProbeSite& site) {
+void ReadStatement(const GlslReading& r, const Statement& s, unsigned shown, ProbeSite& site) {
     const std::vector<GlslToken>& t = r.tokens;
-    const std::string nothing = "line " + std::to_string(line) + " assigns nothing: probe a line that assigns or declares a variable";
+    const std::string at = "line " + std::to_string(shown);
+    const std::string nothing = at + " assigns nothing: probe a line that assigns or declares a variable";
     std::size_t a = s.first;
     const std::size_t end = s.terminated ? s.last : s.last + 1;  // one past the statement's own tokens
     bool braceless = false;
@@ -308,7 +309,7 @@ void ReadStatement(const GlslReading& r, const Statement& s, unsigned line, Prob
     if (k + 1 < end && IsName(t[k]) && IsTypeName(r, t[k].text) &&
         (IsName(t[k + 1]) || IsPunct(t[k + 1], "["))) {
         if (IsPunct(t[k + 1], "[")) {
-            site.error = "line " + std::to_string(line) + " declares an array: probe a line that assigns one of its elements";
+            site.error = at + " declares an array: probe a line that assigns one of its elements";
             return;
         }
         // The last declarator: after the last comma outside brackets.
@@ -323,16 +324,16 @@ void ReadStatement(const GlslReading& r, const Statement& s, unsigned line, Prob
         const bool initialised = declarator + 1 < end && IsPunct(t[declarator + 1], "=");
         const std::string name(t[declarator].text);
         if (declarator + 1 < end && IsPunct(t[declarator + 1], "[")) {
-            site.error = "line " + std::to_string(line) + " declares an array: probe a line that assigns one of its elements";
+            site.error = at + " declares an array: probe a line that assigns one of its elements";
             return;
         }
         if (!s.inFunction && output) {
-            site.error = "line " + std::to_string(line) + " declares the output " + name +
+            site.error = at + " declares the output " + name +
                 ": probe the line that assigns it";
             return;
         }
         if (!initialised && !(!s.inFunction && (input || uniform))) {
-            site.error = "line " + std::to_string(line) + " declares " + name + " without a value: probe the line that assigns it";
+            site.error = at + " declares " + name + " without a value: probe the line that assigns it";
             return;
         }
         if (!ProbeTypeOf(t[k].text, site.type)) {
@@ -392,10 +393,10 @@ void ReadStatement(const GlslReading& r, const Statement& s, unsigned line, Prob
 
 }  // namespace
 
-ProbeSite FindProbeSite(std::string_view source, unsigned line) {
+ProbeSite FindProbeSite(std::string_view source, unsigned line, unsigned shownOffset) {
     ProbeSite site;
     const GlslReading r = ReadGlsl(source);
-    const std::string at = "line " + std::to_string(line);
+    const std::string at = "line " + std::to_string(line + shownOffset);
     if (line == 0 || line > r.lines.size()) {
         site.error = at + " is not in the block";
         return site;
@@ -431,7 +432,7 @@ ProbeSite FindProbeSite(std::string_view source, unsigned line) {
         site.error = at + " declares a member of a struct or an interface block: probe the line that assigns it";
         return site;
     }
-    ReadStatement(r, *found, line, site);
+    ReadStatement(r, *found, line + shownOffset, site);
     return site;
 }
 

@@ -57,8 +57,9 @@ struct ProbeSite {
 };
 
 // The statement on body line `line` of a block's text; the last of them
-// when several are there. `line` is the block's body line.
-ProbeSite FindProbeSite(std::string_view source, unsigned line);
+// when several are there. The reasons name the line as `line` plus
+// `shownOffset` (the block's #beginglsl line, for the file's numbers).
+ProbeSite FindProbeSite(std::string_view source, unsigned line, unsigned shownOffset = 0);
 
 // The smallest fragment output location from 1 up that the block names in
 // no layout.

@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SiteCase{25, nullptr, "line 25 is empty", false},
                     SiteCase{27, nullptr, "line 27 is not in the block", false}));
 
+TEST(ProbeSite, NamesTheLineAsTheFileNumbersIt) {
+    EXPECT_EQ(FindProbeSite(vertexBlock, 8, 100).error,
+              "line 108 is a comment: probe a line that assigns or declares a variable");
+    EXPECT_EQ(FindProbeSite(vertexBlock, 16, 100).error,
+              "line 116 declares diffuse without a value: probe the line that assigns it");
+}
+
 TEST(ProbeSite, ASwizzleHasTheTypeOfItsComponents) {
     const ProbeSite site = FindProbeSite("#version 330 core\nvoid main()\n{\n    vec4 c;\n    c.xy = vec2(1.0);\n}\n", 5);
     EXPECT_EQ(site.variable, "c.xy");
