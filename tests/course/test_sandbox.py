@@ -123,8 +123,12 @@ class SandboxTest(unittest.TestCase):
                         "touch /tmp/%s-git; echo" % mark], check=True)
         before = {path: digest(path) for path in targets.values()}
 
+        # The page's own question (seed 0), whose goal is the reference the planted code reaches for.
+        seeds = os.path.join(class_folder, "seeds.txt")
+        with open(seeds, "w") as f:
+            f.write("clean 0\nplanted 0\n")
         status, out, err, report, junit = self.grade(teacher, [os.path.join(class_folder, n)
-                                                              for n in ("clean", "planted")])
+                                                              for n in ("clean", "planted")], None, "--seeds", seeds)
         self.assertEqual(status, 0, out + err)
         self.assertEqual({path: digest(path) for path in targets.values()}, before)
         self.assertFalse(os.path.exists("/tmp/" + mark))
@@ -156,9 +160,11 @@ class SandboxTest(unittest.TestCase):
         self.assertIn("checks could not be run", err)
         for submission in report["submissions"]:
             grades = {e["exercise"]: e["grade"] for e in submission["exercises"]}
-            # The code exercises draw on the sandbox's own display; 04 and 05
-            # have no answers to ask the Lab about.
-            self.assertEqual(grades, {e.number: "could not be checked" if e.kind == "shader" else "not done"
+            # The code exercises draw on the sandbox's own display, but the
+            # goal of 03's seed is drawn on the grader's, and 05 finds its
+            # question in the Lab's part map before it reads the answers; 04
+            # has no answers to ask the Lab about, 07 no goal of a seed.
+            self.assertEqual(grades, {e.number: "not done" if e.number in ("04", "07") else "could not be checked"
                                       for e in exercises.EXERCISES}, out)
         self.assertEqual(len(list(junit.iter("testcase"))), len(names) * len(exercises.EXERCISES))
 
