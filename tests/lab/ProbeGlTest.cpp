@@ -33,6 +33,8 @@ constexpr int fragColorLine = 53;      // fragColor = vec4(theColor, 1.0)
 constexpr int normalsPositionLine = 78;
 constexpr int normalColorLine = 131;   // theColor = normalColor, before each normal's vertex
 constexpr int cornerPositionLine = 132;  // gl_Position = gl_in[i].gl_Position
+constexpr int normalMatrixLine = 36;     // mat3 normalMatrix = transpose(inverse(mat3(modelviewMatrix)))
+constexpr int drawEdgesLine = 104;       // uniform int drawEdges
 
 constexpr Color normalsYellow = {1.0f, 1.0f, 0.0f};  // the shipped geometry shader's
 
@@ -262,6 +264,63 @@ TEST(ProbeGeometry, AtANormalsLineIsWhatItEmitted) {
         ++found;
     }
     EXPECT_GE(found, 1);
+}
+
+// A matrix, a column a pass: the vertex stage's normal matrix takes each
+// corner's normal to the eye-space normal the pick worked out (EyeNormal).
+TEST(ProbeMatrix, ColumnsTakeTheNormalToEyeSpace) {
+    GLFWwindow* window = StartStillLab("w");
+    ASSERT_NE(window, nullptr);
+    const Image frame = ReadPixelsTopDown(800, 600);
+    int compared = 0;
+    for (const auto& [x, y] : DrawnPixels(frame, 29)) {
+        const ProbeResult* probe = ProbeAt(x, y, normalMatrixLine);
+        const PickResult* pick = LastPick();
+        if (pick->draw == 0 || !pick->hasNormals) {
+            continue;  // the floor's normal is a constant attribute
+        }
+        SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+        ASSERT_EQ(probe->error, "");
+        EXPECT_EQ(probe->type.columns, 3);
+        for (int i = 0; i < 3; ++i) {
+            const double* m = probe->corners[i].components;  // columns of 4 slots, 3 used
+            double n[3] = {};
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    n[row] += m[4 * col + row] * pick->normals[i][col];
+                }
+            }
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(n[k] / length, pick->eyeNormals[i][k], 1e-5) << "corner " << i;
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+}
+
+// A uniform's declaration in the geometry block gives the value the frame
+// set: drawEdges is 1 in normal mode 1, at every vertex emitted.
+TEST(ProbeGeometry, AUniformsDeclarationIsItsValue) {
+    GLFWwindow* window = StartStillLab("w n");
+    ASSERT_NE(window, nullptr);
+    const Image frame = ReadPixelsTopDown(800, 600);
+    for (const auto& [x, y] : DrawnPixels(frame, 5)) {
+        const ProbeResult* probe = ProbeAt(x, y, drawEdgesLine);
+        if (LastPick()->draw == 0) {
+            continue;
+        }
+        ASSERT_EQ(probe->error, "");
+        EXPECT_EQ(probe->variable, "drawEdges");
+        EXPECT_EQ(probe->type.scalar, ProbeScalar::integer);
+        ASSERT_FALSE(probe->emitted.empty());
+        for (const ProbeValue& v : probe->emitted) {
+            EXPECT_EQ(v.components[0], 1.0);
+        }
+        return;
+    }
+    FAIL() << "no pixel picked a triangle's edge";
 }
 
 // The compiler places a mistake in the instrumented block where it places
