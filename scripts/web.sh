@@ -32,6 +32,12 @@ fi
 cp web/editor/editor.js "$editor/editor.js"
 "$editor/node_modules/.bin/esbuild" "$editor/editor.js" --bundle --minify --format=iife \
   --target=chrome100,firefox100,safari15 --log-level=warning --outfile="$editor/kelmira-editor.js"
+# The page's own two scripts go out minified too, to keep the page small
+# (web/ holds them as written, to read and edit).
+for script in kelmira-page.js kelmira-check.js; do
+  "$editor/node_modules/.bin/esbuild" "web/$script" --minify --target=chrome100,firefox100,safari15 \
+    --log-level=warning --outfile="$editor/$script"
+done
 
 # Each file is copied beside its place and renamed into it, so a server
 # reading out/web never sees half a file.
@@ -42,8 +48,8 @@ put() {
   mv -f "$out/.$2.tmp" "$out/$2"
 }
 put web/index.html index.html
-put web/kelmira-page.js kelmira-page.js
-put web/kelmira-check.js kelmira-check.js
+put build-web/editor/kelmira-page.js kelmira-page.js
+put build-web/editor/kelmira-check.js kelmira-check.js
 put build-web/kelmira-web.js kelmira-web.js
 put build-web/kelmira-web.wasm kelmira-web.wasm
 put build-web/editor/kelmira-editor.js kelmira-editor.js

@@ -562,8 +562,10 @@ class KeysTest(PageTest):
         self.browser.wait_for("events.includes('closed')", "the program to stop")
         drawn = self.browser.state()["framesDrawn"]
         self.assertTrue(self.browser.state()["stopped"])
-        message = self.browser.evaluate("document.getElementById('message').textContent")
-        self.assertIn("Kelmira has stopped (Escape)", message)
+        message = self.browser.evaluate("document.getElementById('stopped').textContent")
+        self.assertIn("Kelmira has stopped: Escape ends the program", message)
+        self.assertTrue(self.browser.evaluate("document.getElementById('stopped').offsetParent !== null"),
+                        "the stopped scene's box is shown")
         self.browser.evaluate("new Promise(done => setTimeout(done, 200))", await_promise=True)
         self.assertEqual(self.browser.state()["framesDrawn"], drawn)
 
