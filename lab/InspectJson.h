@@ -25,7 +25,7 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
-#include "ProbeResult.h"
+#include "ShaderProbeResult.h"
 #include "SceneParts.h"
 
 #include <cstdio>
@@ -34,7 +34,7 @@
 void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePart> parts);
 
 // pngX, pngY: the pixel as asked for, in the picture's convention (origin top-left).
-// With a probe, its object (ProbeResult.h) ends the document as "probe".
+// With a probe, its object (ShaderProbeResult.h) ends the document as "probe".
 void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts,
                    const ProbeResult* probe = nullptr);
 

@@ -36,7 +36,7 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
-#include "ProbeResult.h"
+#include "ShaderProbeResult.h"
 
 #include <vector>
 

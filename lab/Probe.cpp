@@ -302,7 +302,8 @@ void ProbeVertex(ProbeResult& r, GLuint program, const DrawRecord& d, const Pick
         r.corners[i] = ProbeValueOfBits(r.type, bits[i]);
     }
     r.hasCorners = true;
-    r.value = InterpolateCorners(r.type, r.corners, pick);
+    const double clipW[3] = {pick.vertices[0].clip[3], pick.vertices[1].clip[3], pick.vertices[2].clip[3]};
+    r.value = InterpolateCorners(r.type, r.corners, pick.weights.weights, clipW);
     r.hasValue = true;
 }
 

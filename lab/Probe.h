@@ -21,7 +21,7 @@
 
 #include "DrawList.h"
 #include "PickResult.h"
-#include "ProbeResult.h"
+#include "ShaderProbeResult.h"
 
 // Line `line` of Kelmira.glsl (as the shader manager last read it) at the
 // pick's pixel; the result's error says why not. Needs the frame's GL state

@@ -1,8 +1,9 @@
 // What the probe of one line of Kelmira.glsl found at a picked pixel, with
-// no GL: the values as the GPU handed out their bits, decoded by type; the
-// vertex stage's value at the pixel interpolated from the corners as the
-// rasteriser interpolates an output (perspective-correct, from the pick's
-// weights); and the "probe" object of the pick's JSON document.
+// no GL, for the Lab and the page alike: the values as the GPU handed out
+// their bits, decoded by type; the vertex stage's value at the pixel
+// interpolated from the corners as the rasteriser interpolates an output
+// (perspective-correct, from the pick's weights); and the "probe" object of
+// the pick's JSON document.
 //
 //   "probe": {"line": 38, "block": "vertexShader_PosColorOnly2", "stage": "vertex",
 //             "variable": "diffuse", "type": "float", "corners": [a, b, c], "value": v}
@@ -14,7 +15,6 @@
 //   {"line": L, "error": "<why>"}.
 #pragma once
 
-#include "PickResult.h"
 #include "ShaderProbe.h"
 
 #include <cstdint>
@@ -45,10 +45,12 @@ struct ProbeResult {
 // function hands them out (floatBitsToUint for a float).
 ProbeValue ProbeValueOfBits(const ProbeType& type, const std::uint32_t* bits);
 
-// The corners' value at the pick's pixel, weighted as the rasteriser weights
-// an output: each window-space weight over its corner's clip w, normalised.
-// A type that is not float is flat: the provoking (last) corner's.
-ProbeValue InterpolateCorners(const ProbeType& type, const ProbeValue corners[3], const PickResult& pick);
+// The corners' value at a pixel, weighted as the rasteriser weights an
+// output: each window-space weight of the pixel's centre over its corner's
+// clip w, normalised. A type that is not float is flat: the provoking (last)
+// corner's.
+ProbeValue InterpolateCorners(const ProbeType& type, const ProbeValue corners[3], const double windowWeights[3],
+                              const double clipW[3]);
 
 // The "probe" object, without a line feed after it.
 std::string ProbeJson(const ProbeResult& probe);

@@ -1,4 +1,4 @@
-#include "ProbeResult.h"
+#include "ShaderProbeResult.h"
 
 #include "JsonText.h"
 
@@ -33,14 +33,15 @@ ProbeValue ProbeValueOfBits(const ProbeType& type, const std::uint32_t* bits) {
     return v;
 }
 
-ProbeValue InterpolateCorners(const ProbeType& type, const ProbeValue corners[3], const PickResult& pick) {
+ProbeValue InterpolateCorners(const ProbeType& type, const ProbeValue corners[3], const double windowWeights[3],
+                              const double clipW[3]) {
     if (type.scalar != ProbeScalar::floating) {
         return corners[2];
     }
     double w[3];
     double sum = 0.0;
     for (int i = 0; i < 3; ++i) {
-        w[i] = pick.weights.weights[i] / pick.vertices[i].clip[3];
+        w[i] = windowWeights[i] / clipW[i];
         sum += w[i];
     }
     ProbeValue v;

@@ -1,7 +1,7 @@
 // The probe's result without GL: the bits the GPU handed out decoded by
 // type, the vertex stage's value interpolated at the pixel as the rasteriser
 // interpolates an output, and the "probe" object of the pick's document.
-#include "ProbeResult.h"
+#include "ShaderProbeResult.h"
 
 #include <gtest/gtest.h>
 
@@ -94,22 +94,18 @@ TEST(ProbeJson, WritesCornersEmittedVerticesAndErrors) {
 // The corners weighted by the window-space weights over their clip w: a
 // corner nearer the eye counts for more than its weight on the screen.
 TEST(InterpolateCorners, IsPerspectiveCorrectAndFlatForIntegers) {
-    PickResult pick{};
     const double w[3] = {1, 2, 4};
-    for (int i = 0; i < 3; ++i) {
-        pick.vertices[i].clip[3] = w[i];
-        pick.weights.weights[i] = 1.0 / 3.0;
-    }
+    const double weights[3] = {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
     ProbeValue corners[3];
     for (int i = 0; i < 3; ++i) {
         corners[i].components[0] = 10.0 * i;
         corners[i].components[1] = 1.0;
     }
-    const ProbeValue v = InterpolateCorners(TypeOf("vec2"), corners, pick);
+    const ProbeValue v = InterpolateCorners(TypeOf("vec2"), corners, weights, w);
     // Weights 1/1, 1/2, 1/4 normalised: 4/7, 2/7, 1/7.
     EXPECT_NEAR(v.components[0], (0 * 4 + 10 * 2 + 20 * 1) / 7.0, 1e-12);
     EXPECT_NEAR(v.components[1], 1.0, 1e-12);
-    const ProbeValue flat = InterpolateCorners(TypeOf("int"), corners, pick);
+    const ProbeValue flat = InterpolateCorners(TypeOf("int"), corners, weights, w);
     EXPECT_EQ(flat.components[0], 20.0) << "the provoking vertex's: the last";
 }
 
