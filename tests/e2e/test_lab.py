@@ -715,6 +715,7 @@ class ProbeTest(LabTest):
     def probe(self, pixel, line, status=0):
         code, out, err = self.lab("--inspect", "%d,%d" % pixel, "--probe", str(line), *self.ARGS)
         self.assertEqual(code, status, err)
+        self.assertNotIn("OpenGL ERROR", err)
         return json.loads(out)["probe"], err
 
     def test_lines_that_cannot_be_probed_say_why(self):

@@ -98,7 +98,8 @@ class ProbeFragColor : public testing::TestWithParam<ModeCase> {};
 
 // The fragment stage's fragColor at a pixel is the colour the picture has
 // there (to the 8 bits it keeps), in every normal mode; and the picture is
-// the same, byte for byte, after all those probes. A normal's line is left
+// the same, byte for byte, after all those probes and in the frame after
+// them, with no GL error. A normal's line is left
 // out: the pick finds triangles, and the line over one may be another
 // draw's.
 TEST_P(ProbeFragColor, IsThePicturesPixel) {
@@ -139,6 +140,9 @@ TEST_P(ProbeFragColor, IsThePicturesPixel) {
     EXPECT_GE(compared, c.atLeast);
     EXPECT_LE(noFragment, compared / 4);
     EXPECT_TRUE(ReadPixelsTopDown(800, 600) == frame) << "a probe changed the picture";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    LabFrame();
+    EXPECT_TRUE(ReadPixelsTopDown(800, 600) == frame) << "a probe left GL's state changed for the next frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalModes, ProbeFragColor,
