@@ -560,6 +560,22 @@ std::string InstrumentBlock(std::string_view source, const ProbeSite& site, Prob
             w.insert(std::min<std::size_t>(site.wrapColumn - 1, w.size()), "{ ");
         }
     }
+    if (stage == ProbeStage::fragment && r.es) {
+        // GLSL ES wants a location on every output once there are two.
+        for (const Statement& s : SplitStatements(r.tokens)) {
+            const GlslToken& first = r.tokens[s.first];
+            bool output = false;
+            bool located = false;
+            for (std::size_t i = s.first; i <= s.last; ++i) {
+                output = output || (IsName(r.tokens[i]) && r.tokens[i].text == "out");
+                located = located || (IsName(r.tokens[i]) && r.tokens[i].text == "layout");
+            }
+            if (s.terminated && !s.inFunction && !s.inBlockBody && output && !located && first.line <= lines.size()) {
+                std::string& at = lines[first.line - 1];
+                at.insert(std::min<std::size_t>(first.column - 1, at.size()), "layout(location = 0) ");
+            }
+        }
+    }
     std::string out;
     for (unsigned i = 0; i < versionLine && i < lines.size(); ++i) {
         out += lines[i];

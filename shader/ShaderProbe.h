@@ -19,7 +19,9 @@
 // - the probe's declarations follow the #version line, then #line puts the
 //   rest back at its own lines, so every compiler message keeps the
 //   student's line and column (a braceless body of if, else or a loop gets
-//   braces: its line's columns after them move).
+//   braces, and in GLSL ES a fragment output without a location location 0,
+//   which GLSL ES asks for once there are two outputs: columns after them on
+//   that line move).
 //
 // Places: body lines from 1 (the line after #beginglsl), 1-based byte columns.
 #pragma once

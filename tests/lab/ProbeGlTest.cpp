@@ -360,4 +360,33 @@ TEST(ProbeInstrumenting, KeepsTheCompilersLinesAndColumns) {
     }
 }
 
+// The page's GLSL ES links two fragment outputs only when both have a
+// location (browsers hold to it; Mesa does not): the instrumented block,
+// which gives the block's own one, builds as GLSL ES.
+TEST(ProbeInstrumenting, LocatesAGlslEsFragmentOutput) {
+    GLFWwindow* window = StartStillLab("");
+    ASSERT_NE(window, nullptr);
+    auto links = [](const std::string& fragment) {
+        const std::string vertex = "#version 300 es\nvoid main()\n{\n    gl_Position = vec4(0.0);\n}\n";
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, text] : {std::pair<GLenum, std::string>{GL_VERTEX_SHADER, vertex},
+                                         std::pair<GLenum, std::string>{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            const char* source = text.c_str();
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        glDeleteProgram(program);
+        return linked != 0;
+    };
+    const std::string es = "#version 300 es\nprecision mediump float;\nout vec4 fragColor;\nvoid main()\n{\n"
+                           "    fragColor = vec4(0.5);\n}\n";
+    EXPECT_TRUE(links(InstrumentBlock(es, FindProbeSite(es, 6), ProbeStage::fragment, 1)));
+}
+
 }  // namespace

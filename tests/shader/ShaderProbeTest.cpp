@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,21 @@ TEST(InstrumentBlock, WritesAGlobalLineAsMainBegins) {
         << text;
     EXPECT_NE(text.find("layout(location = 2) out highp uvec4 kelmiraProbeOut;"), std::string::npos);
     EXPECT_EQ(StudentLines(text), SplitLines(vertexBlock)) << "no line of the block's own is changed";
+}
+
+// GLSL ES takes two fragment outputs only when both have a location: the
+// block's own gets 0 (the probe's is from 1 up); desktop GLSL assigns one.
+TEST(InstrumentBlock, GivesAGlslEsFragmentOutputALocation) {
+    const std::string es = "#version 300 es\nprecision mediump float;\nout vec4 fragColor;\nvoid main()\n{\n"
+                           "    fragColor = vec4(1.0);\n}\n";
+    const ProbeSite site = FindProbeSite(es, 6);
+    ASSERT_EQ(site.error, "");
+    const std::vector<std::string> lines = SplitLines(InstrumentBlock(es, site, ProbeStage::fragment, 1));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "layout(location = 0) out vec4 fragColor;"), lines.end());
+    const std::string desktop = "#version 330 core\nout vec4 fragColor;\nvoid main()\n{\n    fragColor = vec4(1.0);\n}\n";
+    const std::vector<std::string> same =
+        SplitLines(InstrumentBlock(desktop, FindProbeSite(desktop, 5), ProbeStage::fragment, 1));
+    EXPECT_NE(std::find(same.begin(), same.end(), "out vec4 fragColor;"), same.end());
 }
 
 TEST(FreeFragmentLocation, IsTheFirstFromOneNoLayoutNames) {
