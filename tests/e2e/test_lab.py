@@ -759,9 +759,12 @@ class ProbeTest(LabTest):
         self.assertEqual([round(v * 255) for v in probe["value"][:3]], list(shown))
 
     def test_a_zero_light_is_nan_at_the_corners_and_the_pixel(self):
-        text = self.content("Kelmira.glsl").decode()
-        self.write("Kelmira.glsl", text.replace("normalize(vec3(0.4, 0.8, 0.6))", "normalize(vec3(0.0))").encode())
-        probe, _ = self.probe(self.floor_pixel(), 29)
+        # Whatever light the file has (the course may give it another).
+        lines = self.content("Kelmira.glsl").decode().split("\n")
+        at = next(i for i, l in enumerate(lines) if l.startswith("const vec3 lightDir = normalize("))
+        lines[at] = "const vec3 lightDir = normalize(vec3(0.0));"
+        self.write("Kelmira.glsl", "\n".join(lines).encode())
+        probe, _ = self.probe(self.floor_pixel(), at + 1)
         self.assertEqual(probe["variable"], "lightDir")
         self.assertEqual(probe["corners"], [["NaN"] * 3] * 3)
         self.assertEqual(probe["value"], ["NaN"] * 3)

@@ -23,7 +23,7 @@ const char* const vertexBlock =
     "    vec3 eyeNormal;\n"                                                // 6
     "} vOut;\n"                                                            // 7
     "// a comment\n"                                                       // 8
-    "const vec3 lightDir = normalize(vec3(0.4, 0.8, 0.6));\n"              // 9
+    "const vec3 lightDir = normalize(vec3(0.0, 1.0, 0.0));\n"              // 9
     "float weights[3];\n"                                                  // 10
     "void main()\n"                                                        // 11
     "{\n"                                                                  // 12
