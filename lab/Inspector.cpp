@@ -48,6 +48,7 @@ struct InspectorState {
     bool pickWanted = false;
     int pickX = 0;
     int pickY = 0;
+    int probeLine = 0;
     // What the last inspected frame found.
     DrawList list{};
     int listStoppedAt = 0;  // the draw its picture went up to
@@ -109,6 +110,7 @@ FrameInspection InspectModeFrame() {
     f.pick = inspector.pickWanted;
     f.pickX = inspector.pickX;
     f.pickY = inspector.pickY;
+    f.probeLine = inspector.probeLine;
     f.outline = true;
     return f;
 }
@@ -207,6 +209,10 @@ void ForgetPick() {
     inspector.pickWanted = false;
     inspector.hasPick = false;
 }
+
+void ProbeLineAt(int line) { inspector.probeLine = std::max(0, line); }
+
+int ProbedLine() { return inspector.probeLine; }
 
 void BeginFrameInspection() {
     if (inspector.nextFramePending) {

@@ -79,6 +79,12 @@ bool EveryDrawChosen();
 // what the keys change.
 void PickAt(int x, int y);
 void ForgetPick();
+// Probes this line of Kelmira.glsl at the pick in every frame while
+// inspecting (the panel's field); 0: none. The probe's program is kept
+// while the line, its block and the draw's other shaders stay the same, so
+// a line probed frame after frame is compiled once.
+void ProbeLineAt(int line);
+int ProbedLine();
 
 // ---- around RenderFrame ----
 

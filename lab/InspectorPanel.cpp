@@ -112,6 +112,34 @@ void PickText(const PickResult* pick) {
     }
 }
 
+// The field takes a line of Kelmira.glsl; under it, what the last frame's
+// probe of it found at the pick.
+void ProbeText(const PickResult* pick) {
+    int line = ProbedLine();
+    ImGui::SetNextItemWidth(probeFieldWidth);
+    if (ImGui::InputInt(probeFieldLabel, &line, 0, 0)) {
+        ProbeLineAt(line);
+    }
+    Record(InspectorControl::ProbeLine);
+    const ProbeResult* probe = LastProbe();
+    if (pick == nullptr || ProbedLine() == 0 || probe == nullptr || probe->line != static_cast<unsigned>(ProbedLine())) {
+        ImGui::TextUnformatted(probePromptLine);  // the probe comes with the next frame's pick
+        return;
+    }
+    const ProbeLines text = ProbePanelLines(*probe);
+    if (text.failed) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));  // the shaders panel's errors' colour
+        ImGui::PushTextWrapPos(0.0f);
+    }
+    for (int i = 0; i < text.count; ++i) {
+        ImGui::TextUnformatted(text.lines[i]);
+    }
+    if (text.failed) {
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+    }
+}
+
 }  // namespace
 
 void InspectorPanelContents() {
@@ -129,6 +157,7 @@ void InspectorPanelContents() {
     StepControls(list);
     DrawTable(list);
     ImGui::Separator();
+    ProbeText(LastPick());
     PickText(LastPick());
 }
 

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Camera.h"
 #include "ConsoleText.h"
+#include "CoverageCheck.h"
 #include "GlEntryPoints.h"
 #include "GlShaderMgr.h"
 #include "InspectJson.h"
@@ -120,8 +121,11 @@ GLFWwindow* StartLab(const LabOptions& options) {
 void LabFrame() {
     const double now = glfwGetTime();
     labFrameTimes.NoteFrameStart(now);
+    ReadCoverageCheck(false);  // the last build's, counted a frame or more ago
     BeginFrameInspection();
+    BeginCoverageCheck();
     RenderFrame();
+    EndCoverageCheck();
     EndFrameInspection();
     if (TakeScreenshotRequest()) {
         int width = 0;
@@ -252,6 +256,7 @@ bool StartHeadless(GLFWwindow* window, const LabOptions& options) {
     PressKeys(window, labParts, options.keys);
     if (options.inspect) {
         OpenInspectorPanel();  // the picture shows the pick as the window would
+        ProbeLineAt(options.probeLine);  // and the probe, in the panel's field
     }
     SettleOverlay(LabOverlayDisplay(), glfwGetTime());
     std::string recordError;
@@ -374,7 +379,11 @@ void ReportWritten(const LabOptions& options, int width, int height) {
 }  // namespace
 
 int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
-    if (!StartHeadless(window, options) || !DrawHeadlessFrames(options) || !LastFrameAnswers(options, document)) {
+    const bool drawn = StartHeadless(window, options) && DrawHeadlessFrames(options);
+    if (drawn) {
+        ReadCoverageCheck(true);  // the run's frames are over: the one after the build is not coming
+    }
+    if (!drawn || !LastFrameAnswers(options, document)) {
         return 1;
     }
     // The whole picture: the scene and, with the overlay, its panels.

@@ -234,3 +234,88 @@ PickLines PickPanelLines(const PickResult& p, SceneTable<ScenePart> parts) {
                   std::fabs(p.weights.depth - p.bufferDepth) / step, p.depthTolerance / step);
     return text;
 }
+
+namespace {
+
+char* NextLine(ProbeLines& text) { return text.lines[text.count++]; }
+
+// One component as the document shows it, in a column of its own.
+int Component(char* at, std::size_t size, const ProbeType& type, double v) {
+    switch (type.scalar) {
+    case ProbeScalar::boolean:
+        return std::snprintf(at, size, " %9s", v != 0 ? "true" : "false");
+    case ProbeScalar::integer:
+    case ProbeScalar::unsigned_integer:
+        return std::snprintf(at, size, " %9.0f", v);
+    case ProbeScalar::floating:
+        break;
+    }
+    if (std::isnan(v)) {
+        return std::snprintf(at, size, " %9s", "NaN");
+    }
+    if (std::isinf(v)) {
+        return std::snprintf(at, size, " %9s", v > 0 ? "inf" : "-inf");
+    }
+    return std::snprintf(at, size, " %9.4f", v + 0.0);  // + 0.0: no "-0.0000"
+}
+
+// "  corner 1    0.0000   31.3629 ...": the value under its label, a matrix
+// a line a column (the label on the first); "(did not run)" for a value the
+// line had not run for. The last line says how many were left out.
+void ValueLines(ProbeLines& text, const char* label, const ProbeType& type, const ProbeValue& value) {
+    const std::size_t size = sizeof text.lines[0];
+    for (int c = 0; c < type.columns; ++c) {
+        if (text.count == maxProbeLines) {
+            return;
+        }
+        char* line = NextLine(text);
+        int at = std::snprintf(line, size, "  %-10s", c == 0 ? label : "");
+        if (!value.ran) {
+            std::snprintf(line + at, size - static_cast<std::size_t>(at), " (the line did not run for it)");
+            return;
+        }
+        if (type.columns > 1) {
+            at += std::snprintf(line + at, size - static_cast<std::size_t>(at), " [%d]", c);
+        }
+        for (int r = 0; r < type.rows && at > 0 && static_cast<std::size_t>(at) < size; ++r) {
+            at += Component(line + at, size - static_cast<std::size_t>(at), type, value.components[c * 4 + r]);
+        }
+    }
+}
+
+}  // namespace
+
+ProbeLines ProbePanelLines(const ProbeResult& probe) {
+    ProbeLines text{};
+    const std::size_t size = sizeof text.lines[0];
+    if (!probe.error.empty()) {
+        text.failed = true;
+        std::snprintf(NextLine(text), size, "%s", probe.error.c_str());
+        return text;
+    }
+    std::snprintf(NextLine(text), size, "line %u, %s (%s): %s, %s", probe.line, probe.block.c_str(),
+                  ProbeStageName(probe.stage), probe.variable.c_str(), probe.type.name.c_str());
+    char label[32];
+    if (probe.hasCorners) {
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(label, sizeof label, "corner %d", i);
+            ValueLines(text, label, probe.type, probe.corners[i]);
+        }
+    }
+    // The pixel's value before the emitted vertices: a primitive can emit more of them than fit.
+    if (probe.hasValue) {
+        ValueLines(text, "pixel", probe.type, probe.value);
+    }
+    const int rowsEach = probe.type.columns;
+    const int room = (maxProbeLines - 1 - text.count) / std::max(1, rowsEach);
+    const int emitted = static_cast<int>(probe.emitted.size());
+    for (int i = 0; i < std::min(emitted, room); ++i) {
+        std::snprintf(label, sizeof label, "emitted %d", i);
+        ValueLines(text, label, probe.type, probe.emitted[static_cast<std::size_t>(i)]);
+    }
+    if (emitted > room) {
+        std::snprintf(NextLine(text), size, "  and %d more emitted vertices (the document has them all)",
+                      emitted - room);
+    }
+    return text;
+}

@@ -10,6 +10,7 @@
 #include "LabStats.h"
 #include "PickResult.h"
 #include "SceneParts.h"
+#include "ShaderProbeResult.h"
 #include "ShaderFileStatus.h"
 
 #include <cstddef>
@@ -184,3 +185,20 @@ struct PickLines {
     int highlighted;  // the line in the pick outline's colour; -1: none
 };
 PickLines PickPanelLines(const PickResult& pick, SceneTable<ScenePart> parts);
+
+// The probe under the pick: the field's label (a line of Kelmira.glsl; 0
+// probes none) and what the probe of that line found, value by value: the
+// line's block, stage, variable and type, then for a vertex line each
+// corner's value and the value at the pixel, for a geometry line each
+// emitted vertex's and the value at the pixel, for a fragment line the value
+// alone; a matrix a line a column. A line that cannot be probed: its reason
+// alone, in the errors' colour.
+constexpr const char* probeFieldLabel = "probe line";
+constexpr const char* probePromptLine = "Type a line of Kelmira.glsl to see its value at the pixel.";
+constexpr int maxProbeLines = 24;
+struct ProbeLines {
+    char lines[maxProbeLines][192];
+    int count;
+    bool failed;
+};
+ProbeLines ProbePanelLines(const ProbeResult& probe);

@@ -770,5 +770,90 @@ class ProbeTest(LabTest):
         self.assertEqual(probe["value"], ["NaN"] * 3)
 
 
+COVERAGE_RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt.\n"
+RIGHT_POSITION = "gl_Position = projectionMatrix * (modelviewMatrix * vec4(vertPos, 1.0));"
+SWAPPED_POSITION = "gl_Position = modelviewMatrix * (projectionMatrix * vec4(vertPos, 1.0));"
+
+
+def shipped_glsl():
+    with open(SHIPPED_GLSL) as f:
+        return f.read()
+
+
+def swapped_glsl():
+    text = shipped_glsl()
+    assert RIGHT_POSITION in text
+    return text.replace(RIGHT_POSITION, SWAPPED_POSITION, 1)
+
+
+def uncovered_line(text):
+    line = text[:text.index(SWAPPED_POSITION if SWAPPED_POSITION in text else RIGHT_POSITION)].count("\n") + 1
+    return ("the scene's parts cover no pixel of the picture: probe gl_Position (line %d) to see where they go\n"
+            % line)
+
+
+class CoverageStartUpTest(unittest.TestCase):
+    """After a build that draws nothing (projection and model-view swapped: every w < 0), the line naming
+    the gl_Position line to probe; never after one that draws the scene."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.workdir = tempfile.mkdtemp(prefix="kelmira-lab-e2e-")
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+
+    def run_lab(self, text, *args):
+        with open(os.path.join(self.workdir, "Kelmira.glsl"), "w") as f:
+            f.write(text)
+        done = subprocess.run([LAB, "--screenshot", os.path.join(self.workdir, "p.png"), "--overwrite", *args],
+                              cwd=self.workdir, env=dict(os.environ, DISPLAY=self.x.display),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout.decode()
+
+    def test_start_up_says_it_once_for_swapped_matrices_and_never_for_the_shipped_file(self):
+        cases = [
+            ("swapped, mode 0", swapped_glsl(), (), 1),
+            # The normals program's vertex block is right: its edges (mode 1) and normals (mode 2) are drawn.
+            ("swapped, mode 1", swapped_glsl(), ("--keys", "n"), 0),
+            ("swapped, mode 2", swapped_glsl(), ("--keys", "n n"), 0),
+            ("shipped", shipped_glsl(), (), 0),
+            ("shipped, several frames", shipped_glsl(), ("--frames", "5"), 0),
+        ]
+        for name, text, args, times in cases:
+            with self.subTest(name):
+                out = self.run_lab(text, *args)
+                self.assertEqual(out.count("the scene's parts cover no pixel"), times, out)
+                if times:
+                    self.assertIn(uncovered_line(text), out)
+
+    def test_a_run_of_many_frames_says_it_once(self):
+        out = self.run_lab(swapped_glsl(), "--frames", "5")
+        self.assertEqual(out.count(uncovered_line(swapped_glsl())), 1, out)
+
+
+class CoverageReloadTest(unittest.TestCase):
+    """The same line after a save in the window, said once, after that build's reload line."""
+
+    def test_a_reload_that_draws_nothing_says_so_and_one_that_draws_the_scene_does_not(self):
+        demo = Demo(exe=LAB, title="Kelmira Lab")
+        self.addCleanup(demo.close)
+        path = os.path.join(demo.workdir, "Kelmira.glsl")
+        with open(path, "w") as f:
+            f.write(swapped_glsl())
+        line = uncovered_line(swapped_glsl())
+        demo.wait_for_console(lambda out, err: line in out, repr(line))
+
+        with open(path, "w") as f:
+            f.write(shipped_glsl())
+        demo.wait_for_console(lambda out, err: out.count(COVERAGE_RELOADED) >= 2 or None, "the second reload")
+        demo.sync("r")  # frames drawn after the reload's: its check has run
+        status, out, err = demo.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(err, "")
+        self.assertEqual(out.count("the scene's parts cover no pixel"), 1, out)
+        self.assertLess(out.index(COVERAGE_RELOADED), out.index(line), "said after the build, not at start-up")
+
+
 if __name__ == "__main__":
     unittest.main()

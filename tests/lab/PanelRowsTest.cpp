@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -415,6 +416,112 @@ TEST(PickPanelLines, OfTheBackgroundAreItsPixelAndDepthAlone) {
     EXPECT_EQ(text.highlighted, -1);
     EXPECT_STREQ(text.lines[0], "pixel (10, 20), GL's window coordinates (origin bottom-left)");
     EXPECT_STREQ(text.lines[1], "the background: no triangle; depth buffer 1.000000000");
+}
+
+// ---- the probe's lines ----
+
+ProbeValue Value(std::initializer_list<double> components, bool ran = true) {
+    ProbeValue v;
+    std::copy(components.begin(), components.end(), v.components);
+    v.ran = ran;
+    return v;
+}
+
+ProbeResult Probed(ProbeStage stage, const char* typeName, const char* variable) {
+    ProbeResult p;
+    p.line = 34;
+    p.block = "vertexShader_PosColorOnly2";
+    p.stage = stage;
+    p.variable = variable;
+    EXPECT_TRUE(ProbeTypeOf(typeName, p.type)) << typeName;
+    return p;
+}
+
+// What the panel shows for each kind of probe, line by line: the value of
+// each corner, emitted vertex and the pixel, numbers that are not finite as
+// the document names them, a matrix a line a column, the line that did not
+// run for a vertex, and a reason alone.
+TEST(ProbePanelLines, ShowEachValueOfTheProbeUnderItsLabel) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+
+    ProbeResult vertex = Probed(ProbeStage::vertex, "vec4", "gl_Position");
+    vertex.hasCorners = true;
+    vertex.corners[0] = Value({0, 31.3628502, -14.9596176, -2.5});
+    vertex.corners[1] = Value({-0.0, 41.8338089, 51.900032, -5});
+    vertex.corners[2] = Value({6.25, nan, inf, -inf});
+    vertex.hasValue = true;
+    vertex.value = Value({1, 2, 3, 4});
+
+    ProbeResult matrix = Probed(ProbeStage::fragment, "mat2", "m");
+    matrix.hasValue = true;
+    matrix.value = Value({1, 2, 0, 0, 3, 4});  // a column in 4 words
+
+    ProbeResult flags = Probed(ProbeStage::fragment, "bvec2", "b");
+    flags.hasValue = true;
+    flags.value = Value({1, 0});
+    ProbeResult count = Probed(ProbeStage::fragment, "int", "i");
+    count.hasValue = true;
+    count.value = Value({-7});
+
+    ProbeResult geometry = Probed(ProbeStage::geometry, "float", "t");
+    geometry.block = "geomShaderNormals";
+    geometry.emitted = {Value({0}, false), Value({0.5})};
+    geometry.hasValue = true;
+    geometry.value = Value({0}, false);
+
+    ProbeResult failed;
+    failed.line = 35;
+    failed.error = "line 35 is a comment: probe a line that assigns or declares a variable";
+
+    struct Case {
+        const char* name;
+        ProbeResult probe;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"vertex",
+         vertex,
+         {"line 34, vertexShader_PosColorOnly2 (vertex): gl_Position, vec4",
+          "  corner 0      0.0000   31.3629  -14.9596   -2.5000",
+          "  corner 1      0.0000   41.8338   51.9000   -5.0000",
+          "  corner 2      6.2500       NaN       inf      -inf",
+          "  pixel         1.0000    2.0000    3.0000    4.0000"}},
+        {"matrix",
+         matrix,
+         {"line 34, vertexShader_PosColorOnly2 (fragment): m, mat2", "  pixel      [0]    1.0000    2.0000",
+          "             [1]    3.0000    4.0000"}},
+        {"bool", flags, {"line 34, vertexShader_PosColorOnly2 (fragment): b, bvec2", "  pixel           true     false"}},
+        {"int", count, {"line 34, vertexShader_PosColorOnly2 (fragment): i, int", "  pixel             -7"}},
+        {"geometry",
+         geometry,
+         {"line 34, geomShaderNormals (geometry): t, float", "  pixel      (the line did not run for it)",
+          "  emitted 0  (the line did not run for it)", "  emitted 1     0.5000"}},
+        {"reason", failed, {"line 35 is a comment: probe a line that assigns or declares a variable"}},
+    };
+    for (const Case& c : cases) {
+        const ProbeLines text = ProbePanelLines(c.probe);
+        EXPECT_EQ(text.failed, !c.probe.error.empty()) << c.name;
+        ASSERT_EQ(text.count, static_cast<int>(c.lines.size())) << c.name;
+        for (int i = 0; i < text.count; ++i) {
+            EXPECT_EQ(text.lines[i], c.lines[static_cast<std::size_t>(i)]) << c.name << ", line " << i;
+        }
+    }
+}
+
+// A geometry shader may emit more vertices than the panel has lines for:
+// the last line counts those left out, and every line shown is whole.
+TEST(ProbePanelLines, CountTheEmittedVerticesLeftOut) {
+    ProbeResult p = Probed(ProbeStage::geometry, "mat4", "m");
+    p.hasValue = true;
+    p.emitted.assign(40, Value({1, 2, 3, 4}));
+    const ProbeLines text = ProbePanelLines(p);
+    ASSERT_LE(text.count, maxProbeLines);
+    const int shown = (text.count - 1 - 1 - 4) / 4;  // the heading, the pixel's 4 columns, the count
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(text.lines[text.count - 1],
+              "  and " + std::to_string(40 - shown) + " more emitted vertices (the document has them all)");
+    EXPECT_EQ(std::string(text.lines[text.count - 2]).substr(0, 14), "             [");
 }
 
 // ---- the shader file's lines ----
