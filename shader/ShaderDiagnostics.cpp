@@ -4,6 +4,7 @@
 #include "GlslCharacters.h"
 #include "GlslExpressions.h"
 #include "GlslScan.h"
+#include "GlslSilentMistakes.h"
 #include "ShaderLogLines.h"
 #include "TextColumns.h"
 
@@ -786,6 +787,31 @@ void WholeNumbers(const Block& b, std::vector<ShaderDiagnostic>& out) {
     }
 }
 
+// What compiles and then fails without a word: vertices past max_vertices
+// dropped, a NaN from a zero vector; warnings, since the build runs.
+void SilentMistakes(const Block& b, std::vector<ShaderDiagnostic>& out) {
+    EmitOverflow overflow;
+    if (b.b.type == 2 && EmitsBeyondMaxVertices(b.r, overflow)) {
+        const GlslToken& t = b.r.tokens[overflow.maxVertices];
+        const std::string declared = std::to_string(overflow.declared);
+        out.push_back(b.At(t.line, t.column, t.text.size(),
+                           "this geometry shader can emit " + std::to_string(overflow.emitted) +
+                               " vertices, but max_vertices is " + declared + ": the vertices after the " + declared +
+                               (overflow.declared % 10 == 1 && overflow.declared % 100 != 11   ? "st"
+                                    : overflow.declared % 10 == 2 && overflow.declared % 100 != 12 ? "nd"
+                                    : overflow.declared % 10 == 3 && overflow.declared % 100 != 13 ? "rd"
+                                                                                                   : "th") +
+                               " are dropped",
+                           "warning"));
+    }
+    for (const std::size_t call : ZeroVectorNormalizations(b.r)) {
+        const GlslToken& t = b.r.tokens[call];
+        out.push_back(b.At(t.line, t.column, t.text.size(),
+                           "normalize of a zero vector is not a number (NaN): every value computed from it is NaN",
+                           "warning"));
+    }
+}
+
 }  // namespace
 
 std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool strict, bool& refused) {
@@ -822,6 +848,7 @@ std::vector<ShaderDiagnostic> CheckBlockText(const DiagnosticBlock& block, bool 
     if (!refused) {
         ConditionsThatAssign(b, out);
         WholeNumbers(b, out);
+        SilentMistakes(b, out);
     }
     // A block left open runs on into the text after it: where its code
     // ends, text follows.

@@ -28,7 +28,10 @@
 // GlslCharacters.h), a shader block without #version, gl_FragColor in a
 // block whose version has outputs of its own, '=' in a condition, a whole
 // number where GLSL ES needs a float (a warning: the desktop builds it,
-// GlslExpressions.h), and a file saved as UTF-16 or UTF-32. Blocks that
+// GlslExpressions.h), a geometry shader that can emit more vertices than its
+// max_vertices and a zero vector normalised (warnings: both build and then
+// fail without a word, GlslSilentMistakes.h), and a file saved as UTF-16 or
+// UTF-32. Blocks that
 // nest or chain expressions beyond a limit, or use more undeclared names
 // than a limit, are refused before the driver sees them.
 #pragma once

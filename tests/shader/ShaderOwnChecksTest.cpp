@@ -7,6 +7,7 @@
 #include "GlslCharacters.h"
 #include "GlslExpressions.h"
 #include "GlslScan.h"
+#include "GlslSilentMistakes.h"
 #include "ShaderBlockParser.h"
 #include "ShaderDiagnostics.h"
 
@@ -159,6 +160,28 @@ const Mistake mistakes[] = {
      "ERROR: 0:2: '' : No precision specified for (float)",
      {"Kelmira.glsl:2:1: error: this block has no #version line: add '#version 330 core' as its first line (block f)",
       " 2 | in vec3 theColor;", "   | ^"},
+     nullptr},
+    // Both compile, and then the picture is wrong without a word.
+    {"ZeroVectorNormalised",
+     "#beginglsl vertexshader v\n#version 330 core\nconst vec3 lightDir = normalize(vec3(0.0));\nvoid main()\n{\n"
+     "    gl_Position = vec4(lightDir, 1.0);\n}\n#endglsl\n",
+     "",
+     "",
+     {"Kelmira.glsl:3:23: warning: normalize of a zero vector is not a number (NaN): every value computed from it is "
+      "NaN (block v)",
+      " 3 | const vec3 lightDir = normalize(vec3(0.0));", "   |                       ^~~~~~~~~"},
+     nullptr},
+    {"GeometryEmitsPastMaxVertices",
+     "#beginglsl geometryshader g\n#version 330 core\nlayout (triangles) in;\n"
+     "layout (line_strip, max_vertices = 6) out;\nvoid main()\n{\n    for (int i = 0; i < 3; i++) {\n"
+     "        gl_Position = gl_in[i].gl_Position;\n        EmitVertex();\n        EmitVertex();\n"
+     "        EndPrimitive();\n    }\n    for (int i = 0; i < 4; i++) {\n        EmitVertex();\n    }\n}\n"
+     "#endglsl\n",
+     "",
+     "",
+     {"Kelmira.glsl:4:36: warning: this geometry shader can emit 10 vertices, but max_vertices is 6: the vertices "
+      "after the 6th are dropped (block g)",
+      " 4 | layout (line_strip, max_vertices = 6) out;", "   |                                    ^"},
      nullptr},
 };
 
@@ -440,6 +463,88 @@ TEST(OwnChecks, AFileSavedAsUtf16OrUtf32IsNamedSo) {
         }
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(DiagnosticHeadline(found[0], "Kelmira.glsl"), std::string("Kelmira.glsl: error: ") + words);
+    }
+}
+
+// How many vertices main can emit, by its loops' constant bounds and the
+// larger branch of an if; nothing said where it cannot be counted or fits.
+TEST(OwnChecks, VerticesEmittedPastMaxVertices) {
+    struct Case {
+        const char* body;
+        int maxVertices;
+        unsigned long long emitted;  // 0: nothing said
+    };
+    const Case cases[] = {
+        {"EmitVertex(); EmitVertex(); EmitVertex();", 2, 3},
+        {"EmitVertex(); EmitVertex(); EmitVertex();", 3, 0},
+        {"for (int i = 0; i < 3; ++i) { EmitVertex(); EmitVertex(); }", 5, 6},
+        {"for (int i = 0; i <= 3; i++) EmitVertex();", 3, 4},
+        {"for (int i = 3; i > 0; i--) { EmitVertex(); }", 2, 3},
+        {"for (int i = 0; i < count; ++i) { EmitVertex(); }", 3, 4},
+        {"for (int i = 0; i < 2; ++i) { for (int j = 0; j < 3; ++j) EmitVertex(); EndPrimitive(); }", 5, 6},
+        {"if (on == 1) { EmitVertex(); EmitVertex(); } else { EmitVertex(); } EmitVertex();", 2, 3},
+        {"if (on == 1) { return; } for (int i = 0; i < 4; i++) { EmitVertex(); }", 3, 4},
+        {"for (int i = 0; i < 100; i++) { }  EmitVertex(); EmitVertex();", 1, 2},
+        {"for (int i = 0; i < 4; i--) { EmitVertex(); }", 1, 0},
+        {"for (int i = 0; i < on; ++i) { EmitVertex(); }", 1, 0},
+        {"for (int i = 0; i < 9; ++i) { EmitVertex(); if (i == 2) break; }", 1, 0},
+        {"for (int i = 0; i < 9; ++i) { EmitVertex(); i += 2; }", 1, 0},
+        {"int k = 0; while (k < 9) { EmitVertex(); ++k; }", 1, 0},
+        {"int k = 0; while (k < 9) { ++k; } EmitVertex(); EmitVertex();", 1, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string block = "#version 330 core\nlayout (triangles) in;\nlayout (points, max_vertices = " +
+            std::to_string(c.maxVertices) + ") out;\nconst int count = 4;\nuniform int on;\n"
+            "void main()\n{\n    " + c.body + "\n}\n";
+        const GlslReading r = ReadGlsl(block);
+        EmitOverflow found{};
+        const bool over = EmitsBeyondMaxVertices(r, found);
+        EXPECT_EQ(over ? found.emitted : 0, c.emitted) << c.body;
+        if (over) {
+            EXPECT_EQ(found.declared, static_cast<unsigned long long>(c.maxVertices)) << c.body;
+            EXPECT_EQ(r.tokens[found.maxVertices].text, std::to_string(c.maxVertices)) << c.body;
+        }
+    }
+    // Without a max_vertices there is nothing to exceed; a function of the
+    // block's own that emits is not counted.
+    EmitOverflow found{};
+    EXPECT_FALSE(EmitsBeyondMaxVertices(ReadGlsl("void main() { EmitVertex(); EmitVertex(); }\n"), found));
+    EXPECT_FALSE(EmitsBeyondMaxVertices(
+        ReadGlsl("layout (points, max_vertices = 1) out;\nvoid Emit() { EmitVertex(); }\n"
+                 "void main() { Emit(); Emit(); EmitVertex(); EmitVertex(); }\n"),
+        found));
+}
+
+// A zero vector normalised: written out, or a name initialised from one that
+// nothing changes; not a vector that only starts as zero.
+TEST(OwnChecks, ZeroVectorsNormalised) {
+    struct Case {
+        const char* code;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {"const vec3 l = normalize(vec3(0.0));", 1},
+        {"const vec3 l = normalize(vec3(0, 0, 0));", 1},
+        {"const vec3 l = normalize(vec3(0., -0.0, .0));", 1},
+        {"vec4 f() { return normalize(vec4(0.0f)); }", 1},
+        {"const vec3 z = vec3(0.0);\nvec3 f() { return normalize(z); }", 1},
+        {"vec3 f() { vec3 z = vec3(0, 0, 0); return normalize(z); }", 1},
+        {"const vec3 l = normalize(vec3(0.4, 0.8, 0.6));", 0},
+        {"const vec3 l = normalize(vec3(0.0, 1.0, 0.0));", 0},
+        {"const vec3 l = normalize(vec3(0.0) + vec3(1.0));", 0},
+        {"const vec3 l = normalize(vec3(0e1, 0x1, 0));", 0},
+        {"vec3 f(vec3 p) { vec3 z = vec3(0.0); z.x = p.x; return normalize(z); }", 0},
+        {"vec3 f(vec3 p) { vec3 z = vec3(0.0); z += p; return normalize(z); }", 0},
+        {"void g(out vec3 v) { v = vec3(1.0); }\nvec3 f() { vec3 z = vec3(0.0); g(z); return normalize(z); }", 0},
+        {"vec3 f(vec3 z) { return normalize(z); }", 0},
+    };
+    for (const Case& c : cases) {
+        const GlslReading r = ReadGlsl(std::string("#version 330 core\n") + c.code + "\n");
+        const std::vector<std::size_t> found = ZeroVectorNormalizations(r);
+        EXPECT_EQ(found.size(), c.found) << c.code;
+        for (const std::size_t k : found) {
+            EXPECT_EQ(r.tokens[k].text, "normalize") << c.code;
+        }
     }
 }
 
