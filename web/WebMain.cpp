@@ -4,6 +4,8 @@
 // to the browser. The page's
 // controls call the functions exported below, which call what the keys call.
 #include "AppState.h"
+#include "GlShaderMgr.h"
+#include "SceneCoverage.h"
 #include "Camera.h"
 #include "GlErrors.h"
 #include "GlslEs.h"
@@ -206,11 +208,63 @@ void PressKey(int key, int mods) {
     PageKeyCallback(page.window, key, 0, GLFW_PRESS, mods);
     PageKeyCallback(page.window, key, 0, GLFW_RELEASE, mods);
 }
+// After each build (start-up's, each Apply's), whether the scene's parts
+// cover any pixel: an occlusion query around the next frame's RenderFrame,
+// read on a later frame (WebGL hands a result out only after the frame's
+// task), so no frame waits for the GPU. When they cover none, the line
+// (SceneCoverage.h) goes to the console and the page's status.
+struct CoverageCheck {
+    double checkedBuild = -1;  // the lastLoadTime of the build last checked
+    GLuint query = 0;
+    bool pending = false;
+    std::string uncovered;  // the line, until the next build covers a pixel
+} coverage;
+
+unsigned ModeGlPositionLine() {
+    const char* name = CoverageVertexBlock(normalMode);
+    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
+        const ShdrInfo& b = GlShaderMgr::GetShdrInfo(i);
+        if (b.beginLine != 0 && b.blockName == name) {  // Kelmira.glsl's, read first
+            return GlPositionLine(b.sourceText, static_cast<unsigned>(b.beginLine));
+        }
+    }
+    return 0;
+}
+
+void ReadCoverageCheck() {
+    GLuint available = 0;
+    if (!coverage.pending || (glGetQueryObjectuiv(coverage.query, GL_QUERY_RESULT_AVAILABLE, &available), !available)) {
+        return;
+    }
+    GLuint anySamples = 0;
+    glGetQueryObjectuiv(coverage.query, GL_QUERY_RESULT, &anySamples);
+    coverage.pending = false;
+    coverage.uncovered = anySamples != 0 ? "" : UncoveredSceneLine(ModeGlPositionLine());
+    if (!coverage.uncovered.empty()) {
+        std::printf("%s\n", coverage.uncovered.c_str());
+        TellPage("scene-uncovered");  // the page's status shows it
+    }
+}
+
 // RenderFrame, reading the GL errors only when a key or build came before.
 void RenderPageFrame() {
     SetFrameErrorReads(page.readErrorsNextFrame);
     page.readErrorsNextFrame = false;
+    ReadCoverageCheck();
+    const double built = GetShaderFileStatus().lastLoadTime;
+    const bool check = built >= 0 && built != coverage.checkedBuild && !coverage.pending;
+    if (check) {
+        coverage.checkedBuild = built;
+        if (coverage.query == 0) {
+            glGenQueries(1, &coverage.query);
+        }
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, coverage.query);
+    }
     RenderFrame();
+    if (check) {
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        coverage.pending = true;
+    }
 }
 void Stop(const char* why) {
     page.stopped = true;
@@ -352,6 +406,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_state() {
     out += status.hasErrors ? ",\"shaderHasErrors\":true" : ",\"shaderHasErrors\":false";
     out += programPlain != 0 ? ",\"plainProgram\":true" : ",\"plainProgram\":false";
     out += programNormals != 0 ? ",\"normalsProgram\":true" : ",\"normalsProgram\":false";
+    out += ",\"sceneUncovered\":";  // the last build's parts cover no pixel: the line that says so, else ""
+    AppendJsonString(out, coverage.uncovered);
     // The lines as the console printed them: the diagnostics module placed
     // each, as on the desktop, so the file is not read again here.
     out += ",\"shaderErrors\":[";

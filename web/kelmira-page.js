@@ -671,7 +671,8 @@ function showShaderStatus(s) {
       ? 'Kelmira.glsl has errors: the running shaders are kept.'
       : 'Kelmira.glsl had errors at start-up: see the console.';
   } else if (s.shaderLoadTime >= 0) {
-    $('shader-status').textContent = 'built at ' + s.shaderLoadTime.toFixed(1) + ' s';
+    $('shader-status').textContent = 'built at ' + s.shaderLoadTime.toFixed(1) + ' s' +
+      (s.sceneUncovered ? '; ' + s.sceneUncovered : '');
   }
 }
 
