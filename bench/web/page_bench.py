@@ -274,22 +274,66 @@ def print_profile(browser, server, configs):
             print("  %-28s %6.1f calls %8.4f ms a frame" % (name, v["count"] / frames, v["ms"] / frames))
 
 
+# Probes in the page (kelmiraPage.probe), each timed around the call: the
+# pick made again on the CPU, the program built (or the last one kept), the
+# draw and the one read back that waits for the GPU.
+PAGE_PROBES = """
+(() => {
+  const times = [];
+  for (const line of %(lines)s) {
+    const begin = performance.now();
+    const p = kelmiraPage.probe(%(x)d, %(y)d, line);
+    times.push(performance.now() - begin);
+    if (p.error) throw new Error(p.error);
+  }
+  return times;
+})()
+"""
+PROBES = [("fragment (fragColor)", 53), ("vertex (diffuse)", 38), ("vertex (gl_Position)", 34)]
+
+
+def print_probe_times(browser, server, rounds):
+    """Each line probed twice in a row, the lines in turn: the first probe
+    builds its program (the line before was another), the second keeps it."""
+    browser.open_started(server.url("?frames=5&overlay=0&keys=w+r"))
+    browser.wait_frames_drawn()
+    built = {name: [] for name, _ in PROBES}
+    kept = {name: [] for name, _ in PROBES}
+    for _ in range(rounds):
+        for name, line in PROBES:
+            first, second = browser.evaluate(PAGE_PROBES % {"lines": json.dumps([line, line]), "x": 483, "y": 392})
+            built[name].append(first)
+            kept[name].append(second)
+    print("\n## a probe at 483,392 of 800x600, medians of %d rounds (ms); load average now %s" % (
+        rounds, load_average()))
+    print("%-22s %10s %10s" % ("line", "built", "kept"))
+    for name, _ in PROBES:
+        print("%-22s %10.1f %10.1f   max %.1f / %.1f" % (name, statistics.median(built[name]),
+                                                         statistics.median(kept[name]), max(built[name]),
+                                                         max(kept[name])))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--load-only", action="store_true", help="what the page loads and its first frame only")
     parser.add_argument("--frames-only", action="store_true", help="the frame times alone")
+    parser.add_argument("--probe-only", action="store_true", help="the probes' times alone")
     parser.add_argument("--profile", action="store_true", help="the page's frames, call by call, and no timing")
     parser.add_argument("--busy", type=int, default=0, metavar="K",
                         help="K processes spinning on the CPU beside the whole run")
+    parser.add_argument("--cpus", metavar="LIST", help="the run (browser, Lab and spinning processes) on these "
+                        "CPUs alone, for example 0,1 for a machine of two cores")
     parser.add_argument("--gl", choices=sorted(BROWSER_GL), default="swiftshader",
                         help="the page's GL: Chromium's SwiftShader, or ANGLE on Mesa's llvmpipe as the Lab's")
     parser.add_argument("--compare", metavar="DIR", help="another build's out/web: its size and first frame, "
                         "loads alternating with this one's")
     arguments = parser.parse_args()
     rounds = arguments.rounds
-    print("## %s UTC, nproc %d, load average %s, %d spinning processes beside the run" % (
-        time.strftime("%Y-%m-%d %H:%M", time.gmtime()), os.cpu_count(), load_average(), arguments.busy))
+    if arguments.cpus:
+        os.sched_setaffinity(0, {int(c) for c in arguments.cpus.split(",")})  # inherited by every process started
+    print("## %s UTC, CPUs %d, load average %s, %d spinning processes beside the run" % (
+        time.strftime("%Y-%m-%d %H:%M", time.gmtime()), len(os.sched_getaffinity(0)), load_average(), arguments.busy))
     busy = CpuLoad(arguments.busy)
     server = webpage.PageServer()
     browser = webpage.Browser(extra_args=BROWSER_GL[arguments.gl])
@@ -298,12 +342,16 @@ def main():
         if arguments.profile:
             print_profile(browser, server, CONFIGS)
             return
+        if arguments.probe_only:
+            print_probe_times(browser, server, rounds)
+            return
         if not arguments.frames_only:
             print_loads(browser, server, arguments)
         if arguments.load_only:
             return
         page, lab = frame_times(browser, server, rounds, CONFIGS)
         print_frame_times(page, lab, CONFIGS, rounds)
+        print_probe_times(browser, server, rounds)
     finally:
         browser.close()
         server.close()
