@@ -2,7 +2,8 @@
 // scene, then the panels beside it) into an offscreen framebuffer of an
 // 800x600 scene and the panels' column, with the overlay hidden and shown,
 // and with the overlay hidden in inspect mode, recording the draw list,
-// stepping to a draw and picking a pixel, measured side by side in one run.
+// stepping to a draw, picking a pixel and probing a line there (as the
+// inspector panel's field does), measured side by side in one run.
 // Wall-clock time, each frame finished with glFinish, since llvmpipe
 // rasterises on threads of its own.
 //
@@ -98,6 +99,61 @@ void BM_InspectedFrame(benchmark::State& state) {
 BENCHMARK(BM_InspectedFrame)
     ->ArgsProduct({{recordOnly, stepToHalf, pickAPixel, stepAndPick}, {4, 80}, {0, 1}})
     ->ArgNames({"what", "n", "fill"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Lines of the shipped Kelmira.glsl a probe takes: each stage's, and a
+// second one of it that a new probe alternates with.
+constexpr int fragColorLine = 53;  // fragColor = vec4(theColor, 1.0)
+constexpr int colorInLine = 48;    // in vec3 theColor: its value as main begins
+constexpr int positionLine = 34;   // gl_Position = projectionMatrix * (modelviewMatrix * ...)
+constexpr int diffuseLine = 38;    // float diffuse = ...
+
+// Args: stage (0 none, 1 fragment, 2 vertex), fresh (0 the same line every
+// frame, its program kept; 1 two lines of the block in turn, so that every
+// frame builds the probe's program, as the first frame after a line is
+// typed does); n 4, filled, the overlay hidden. Each frame is picked at the
+// floor's pixel and probed there: what a student waits for after typing a
+// line is one fresh frame.
+void BM_ProbedFrame(benchmark::State& state) {
+    if (OverlayShown()) {
+        ToggleOverlay();
+    }
+    UseScene(4, true);
+    SetInspectMode(false);
+    SetInspectMode(true);
+    PickAt(floorPixelX, floorPixelY);
+    const int stage = static_cast<int>(state.range(0));
+    const bool fresh = state.range(1) != 0;
+    const int lines[3][2] = {{0, 0}, {fragColorLine, colorInLine}, {positionLine, diffuseLine}};
+    const int first = lines[stage][0];
+    const int second = lines[stage][fresh ? 1 : 0];
+    ProbeLineAt(first);
+    for (int k = 0; k < 3; ++k) {
+        LabFrame();
+    }
+    glFinish();
+    if (stage != 0 && (LastProbe() == nullptr || !LastProbe()->error.empty())) {
+        state.SkipWithError("the probe found no value at the floor's pixel");
+        SetInspectMode(false);
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ProbeLineAt(++frame % 2 == 0 ? first : second);
+        LabFrame();
+        glFinish();
+    }
+    ProbeLineAt(0);
+    SetInspectMode(false);
+}
+BENCHMARK(BM_ProbedFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->ArgNames({"stage", "fresh"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
