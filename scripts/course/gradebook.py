@@ -47,8 +47,16 @@ def csv_report(rows):
     writer.writerow(["submission"] + NUMBERS)
     mark = {DONE: "1", NOT_DONE: "0", NOT_CHECKED: ""}
     for name, grades in rows:
-        writer.writerow([names.escaped(name)] + [mark[grades[n]] for n in NUMBERS])
+        writer.writerow([spreadsheet_text(names.escaped(name))] + [mark[grades[n]] for n in NUMBERS])
     return out.getvalue()
+
+
+def spreadsheet_text(cell):
+    """A cell a spreadsheet takes as text: one that starts as a formula
+    would (=, +, -, @, a tab or a carriage return) gets a leading ', so a
+    folder named "=HYPERLINK(...)" is never run when the teacher opens the
+    gradebook."""
+    return "'" + cell if cell[:1] in ("=", "+", "-", "@", "\t", "\r") else cell
 
 
 def done_counts(rows):

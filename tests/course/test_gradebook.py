@@ -183,6 +183,16 @@ class MergeTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.path("out.json")))
 
 
+class SpreadsheetTest(unittest.TestCase):
+    def test_a_name_that_reads_as_a_formula_stays_text(self):
+        done = {n: grade.DONE for n in NUMBERS}
+        for name, cell in (("=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"), ("+1", "'+1"), ("-a", "'-a"),
+                           ("@sum", "'@sum"), ("ann", "ann"), ("a=b", "a=b"), ("bob\x01", "bob\\x01")):
+            with self.subTest(name=name):
+                rows = list(csv.reader(io.StringIO(gradebook.csv_report([(name, done)]))))
+                self.assertEqual(rows[1], [cell] + ["1"] * len(NUMBERS))
+
+
 class PicturesTest(unittest.TestCase):
     """The difference pictures a check names are copied beside the report,
     and its output names the copies; where they go by default."""
