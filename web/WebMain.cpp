@@ -13,6 +13,7 @@
 #include "OrbitDrag.h"
 #include "PageJson.h"
 #include "PageOptions.h"
+#include "PageProbe.h"
 #include "PagePrograms.h"
 #include "Program.h"
 #include "SceneParts.h"
@@ -61,6 +62,7 @@ struct PageState {
     PickRaster pickRaster;
     std::vector<unsigned char> partMap;
     std::string pickJson;
+    std::string probeJson;  // the last kelmira_probe()
     // The next frame reads the GL errors: it is the first after start-up, a
     // key or a build. The others read none (each read waits for the GPU).
     bool readErrorsNextFrame = true;
@@ -486,6 +488,26 @@ EMSCRIPTEN_KEEPALIVE const char* kelmira_pick(int x, int y) {
     numbers(p.weights.weights, 3);
     out += '}';
     return out.c_str();
+}
+
+// What the Lab's --inspect X,Y --probe LINE gives as its "probe" object,
+// for pixel (x, y) of the scene from the top-left and line `line` of
+// Kelmira.glsl, as JSON valid until the next call. Between frames: the
+// pick is made again from the state (ScenePick.h), the probe draws off the
+// picture (PageProbe.h).
+EMSCRIPTEN_KEEPALIVE const char* kelmira_probe(int x, int y, int line) {
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    PickScene scene;
+    const bool pickable = MakeScenePick(width, height, scene);
+    const int glY = height - 1 - y;
+    PagePick pick{};
+    if (pickable) {
+        pick = PickPixel(scene, RasterizePickScene(scene), x, glY);
+    }
+    page.probeJson = ProbeJson(RunPageProbe(scene, pick, pickable, x, glY, line > 0 ? static_cast<unsigned>(line) : 0));
+    return page.probeJson.c_str();
 }
 
 }  // extern "C"

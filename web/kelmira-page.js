@@ -109,6 +109,7 @@ function mountEditor() {
     onChange: (text) => { textChanged(text); compileSoon(); },
     onApply: () => applyShader({show: true}),
     onOpenFiles: openFiles,
+    onLineNumberClick: probeLine,
   });
   pageEditor.cm.setDiagnostics(pageEditor.diagnostics);
   pageEditor.readyTime = performance.now();
@@ -861,6 +862,61 @@ function keepPicture() {
   window.framePicture = {width, height, data: rows};
 }
 
+// ---- the probe: a shader line's value at a picked pixel ----
+
+// The pixel a click on the scene (a press and release without a drag)
+// picked, in the scene's pixels from the top-left; null before one.
+let pickedPixel = null;
+
+// The "probe" object the Lab's --inspect X,Y --probe LINE gives, for the
+// scene's pixel (x, y) from the top-left: drawn off the picture, between frames.
+function probe(x, y, line) {
+  return JSON.parse(Module.UTF8ToString(Module._kelmira_probe(x, y, line)));
+}
+window.kelmiraPage = Object.assign(window.kelmiraPage || {}, {probe});
+
+function probeNumber(v) {
+  return typeof v === 'number' ? String(Number(v.toPrecision(4))) : String(v);
+}
+function probeValue(v) {
+  if (Array.isArray(v)) return '(' + v.map(probeValue).join(', ') + ')';
+  return v === null ? 'not run' : probeNumber(v);
+}
+// What the editor shows at the line's end: "diffuse = 0.9267  corners 0.931
+// 0.9262 0.9331  at 483,392", or why the line cannot be probed.
+function probeText(p) {
+  if (p.error) return p.error;
+  let text = p.variable + ' = ' + probeValue(p.value);
+  if (p.corners) text += '  corners ' + p.corners.map(probeValue).join(' ');
+  return text + '  at ' + pickedPixel.x + ',' + pickedPixel.y;
+}
+
+function routePicks() {
+  const canvas = $('canvas');
+  let down = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    down = event.button === 0 ? [event.clientX, event.clientY] : null;
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!down || Math.hypot(event.clientX - down[0], event.clientY - down[1]) > 3) return;
+    const box = canvas.getBoundingClientRect();
+    pickedPixel = {
+      x: Math.min(canvas.width - 1, Math.floor((event.clientX - box.left) * canvas.width / box.width)),
+      y: Math.min(canvas.height - 1, Math.floor((event.clientY - box.top) * canvas.height / box.height)),
+    };
+    notify('Pixel ' + pickedPixel.x + ',' + pickedPixel.y + " picked: a click on a line number shows that line's " +
+           'value there.');
+  });
+}
+
+// A click on a line number: the line's value at the picked pixel, beside it.
+function probeLine(line) {
+  if (!pageEditor.cm) return;
+  if (!started || closed) return pageEditor.cm.showProbe(line, 'the scene is stopped: nothing to probe');
+  if (!pickedPixel) return pageEditor.cm.showProbe(line, 'click the scene first to pick a pixel');
+  pageEditor.cm.showProbe(line, probeText(probe(pickedPixel.x, pickedPixel.y, line)));
+}
+
 // What the program tells the page (WebMain.cpp TellPage).
 const events = [];
 function onProgramEvent(what) {
@@ -869,6 +925,7 @@ function onProgramEvent(what) {
     makeKeyControls();
     routeKeys();
     routeDrags();
+    routePicks();
     if (!params.has('size')) matchPixelRatio();
     started = true;
     // An edit kept from before, or a shared file, replaces the shipped one

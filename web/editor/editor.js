@@ -9,8 +9,9 @@ import {bracketMatching, HighlightStyle, indentOnInput, indentUnit, StreamLangua
   syntaxHighlighting} from '@codemirror/language';
 import {forEachDiagnostic, lintGutter, setDiagnostics} from '@codemirror/lint';
 import {search, searchKeymap} from '@codemirror/search';
-import {EditorSelection, EditorState} from '@codemirror/state';
-import {drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers} from '@codemirror/view';
+import {EditorSelection, EditorState, StateEffect, StateField} from '@codemirror/state';
+import {Decoration, drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers,
+  WidgetType} from '@codemirror/view';
 import {tags} from '@lezer/highlight';
 
 const colours = HighlightStyle.define([
@@ -37,6 +38,7 @@ const theme = EditorView.theme({
   '.cm-panel input, .cm-panel button': {font: 'inherit', color: '#eee', backgroundColor: '#3b4252'},
   '.cm-searchMatch': {backgroundColor: '#ebcb8b40'},
   '.cm-searchMatch-selected': {backgroundColor: '#ebcb8b80'},
+  '.cm-probe': {marginLeft: '2em', padding: '0 4px', color: '#15171b', backgroundColor: '#a3d4e8', borderRadius: '2px'},
 }, {dark: true});
 
 // ---- GLSL inside the blocks, prose outside ----
@@ -175,14 +177,46 @@ function dropOpens(onOpenFiles) {
   });
 }
 
-// options: {parent, text, onChange(text), onApply(), onOpenFiles([File])}.
+// ---- a probed line's value, shown at the line's end until the text changes ----
+
+class ProbeWidget extends WidgetType {
+  constructor(text) { super(); this.text = text; }
+  eq(other) { return other.text === this.text; }
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = 'cm-probe';
+    span.textContent = this.text;
+    return span;
+  }
+}
+const showProbe = StateEffect.define();
+const probeShown = StateField.define({
+  create: () => Decoration.none,
+  update(shown, tr) {
+    if (tr.docChanged) shown = Decoration.none;
+    for (const e of tr.effects) {
+      if (e.is(showProbe)) {
+        const line = tr.state.doc.line(e.value.line);
+        shown = Decoration.set([Decoration.widget({widget: new ProbeWidget(e.value.text), side: 1}).range(line.to)]);
+      }
+    }
+    return shown;
+  },
+  provide: (f) => EditorView.decorations.from(f),
+});
+
+// options: {parent, text, onChange(text), onApply(), onOpenFiles([File]), onLineNumberClick(line)}.
 function create(options) {
   const view = new EditorView({
     parent: options.parent,
     state: EditorState.create({
       doc: options.text,
       extensions: [
-        lineNumbers(), highlightActiveLineGutter(), highlightActiveLine(), drawSelection(), history(),
+        lineNumbers({domEventHandlers: {mousedown(view, block) {
+          if (options.onLineNumberClick) options.onLineNumberClick(view.state.doc.lineAt(block.from).number);
+          return false;
+        }}}),
+        probeShown, highlightActiveLineGutter(), highlightActiveLine(), drawSelection(), history(),
         indentOnInput(), bracketMatching(), indentUnit.of('    '), EditorState.tabSize.of(4),
         StreamLanguage.define(shaderFile), syntaxHighlighting(colours), lintGutter(), theme,
         search({top: true}), dropOpens(options.onOpenFiles || (() => {})),
@@ -225,6 +259,18 @@ function create(options) {
       view.focus();
     },
     focus: () => view.focus(),
+    // text at the end of line `line` (from 1), until the next change or call.
+    showProbe(line, text) {
+      if (line >= 1 && line <= view.state.doc.lines) view.dispatch({effects: showProbe.of({line, text})});
+    },
+    // The shown value: {line, text}, or null.
+    probeShown() {
+      let shown = null;
+      view.state.field(probeShown).between(0, view.state.doc.length, (from, to, d) => {
+        shown = {line: view.state.doc.lineAt(from).number, text: d.spec.widget.text};
+      });
+      return shown;
+    },
   };
 }
 
