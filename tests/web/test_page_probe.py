@@ -1,7 +1,7 @@
 """The page's probe of a shader line at a picked pixel (kelmiraPage.probe,
 web/PageProbe.cpp) against the Lab's (KelmiraLab --inspect X,Y --probe
 LINE) on the same file and state: the same values within 1e-3, "NaN" for
-the zero light, the same reasons for the lines that cannot be probed; the
+a zero light, the same reasons for the lines that cannot be probed; the
 picture unchanged by a probe; a click on a line number, a pixel picked,
 showing the value beside the line.
 """
@@ -111,6 +111,25 @@ class ProbeTest(unittest.TestCase):
                         self.assertAlmostEqual(a, b, delta=1e-3 * max(1.0, abs(b)))
 
     @unittest.skipUnless(lab_available(), "needs KelmiraLab and an X display")
+    def test_a_fragment_shaders_own_variable_is_the_labs(self):
+        """A float the fragment stage computes from what the rasteriser
+        interpolated, and the output after it, at each of the views' pixels."""
+        text = shipped_text().replace("    fragColor = vec4(theColor, 1.0);",
+                                      "    float diffuse = dot(theColor, vec3(0.3, 0.6, 0.1));\n"
+                                      "    fragColor = vec4(theColor * diffuse, 1.0);")
+        self.assertNotEqual(text, shipped_text())
+        keys, frames, pixels = VIEWS[0]
+        self.open_view(keys, frames, text)
+        for pixel in pixels:
+            for line, variable in ((FRAG_COLOR, "diffuse"), (FRAG_COLOR + 1, "fragColor")):
+                with self.subTest(pixel=pixel, line=line):
+                    ours = self.probe(pixel, line)
+                    theirs, status = lab_probe(text, keys, frames, pixel, line, self.directory)
+                    self.assertEqual(status, 0, theirs)
+                    self.assertEqual((ours["stage"], ours["variable"]), ("fragment", variable))
+                    self.assert_same_values(ours, theirs, "%s line %d" % (pixel, line))
+
+    @unittest.skipUnless(lab_available(), "needs KelmiraLab and an X display")
     def test_a_zero_light_is_nan(self):
         """The normalisation of a zero vector the shader computes: "NaN" in
         both. (The constant light normalize(vec3(0.0)) is folded by WebGL's
@@ -154,8 +173,7 @@ class ProbeTest(unittest.TestCase):
 
     def test_the_picture_is_the_same_after_probes(self):
         """The frames after the probes draw the picture before them, in
-        normal mode 2 too (its lines fetch from textures the probe's target
-        must leave bound)."""
+        normal mode 2 too (the normals' lines and the plain pass)."""
         for keys in ("r+w", "r+w+n+n"):
             with self.subTest(keys=keys):
                 self.browser.open_started(self.server.url("?overlay=0&keys=" + keys))
