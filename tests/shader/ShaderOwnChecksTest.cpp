@@ -529,7 +529,7 @@ TEST(OwnChecks, ZeroVectorsNormalised) {
         {"vec4 f() { return normalize(vec4(0.0f)); }", 1},
         {"const vec3 z = vec3(0.0);\nvec3 f() { return normalize(z); }", 1},
         {"vec3 f() { vec3 z = vec3(0, 0, 0); return normalize(z); }", 1},
-        {"const vec3 l = normalize(vec3(0.4, 0.8, 0.6));", 0},
+        {"const vec3 l = normalize(vec3(0.2, 0.5, 0.9));", 0},
         {"const vec3 l = normalize(vec3(0.0, 1.0, 0.0));", 0},
         {"const vec3 l = normalize(vec3(0.0) + vec3(1.0));", 0},
         {"const vec3 l = normalize(vec3(0e1, 0x1, 0));", 0},
