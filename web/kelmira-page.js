@@ -865,7 +865,8 @@ function keepPicture() {
 // ---- the probe: a shader line's value at a picked pixel ----
 
 // The pixel a click on the scene (a press and release without a drag)
-// picked, in the scene's pixels from the top-left; null before one.
+// picked, in the scene's pixels from the top-left; null before one. It says
+// nothing itself: the value shown beside a line names its pixel.
 let pickedPixel = null;
 
 // The "probe" object the Lab's --inspect X,Y --probe LINE gives, for the
@@ -904,8 +905,6 @@ function routePicks() {
       x: Math.min(canvas.width - 1, Math.floor((event.clientX - box.left) * canvas.width / box.width)),
       y: Math.min(canvas.height - 1, Math.floor((event.clientY - box.top) * canvas.height / box.height)),
     };
-    notify('Pixel ' + pickedPixel.x + ',' + pickedPixel.y + " picked: a click on a line number shows that line's " +
-           'value there.');
   });
 }
 
