@@ -33,6 +33,7 @@ import kept
 import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
+import probes
 import sandbox
 import start_files
 import variants
@@ -320,6 +321,7 @@ class Check:
             if path:
                 self.say("    difference picture: %s (the goal, yours, and yours with the pixels that are off "
                          "in magenta)" % path)
+            self.probe_worst(lab, view, result)
         if no_goal:
             self.say("  views: not compared%s: %s" % (" here" if later else "", no_goal))
         measured = {"01": self.measure_light, "03": self.measure_moon, "07": self.measure_surface}.get(e.number)
@@ -347,6 +349,44 @@ class Check:
             return 0
         self.say("Exercise %s: done: every view matches the goal." % e.number)
         return 0
+
+    def probe_worst(self, lab, view, result):
+        """The value of the exercise's own line at the view's worst pixel
+        (probes.py), beside the one the check expects there where it knows it."""
+        e = self.exercise
+        if e.number not in probes.LINES or result.worst is None:
+            return
+        try:
+            with open(os.path.join(self.folder, "Kelmira.glsl"), "rb") as f:
+                text = f.read(shader_file_limit(self.course) + 1).decode("utf-8", "replace")
+        except OSError:
+            return
+        found = probes.exercise_line(text, e.number)
+        if found is None:
+            return
+        line, variable = found
+        try:
+            pick = lab.probe(result.worst, view, line)
+        except (CannotRun, NotDone) as why:
+            self.say("    (the value of line %d at the worst pixel cannot be shown: %s)" % (line, why))
+            return
+        probe = pick["probe"]
+        expected, asked = None, ""
+        normals = corner_normals(pick) if "error" not in probe else None
+        if normals is not None and e.number == "01":
+            light = unit(variants.light("01", self.variant_seed(), self.default_light()))
+            expected, asked = probes.expected_diffuse(pick, normals, light), "with the light asked for"
+        elif normals is not None and e.number == "02":
+            expected = probes.expected_colour(pick, normals, variants.colours(self.variant_seed()))
+            asked = "with the colour asked for"
+        elif "error" not in probe and e.number == "06":
+            colour = part_colours(self.start()).get(pick.get("part"))
+            ambient = light_lines.ambient_level(self.start())
+            light = unit(variants.light("06", self.variant_seed(), self.default_light()))
+            if colour is not None and ambient is not None:
+                expected = probes.expected_flat_colour(pick, colour, light, ambient)
+                asked = "flat-shaded with the light asked for"
+        self.say(probes.said(result.worst, line, variable, probe, expected, asked))
 
     def goal_of_seed(self, lab):
         """({view name: (goal picture, its part map)}, None, False) of a
@@ -822,6 +862,18 @@ def floor_eye_normal(pick):
     o = [c["object"] for c in pick["vertices"]]
     up = (o[1][2] - o[0][2]) * (o[2][0] - o[0][0]) - (o[1][0] - o[0][0]) * (o[2][2] - o[0][2])
     return unit(n) if up >= 0 else [-x for x in unit(n)]
+
+
+def corner_normals(pick):
+    """The eye-space normals of the pick's corners (the floor's from its
+    corners' places); None when the pick has none."""
+    corners = pick.get("vertices")
+    if pick.get("part") is None or not isinstance(corners, list) or len(corners) != 3:
+        return None
+    if pick["part"] == "floor":
+        return [floor_eye_normal(pick)] * 3
+    normals = [c.get("eyeNormal") for c in corners]
+    return normals if all(isinstance(n, list) and len(n) == 3 for n in normals) else None
 
 
 def shading_samples(pick, rgb, colour):

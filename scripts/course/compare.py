@@ -64,8 +64,10 @@ def best_match_distance(a, b):
 class Comparison:
     """The outcome of comparing a picture with its reference."""
 
-    def __init__(self, off_mask, off, total, blocks=0, reason=None):
+    def __init__(self, off_mask, off, total, blocks=0, reason=None, worst=None):
         self.off_mask = off_mask  # mode "1": the pixels without a match; None when not comparable
+        self.worst = worst        # (x, y) of the pixel furthest from a match, in a patch that is off when
+                                  # there is one; None when none is off
         self.off = off            # how many pixels are off
         self.total = total
         self.blocks = blocks      # pixels at the centre of a BLOCK x BLOCK square that is off as a whole
@@ -90,9 +92,29 @@ def compare(picture, reference, tolerance=COLOUR_TOLERANCE):
     worst = ImageChops.lighter(best_match_distance(a, b), best_match_distance(b, a))
     off = worst.point(lambda v: 255 if v > tolerance else 0)
     # A pixel stays after the erosion only where its whole square is off.
-    blocks = off.filter(ImageFilter.MinFilter(BLOCK)).histogram()[255]
+    patches = off.filter(ImageFilter.MinFilter(BLOCK))
+    blocks = patches.histogram()[255]
     mask = off.convert("1")
-    return Comparison(mask, mask.histogram()[255], a.width * a.height, blocks)
+    return Comparison(mask, mask.histogram()[255], a.width * a.height, blocks,
+                      worst=worst_pixel(worst, patches if blocks else off))
+
+
+def worst_pixel(distance, among):
+    """(x, y) of the largest distance where among is 255, the first from the
+    top left of equals; None when among has none. Inside a patch that is
+    off, the pixel is a part's, not an edge a rasteriser moved."""
+    masked = ImageChops.darker(distance, among)
+    top = masked.getextrema()[1]
+    if top == 0:
+        return None
+    box = masked.point(lambda v: 255 if v >= top else 0).getbbox()
+    x0, y0, x1, y1 = box
+    pixels = masked.load()
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if pixels[x, y] >= top:
+                return x, y
+    return None
 
 
 def difference_picture(picture, reference, comparison):

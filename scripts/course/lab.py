@@ -271,6 +271,22 @@ class Lab:
                                  "inspecting pixel %d,%d" % pixel)
         return checked_pick(document)
 
+    def probe(self, pixel, view, line):
+        """The pick at pixel in view with the value of line LINE of the
+        shader file there (its "probe" object), as the document has them; a
+        line that cannot be probed there (status 1) gives its "error"."""
+        args = ["--inspect", "%d,%d" % pixel, "--probe", str(line), *view.lab_args()]
+        run = self.run(args, "probing line %d at pixel %d,%d" % (line, pixel[0], pixel[1]))
+        if run.status == 2 and "--probe" in run.err:
+            raise CannotRun("this KelmiraLab has no --probe: build a newer one.")
+        try:
+            document = json.loads(run.out) if run.status in (0, 1) else None
+        except (ValueError, RecursionError):
+            document = None
+        if not isinstance(document, dict) or not isinstance(document.get("probe"), dict):
+            raise CannotRun("KelmiraLab --probe failed (status %d): %s" % (run.status, run.last_lines(1)))
+        return checked_pick(document)
+
     def draws(self, view):
         """The draw list of the view's last frame, its fields checked."""
         document = self.document("--list-draws", ["--list-draws", *view.lab_args()],

@@ -1,0 +1,160 @@
+"""A failing view of 01, 02 or 06 names the value of the exercise's own line
+of Kelmira.glsl at its worst pixel (KelmiraLab --probe), beside the value
+the check expects there where it knows one; a passing check says no such
+thing. The line is found in the student's file by its variable, so the
+solutions are used here only to make a student's file."""
+import os
+import re
+import unittest
+
+from PIL import Image
+
+from course_support import LAB, SOURCE, Tree, exercises, needs_lab
+
+import compare  # noqa: E402
+import probes  # noqa: E402
+
+SHADER = exercises.SHADER_FILE
+PROBED = re.compile(r"^    at the worst pixel, (\d+),(\d+), line (\d+) of your Kelmira\.glsl: (.*)$")
+NUMBER = r"(-?\d+\.\d\d|NaN|-?inf)"
+VECTOR = r"%s, %s, %s" % (NUMBER, NUMBER, NUMBER)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def line_of(text, fragment):
+    """The number of the one line of text holding fragment."""
+    found = [n for n, line in enumerate(text.splitlines(), 1) if fragment in line]
+    assert len(found) == 1, (fragment, found)
+    return found[0]
+
+
+class ExerciseLineTest(unittest.TestCase):
+    """The line each exercise probes, in the start file and in files as a
+    student may leave them."""
+
+    def test_the_line_is_the_last_that_assigns_the_exercise_variable_in_its_block(self):
+        start = read(os.path.join(SOURCE, SHADER))
+        tree = Tree(self)
+        for number in ("02", "06"):
+            tree.apply(exercises.find(number).solution)
+        solved = read(tree.path(SHADER))
+        cases = [
+            # text, exercise, the fragment of the line it finds (None: none)
+            (start, "01", "float diffuse = max(dot(n, lightDir), 0.0);"),
+            (start, "02", "theColor = vertColor * (ambient"),
+            (start, "06", "theColor = edgeColor;"),
+            (solved, "02", "theColor = 0.5 * n + 0.5;"),
+            (solved, "06", "theColor = color;"),
+            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);",
+                           "float diffuse = dot(n, lightDir);\n    diffuse = max(diffuse, 0.0);"), "01",
+             "diffuse = max(diffuse, 0.0);"),
+            # a comment, a comparison and another block's line are not it
+            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);", "// diffuse = 1.0;"), "01", None),
+            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);", "bool b = diffuse == 1.0;"), "01", None),
+            (start, "03", None),
+        ]
+        for text, number, fragment in cases:
+            with self.subTest(number=number, fragment=fragment):
+                found = probes.exercise_line(text, number)
+                if fragment is None:
+                    self.assertIsNone(found)
+                else:
+                    self.assertEqual(found[0], line_of(text, fragment))
+
+    def test_values_are_said_as_the_probe_gives_them(self):
+        pick = {"barycentric": [0.5, 0.25, 0.25], "vertices": [{"clip": [0, 0, 0, w]} for w in (1.0, 2.0, 2.0)]}
+        # Perspective-correct: the far corners weigh half as much.
+        self.assertAlmostEqual(probes.interpolated(pick, lambda i: [1.0, 0.0, 0.0][i]), 0.5 / 0.75)
+        normals = [[0.0, 1.0, 0.0], [0.0, -1.0, 0.0], [1.0, 0.0, 0.0]]
+        self.assertAlmostEqual(probes.expected_diffuse(pick, normals, [0.0, 1.0, 0.0]), 0.5 / 0.75)
+        for got, want in zip(probes.expected_colour(pick, [[0.0, 1.0, 0.0]] * 3, ((1, 1), (0, -1), (2, 1))),
+                             [1.0, 0.5, 0.5]):
+            self.assertAlmostEqual(got, want)
+        probe = {"variable": "diffuse", "value": 0.0}
+        self.assertEqual(probes.said((3, 4), 38, "diffuse", probe, 0.6244, "with the light asked for"),
+                         "    at the worst pixel, 3,4, line 38 of your Kelmira.glsl: diffuse 0.00 here, 0.62 with the "
+                         "light asked for")
+        self.assertEqual(probes.said((3, 4), 39, "theColor", {"variable": "theColor", "value": ["NaN", 0.5, 1]}),
+                         "    at the worst pixel, 3,4, line 39 of your Kelmira.glsl: theColor NaN, 0.50, 1.00 here")
+        # A geometry line: the primitive's vertices, where the pixel's own value is not given.
+        emitted = {"variable": "theColor", "emitted": [[0.3, 0.24, 0.12]] * 3, "value": None}
+        self.assertEqual(probes.said((3, 4), 121, "theColor", emitted),
+                         "    at the worst pixel, 3,4, line 121 of your Kelmira.glsl: theColor 0.30, 0.24, 0.12 here")
+        self.assertEqual(probes.said((3, 4), 121, "theColor", dict(emitted, emitted=[None, [0.3, 0.24, 0.12]])),
+                         "    at the worst pixel, 3,4, line 121 of your Kelmira.glsl: theColor is not known here (it "
+                         "comes from a vertex the line did not run for)")
+        self.assertEqual(probes.said((3, 4), 131, "theColor", {"line": 131, "error": "no part of the scene is "
+                                                               "drawn at the picked pixel"}),
+                         "    at the worst pixel, 3,4, line 131 of your Kelmira.glsl: theColor has no value to show "
+                         "there: no part of the scene is drawn at the picked pixel")
+
+    def test_the_worst_pixel_lies_in_a_patch_that_is_off(self):
+        goal = Image.new("RGB", (20, 10), (0, 0, 0))
+        mine = goal.copy()
+        mine.putpixel((2, 2), (255, 255, 255))          # one pixel far off: a moved edge
+        for x in range(10, 14):
+            for y in range(4, 8):
+                mine.putpixel((x, y), (100, 0, 0))     # a patch less far off
+        mine.putpixel((12, 6), (140, 0, 0))
+        self.assertEqual(compare.compare(mine, goal).worst, (12, 6))
+        mine = goal.copy()
+        mine.putpixel((2, 2), (255, 255, 255))
+        self.assertEqual(compare.compare(mine, goal).worst, (2, 2))  # no patch: the worst of all
+        self.assertIsNone(compare.compare(goal, goal).worst)
+
+
+@needs_lab
+class CheckProbeTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = Tree(self)
+
+    def probed(self, number):
+        """The check's probe lines, (x, y, line, text) each, and its output."""
+        status, out, err = self.tree.check(number, "--lab", LAB, "--out", self.tree.path("out"))
+        self.assertEqual((status, err), (1, ""), out)
+        found = [PROBED.match(l) for l in out.splitlines()]
+        return [(int(m.group(1)), int(m.group(2)), int(m.group(3)), m.group(4)) for m in found if m], out
+
+    def test_a_wrong_light_shows_diffuse_at_the_worst_pixel_beside_the_light_asked_for(self):
+        lines, out = self.probed("01")  # the course's start: its own light, not the one asked for
+        self.assertEqual(len(lines), len(exercises.find("01").views), out)
+        diffuse_line = line_of(read(self.tree.path(SHADER)), "float diffuse =")
+        for x, y, line, text in lines:
+            self.assertEqual(line, diffuse_line)
+            m = re.match(r"^diffuse %s here, %s with the light asked for$" % (NUMBER, NUMBER), text)
+            self.assertTrue(m, text)
+            self.assertGreater(abs(float(m.group(1)) - float(m.group(2))), 0.05, text)
+        # With the light asked for, the check passes and probes nothing.
+        self.tree.apply(exercises.find("01").solution)
+        status, out, err = self.tree.check("01", "--lab", LAB, "--out", self.tree.path("out"))
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertNotIn("at the worst pixel", out)
+
+    def test_a_slip_in_02_or_06_shows_the_students_value_at_its_own_line(self):
+        cases = [
+            # exercise, the slip in its solution, the line then probed, what it says
+            ("02", ("theColor = 0.5 * n + 0.5;", "theColor = 0.5 * n;"), "theColor = 0.5 * n;",
+             r"^theColor %s here, %s with the colour asked for$" % (VECTOR, VECTOR)),
+            ("06", ("vec3 n = normalize(cross(a, b));", "vec3 n = normalize(cross(b, a));"), "theColor = color;",
+             r"^theColor %s here, %s flat-shaded with the light asked for$" % (VECTOR, VECTOR)),
+        ]
+        for number, (old, new), probed_line, said in cases:
+            with self.subTest(number):
+                self.tree = Tree(self)
+                self.tree.apply(exercises.find(number).solution)
+                self.tree.replace(SHADER, old, new)
+                lines, out = self.probed(number)
+                self.assertTrue(lines, out)
+                for x, y, line, text in lines:
+                    self.assertEqual(line, line_of(read(self.tree.path(SHADER)), probed_line))
+                    self.assertRegex(text, said)
+                    values = [float(v) for v in re.match(said, text).groups()]
+                    self.assertGreater(max(abs(a - b) for a, b in zip(values[:3], values[3:])), 0.05, text)
+
+
+if __name__ == "__main__":
+    unittest.main()
