@@ -60,6 +60,8 @@ struct GlslReading {
     unsigned longestLine = 0;
 };
 
+// The reading's tokens and lines are views into `source`: keep it alive as
+// long as the reading.
 GlslReading ReadGlsl(std::string_view source);
 
 // True for a name GLSL reserves: a keyword, a qualifier or a built-in type.

@@ -318,7 +318,8 @@ TEST(OwnChecks, WholeNumbersWhereFloatsAreNeeded) {
         {"f = i > 0 ? 1.0 : 0.0;", {}, ""},
     };
     for (const Case& c : cases) {
-        const GlslReading r = ReadGlsl(declarations + "    " + c.statement + "\n}\n");
+        const std::string source = declarations + "    " + c.statement + "\n}\n";  // the reading's tokens view it
+        const GlslReading r = ReadGlsl(source);
         std::vector<std::pair<std::string, std::string>> found;
         const std::vector<WholeNumberUse> uses = WholeNumbersForFloats(r);
         for (const WholeNumberUse& u : uses) {
@@ -539,7 +540,8 @@ TEST(OwnChecks, ZeroVectorsNormalised) {
         {"vec3 f(vec3 z) { return normalize(z); }", 0},
     };
     for (const Case& c : cases) {
-        const GlslReading r = ReadGlsl(std::string("#version 330 core\n") + c.code + "\n");
+        const std::string source = std::string("#version 330 core\n") + c.code + "\n";  // the reading's tokens view it
+        const GlslReading r = ReadGlsl(source);
         const std::vector<std::size_t> found = ZeroVectorNormalizations(r);
         EXPECT_EQ(found.size(), c.found) << c.code;
         for (const std::size_t k : found) {
