@@ -2,7 +2,7 @@
 
 #include "AppState.h"
 #include "ConsoleText.h"
-#include "GlShaderMgr.h"
+#include "ProbeSites.h"
 #include "Inspector.h"
 #include "SceneCoverage.h"
 #include "ShaderReload.h"
@@ -20,17 +20,6 @@ struct CoverageCheck {
     bool counting = false;  // the query is around this frame's RenderFrame
     bool pending = false;   // its result not read yet
 } check;
-
-unsigned ModeGlPositionLine() {
-    const char* name = CoverageVertexBlock(normalMode);
-    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
-        const ShdrInfo& b = GlShaderMgr::GetShdrInfo(i);
-        if (b.beginLine != 0 && b.blockName == name) {  // Kelmira.glsl's, read before the Lab's own
-            return GlPositionLine(b.sourceText, static_cast<unsigned>(b.beginLine));
-        }
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -72,7 +61,7 @@ void ReadCoverageCheck(bool wait) {
     glGetQueryObjectuiv(check.query, GL_QUERY_RESULT, &anySamples);
     check.pending = false;
     if (anySamples == 0) {
-        std::printf("%s\n", EscapeControlBytes(UncoveredSceneLine(ModeGlPositionLine())).c_str());
+        std::printf("%s\n", EscapeControlBytes(UncoveredSceneLine(ModeGlPositionLine(normalMode))).c_str());
         std::fflush(stdout);
     }
 }

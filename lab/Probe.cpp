@@ -4,6 +4,7 @@
 #include "GlDrawObserver.h"
 #include "GlShaderMgr.h"
 #include "OffscreenTarget.h"
+#include "ProbeSites.h"
 #include "SceneParts.h"
 #include "ShaderPrograms.h"
 
@@ -91,33 +92,6 @@ private:
     GLboolean cull = GL_FALSE;
     GLboolean discard = GL_FALSE;
 };
-
-std::string Line(unsigned line) { return "line " + std::to_string(line); }
-
-// The first block of the registry (Kelmira.glsl is read before the Lab's
-// own) whose body holds file line `line`.
-bool FindBlock(unsigned line, std::size_t& index, std::string& error) {
-    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
-        const ShdrInfo& b = GlShaderMgr::GetShdrInfo(i);
-        if (b.beginLine == 0) {
-            continue;
-        }
-        const unsigned long long bodyLines =
-            static_cast<unsigned long long>(std::count(b.sourceText.begin(), b.sourceText.end(), '\n'));
-        const unsigned long long end = b.endLine != 0 ? b.endLine : b.beginLine + bodyLines + 1;
-        if (line == b.beginLine || line == end) {
-            error = Line(line) + " is the " + (line == b.beginLine ? "#beginglsl" : "#endglsl") + " line of block " +
-                b.blockName + ": probe a line inside the block";
-            return false;
-        }
-        if (line > b.beginLine && line < end) {
-            index = i;
-            return true;
-        }
-    }
-    error = Line(line) + " is outside the shader blocks: text there is commentary, never compiled";
-    return false;
-}
 
 GLuint Compile(GLenum type, const std::string& text, std::string& error) {
     const GLuint shader = glCreateShader(type);
@@ -248,8 +222,6 @@ void FeedbackBuffer(GLsizeiptr bytes) {
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, targets.feedback);
 }
 
-const std::string ranNot = " did not run for ";
-
 // The fragment line: its value at the pixel.
 void ProbeFragment(ProbeResult& r, GLuint program, int location, const DrawRecord& d, const PickResult& pick) {
     std::uint32_t bits[16] = {};
@@ -259,7 +231,7 @@ void ProbeFragment(ProbeResult& r, GLuint program, int location, const DrawRecor
         DrawAtPixel(d, location, pick.pixelX, pick.pixelY, v);
         if (c < 0 && v[0] != 2) {
             r.error = v[0] == 0 ? "the picked draw's shaders leave no fragment at the pixel"
-                                : Line(r.line) + ranNot + "the pixel (a branch not taken)";
+                                : NotRunError(r.line, "the pixel");
             return;
         }
         std::copy(v, v + 4, bits + 4 * std::max(c, 0));
@@ -292,19 +264,14 @@ void ProbeVertex(ProbeResult& r, GLuint program, const DrawRecord& d, const Pick
         glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof words, words);
         for (int i = 0; i < 3; ++i) {
             if (words[stride * i + 4] != 2) {
-                r.error = Line(r.line) + ranNot + "corner " + std::to_string(i) + " (a branch not taken)";
+                r.error = NotRunError(r.line, "corner " + std::to_string(i));
                 return;
             }
             std::copy(words + stride * i, words + stride * i + 4, bits[i] + 4 * c);
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        r.corners[i] = ProbeValueOfBits(r.type, bits[i]);
-    }
-    r.hasCorners = true;
     const double clipW[3] = {pick.vertices[0].clip[3], pick.vertices[1].clip[3], pick.vertices[2].clip[3]};
-    r.value = InterpolateCorners(r.type, r.corners, pick.weights.weights, clipW);
-    r.hasValue = true;
+    SetCornerValues(r, bits, pick.weights.weights, clipW);
 }
 
 // The geometry line: each vertex emitted for the picked primitive, and the
@@ -392,16 +359,11 @@ ProbeResult RunProbe(const DrawList& list, const PickResult& pick, unsigned line
     ProbeResult r;
     r.line = line;
     std::size_t index = 0;
-    if (!FindBlock(line, index, r.error)) {
+    ProbeSite site;
+    if (!FindProbeLine(line, index, site, r.error)) {
         return r;
     }
     const ShdrInfo& block = GlShaderMgr::GetShdrInfo(index);
-    const unsigned begin = static_cast<unsigned>(block.beginLine);
-    const ProbeSite site = FindProbeSite(block.sourceText, line - begin, begin);
-    if (!site.error.empty()) {
-        r.error = site.error;
-        return r;
-    }
     if (pick.draw <= 0 || pick.draw > static_cast<int>(list.draws.size())) {
         r.error = "no part of the scene is drawn at the picked pixel";
         return r;
@@ -409,14 +371,10 @@ ProbeResult RunProbe(const DrawList& list, const PickResult& pick, unsigned line
     const DrawRecord& d = list.draws[static_cast<std::size_t>(pick.draw - 1)];
     const std::vector<std::string> blocks = DrawBlocks(d);
     if (std::find(blocks.begin(), blocks.end(), block.blockName) == blocks.end()) {
-        r.error = Line(line) + " is in block " + block.blockName + ", which the picked draw (draw " +
-            std::to_string(pick.draw) + ", the " + ProgramName(d) + " program) does not use";
+        r.error = UnusedBlockError(line, block.blockName, pick.draw, ProgramName(d));
         return r;
     }
-    r.block = block.blockName;
-    r.stage = static_cast<ProbeStage>(block.shaderType);
-    r.variable = site.variable;
-    r.type = site.type;
+    SetProbeSite(r, index, site);
 
     const SavedProbeState saved;
     if (!MakeTarget(list, r.error)) {
@@ -438,7 +396,7 @@ ProbeResult RunProbe(const DrawList& list, const PickResult& pick, unsigned line
         } else if (r.stage == ProbeStage::vertex || (r.stage == ProbeStage::geometry && type == 1)) {
             continue;  // a vertex line runs its block alone; a geometry line has the probe's fragment shader
         } else if (CompiledShader(name) == 0) {
-            r.error = "block " + name + ", which the picked draw uses, has not compiled";
+            r.error = UncompiledBlockError(name);
             return r;
         } else {
             shared.push_back(CompiledShader(name));

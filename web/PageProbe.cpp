@@ -5,6 +5,7 @@
 #include "GlEntryPoints.h"
 #include "GlShaderMgr.h"
 #include "GlslEs.h"
+#include "ProbeSites.h"
 #include "SceneParts.h"
 #include "SceneSetup.h"
 #include "ShaderPrograms.h"
@@ -84,33 +85,6 @@ private:
     GLboolean discard = GL_FALSE;
     GLboolean scissor = GL_FALSE;
 };
-
-std::string Line(unsigned line) { return "line " + std::to_string(line); }
-
-// The block whose body holds file line `line`, with the Lab's reasons when
-// none does.
-bool FindBlock(unsigned line, std::size_t& index, std::string& error) {
-    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
-        const ShdrInfo& b = GlShaderMgr::GetShdrInfo(i);
-        if (b.beginLine == 0) {
-            continue;
-        }
-        const unsigned long long bodyLines =
-            static_cast<unsigned long long>(std::count(b.sourceText.begin(), b.sourceText.end(), '\n'));
-        const unsigned long long end = b.endLine != 0 ? b.endLine : b.beginLine + bodyLines + 1;
-        if (line == b.beginLine || line == end) {
-            error = Line(line) + " is the " + (line == b.beginLine ? "#beginglsl" : "#endglsl") + " line of block " +
-                b.blockName + ": probe a line inside the block";
-            return false;
-        }
-        if (line > b.beginLine && line < end) {
-            index = i;
-            return true;
-        }
-    }
-    error = Line(line) + " is outside the shader blocks: text there is commentary, never compiled";
-    return false;
-}
 
 // The desktop's draw calls of one part in a pass: a call a strip for the
 // floor and the surface, one for the others.
@@ -276,8 +250,6 @@ void SetUniforms(GLuint program, const PickScene& scene, const PickMesh& mesh) {
 
 void SetColumn(GLuint program, int column) { glUniform1i(glGetUniformLocation(program, probeColumnUniform), column); }
 
-const std::string ranNot = " did not run for ";
-
 // The probe's own draws, of its own vertex array and off the frame: WebGL's
 // entry point itself, as the shims' own draws, so no frame's draw sees them.
 void DrawCorners(GLenum mode) { emscripten_glDrawArrays(mode, 0, 3); }
@@ -316,7 +288,7 @@ void ProbeFragment(ProbeResult& r, GLuint program, int location, const PickScene
         glReadPixels(0, 0, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
         if (c < 0 && v[0] != 2) {
             r.error = v[0] == 0 ? "the picked draw's shaders leave no fragment at the pixel"
-                                : Line(r.line) + ranNot + "the pixel (a branch not taken)";
+                                : NotRunError(r.line, "the pixel");
             break;
         }
         std::copy(v, v + 4, bits + 4 * std::max(c, 0));
@@ -349,7 +321,7 @@ void ProbeVertex(ProbeResult& r, GLuint program, const PagePick& pick) {
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
         for (int i = 0; i < 3; ++i) {
             if (words[stride * i + 4] != 2) {
-                r.error = Line(r.line) + ranNot + "corner " + std::to_string(i) + " (a branch not taken)";
+                r.error = NotRunError(r.line, "corner " + std::to_string(i));
                 break;
             }
             std::copy(words + stride * i, words + stride * i + 4, bits[i] + 4 * c);
@@ -359,13 +331,8 @@ void ProbeVertex(ProbeResult& r, GLuint program, const PagePick& pick) {
     if (!r.error.empty()) {
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        r.corners[i] = ProbeValueOfBits(r.type, bits[i]);
-    }
-    r.hasCorners = true;
     const double clipW[3] = {pick.vertices[0].clip[3], pick.vertices[1].clip[3], pick.vertices[2].clip[3]};
-    r.value = InterpolateCorners(r.type, r.corners, pick.weights.weights, clipW);
-    r.hasValue = true;
+    SetCornerValues(r, bits, pick.weights.weights, clipW);
 }
 
 // Body lines after the #version line move down in GLSL ES by the lines
@@ -388,18 +355,14 @@ ProbeResult RunPageProbe(const PickScene& scene, const PagePick& pick, bool pick
     ProbeResult r;
     r.line = line;
     std::size_t index = 0;
-    if (!FindBlock(line, index, r.error)) {
+    ProbeSite site;
+    if (!FindProbeLine(line, index, site, r.error)) {
         return r;
     }
     const ShdrInfo& block = GlShaderMgr::GetShdrInfo(index);
     const unsigned begin = static_cast<unsigned>(block.beginLine);
-    const ProbeSite site = FindProbeSite(block.sourceText, line - begin, begin);
-    if (!site.error.empty()) {
-        r.error = site.error;
-        return r;
-    }
     if (static_cast<ProbeStage>(block.shaderType) == ProbeStage::geometry) {
-        r.error = Line(line) + " is in block " + block.blockName +
+        r.error = ProbeLineName(line) + " is in block " + block.blockName +
             ", a geometry shader: the page has no geometry stage (WebGL 2 has none); KelmiraLab probes it";
         return r;
     }
@@ -415,8 +378,7 @@ ProbeResult RunPageProbe(const PickScene& scene, const PagePick& pick, bool pick
     const std::vector<DiagnosticProgram> programs = DiagnosticPrograms();
     const std::vector<std::string> blocks = programs.empty() ? std::vector<std::string>{} : programs[0].blocks;
     if (std::find(blocks.begin(), blocks.end(), block.blockName) == blocks.end()) {
-        r.error = Line(line) + " is in block " + block.blockName + ", which the picked draw (draw " +
-            std::to_string(DrawNumber(pick)) + ", the plain program) does not use";
+        r.error = UnusedBlockError(line, block.blockName, DrawNumber(pick), "plain");
         return r;
     }
     const PickMesh* mesh = nullptr;
@@ -427,16 +389,13 @@ ProbeResult RunPageProbe(const PickScene& scene, const PagePick& pick, bool pick
         r.error = "no part of the scene is drawn at the picked pixel";
         return r;
     }
-    r.block = block.blockName;
-    r.stage = static_cast<ProbeStage>(block.shaderType);
-    r.variable = site.variable;
-    r.type = site.type;
+    SetProbeSite(r, index, site);
 
     // The block as WebGL compiles it, instrumented there.
     const std::string es = ToGlslEs(block.sourceText);
     const ProbeSite esSite = FindProbeSite(es, EsLine(block.sourceText, es, line - begin));
     if (!esSite.error.empty() || esSite.variable != site.variable) {
-        r.error = "the probe cannot find " + Line(line) + " in the block's GLSL ES text";
+        r.error = "the probe cannot find " + ProbeLineName(line) + " in the block's GLSL ES text";
         return r;
     }
     const bool fragment = r.stage == ProbeStage::fragment;
@@ -449,7 +408,7 @@ ProbeResult RunPageProbe(const PickScene& scene, const PagePick& pick, bool pick
         const std::size_t at = GlShaderMgr::FindShdrInfo(vertexBlock);
         shared = at == GlShaderMgr::NumShdrInfo() ? 0 : GlShaderMgr::GetShdrInfo(at).compiledShader;
         if (shared == 0) {
-            r.error = "block " + vertexBlock + ", which the picked draw uses, has not compiled";
+            r.error = UncompiledBlockError(vertexBlock);
             return r;
         }
         texts[1] = InstrumentBlock(es, esSite, r.stage, location);

@@ -5,6 +5,7 @@
 // controls call the functions exported below, which call what the keys call.
 #include "AppState.h"
 #include "GlShaderMgr.h"
+#include "ProbeSites.h"
 #include "SceneCoverage.h"
 #include "Camera.h"
 #include "GlErrors.h"
@@ -222,17 +223,6 @@ struct CoverageCheck {
     std::string uncovered;  // the line, until the next build covers a pixel
 } coverage;
 
-unsigned ModeGlPositionLine() {
-    const char* name = CoverageVertexBlock(normalMode);
-    for (std::size_t i = 0; i < GlShaderMgr::NumShdrInfo(); ++i) {
-        const ShdrInfo& b = GlShaderMgr::GetShdrInfo(i);
-        if (b.beginLine != 0 && b.blockName == name) {  // Kelmira.glsl's, read first
-            return GlPositionLine(b.sourceText, static_cast<unsigned>(b.beginLine));
-        }
-    }
-    return 0;
-}
-
 void ReadCoverageCheck() {
     GLuint available = 0;
     if (!coverage.pending || (glGetQueryObjectuiv(coverage.query, GL_QUERY_RESULT_AVAILABLE, &available), !available)) {
@@ -241,7 +231,7 @@ void ReadCoverageCheck() {
     GLuint anySamples = 0;
     glGetQueryObjectuiv(coverage.query, GL_QUERY_RESULT, &anySamples);
     coverage.pending = false;
-    coverage.uncovered = anySamples != 0 ? "" : UncoveredSceneLine(ModeGlPositionLine());
+    coverage.uncovered = anySamples != 0 ? "" : UncoveredSceneLine(ModeGlPositionLine(normalMode));
     if (!coverage.uncovered.empty()) {
         std::printf("%s\n", coverage.uncovered.c_str());
         TellPage("scene-uncovered");  // the page's status shows it
