@@ -26,9 +26,17 @@ bool Reload(bool polled, double now) {
     const FileStamp before = watch.Stamp();
     // Opened once, and checked once opened: what is read is what was checked.
     const OpenedShaderFile file = OpenShaderSourceFile(shaderFileName);
-    if (polled && file.stream != nullptr && OpenForWriting(file.stream)) {
+    if (polled && file.stream != nullptr && OpenForWriting(file.stream, shaderFileName)) {
         std::fclose(file.stream);
         return false;  // still pending: looked at again by the next poll
+    }
+    if (file.heldNow) {
+        // Its stamp is not taken, or the save would be lost once it opens.
+        if (watch.HeldNow()) {
+            std::printf("%s cannot be opened now (%s): trying again\n", shaderFileName, file.reason.c_str());
+            std::fflush(stdout);
+        }
+        return false;
     }
     watch.Read(before);
     notice.Renew();  // the link may lead elsewhere now, or the working directory have moved

@@ -7,6 +7,7 @@
 #   bash scripts/windows.sh run [lab] [ARGS...]
 #                                       runs Kelmira.exe (or KelmiraLab.exe with ARGS)
 #                                       under Wine on the display ($DISPLAY)
+#   bash scripts/windows.sh pack        packs the zip again from the programs as built
 #
 # GLFW, GLEW, Dear ImGui, stb (and GoogleTest for the tests) are Debian's own
 # source packages, fetched with apt-get source through a sources list of our
@@ -19,9 +20,9 @@ cd "$root"
 
 mode=${1:-build}
 case $mode in
-  build | tests | run) ;;
+  build | tests | run | pack) ;;
   *)
-    echo "usage: bash scripts/windows.sh [build|tests|run [lab] [ARGS...]]" >&2
+    echo "usage: bash scripts/windows.sh [build|tests|run [lab] [ARGS...]|pack]" >&2
     exit 2
     ;;
 esac
@@ -183,6 +184,12 @@ build_project() {
   local targets=(--target programs)
   [ "$tests" = ON ] && targets+=(windows_unit_tests)
   cmake --build "$programs_dir" -j "$jobs" "${targets[@]}" >"$top/build.log" 2>&1 || { cat "$top/build.log" >&2; exit 1; }
+  # The tests' helper that holds a file as another program may.
+  if [ "$tests" = ON ]; then
+    mkdir -p "$programs_dir/tests/windows"
+    "$host-gcc" -O2 -Wall -Wextra -Werror -o "$programs_dir/tests/windows/HoldFile.exe" "$root/tests/windows/HoldFile.c" \
+      >>"$top/build.log" 2>&1 || { cat "$top/build.log" >&2; exit 1; }
+  fi
 }
 
 # The zip a student unpacks and runs: the two programs, the shader files,
@@ -193,14 +200,26 @@ pack() {
   mkdir -p "$out" "$stage/Kelmira"
   cp "$programs_dir/app/Kelmira.exe" "$programs_dir/lab/KelmiraLab.exe" "$root/assets/Kelmira.glsl" \
     "$stage/Kelmira/"
-  x86_64-w64-mingw32-strip "$stage/Kelmira/"*.exe
+  # The same zip from the same build: strip stamps the programs' headers
+  # with SOURCE_DATE_EPOCH (else the time now), the entries get one fixed
+  # time and a fixed order, and zip -X leaves out owners and extra times.
+  local epoch=${SOURCE_DATE_EPOCH:-315532800}  # 1980-01-01, the first time a zip can hold
+  SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$stage/Kelmira/"*.exe
   # Windows' own line ends for the text a student opens in Notepad.
   sed 's/$/\r/' "$root/scripts/windows/README.txt" >"$stage/Kelmira/README.txt"
-  (cd "$stage" && TZ=UTC zip -q -X -r "$out/.Kelmira-windows.zip.new" Kelmira)
+  find "$stage/Kelmira" -exec touch -h -d "@$epoch" {} +
+  rm -f "$out/.Kelmira-windows.zip.new"
+  (cd "$stage" && find Kelmira | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$out/.Kelmira-windows.zip.new")
   mv "$out/.Kelmira-windows.zip.new" "$out/Kelmira-windows.zip"
   rm -rf "$stage"
   say "$out/Kelmira-windows.zip ($(stat -c %s "$out/Kelmira-windows.zip") bytes)"
 }
+
+if [ "$mode" = pack ]; then
+  [ -e "$programs_dir/app/Kelmira.exe" ] || { echo "nothing built yet: bash scripts/windows.sh" >&2; exit 1; }
+  pack
+  exit 0
+fi
 
 if [ "$mode" = run ]; then
   shift

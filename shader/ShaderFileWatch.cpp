@@ -9,6 +9,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <string>
 #endif
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
@@ -57,9 +59,11 @@ FileStamp StampOfFile(const char* path) {
 }
 
 // The lease is dropped at once; should a writer open the file in between,
-// its break signal is one ignored by default.
-bool OpenForWriting(std::FILE* file) {
+// its break signal is one ignored by default. On Windows the open that
+// shares reading alone is closed at once too: our own handle only reads.
+bool OpenForWriting(std::FILE* file, const char* path) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    (void)path;
     const int fd = fileno(file);
     if (fcntl(fd, F_SETSIG, SIGURG) != 0) {
         return false;
@@ -69,8 +73,25 @@ bool OpenForWriting(std::FILE* file) {
     }
     fcntl(fd, F_SETLEASE, F_UNLCK);
     return false;
+#elif defined(_WIN32)
+    (void)file;
+    // The name as the narrow open read it.
+    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (length <= 0) {
+        return false;
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(handle);
+    return false;
 #else
     (void)file;
+    (void)path;
     return false;
 #endif
 }
@@ -79,11 +100,21 @@ void FileWatch::Read(const FileStamp& asRead) {
     watched_ = asRead;
     changePending_ = false;
     heardSinceRead_ = false;
+    held_ = false;
+}
+
+bool FileWatch::HeldNow() {
+    const bool first = !held_;
+    held_ = true;
+    return first;
 }
 
 bool FileWatch::Due(double now, const NoticedChanges& noticed) {
     heard_ = noticed;
     heardSinceRead_ = heardSinceRead_ || noticed.changed;
+    if (held_) {
+        return true;  // the save not read yet: tried again until it opens
+    }
     const FileStamp seen = Stamp();
     if (seen == watched_) {
         // A word alone is no change: it may be of the save already read.

@@ -8,7 +8,9 @@
 // there, ShaderFileNotice.h) is due at once, unless the word is of a writer
 // still at work on it. Any other change is due once it has looked the same
 // for the settle time. A writer that still holds the file open
-// (OpenForWriting) is waited for by the caller, who has the file open then.
+// (OpenForWriting) is waited for by the caller, who has the file open then;
+// so is a file that cannot be opened for now (HeldNow): it stays due, and
+// its stamp is not taken until it is read.
 #pragma once
 
 #include "ShaderFileNotice.h"
@@ -33,9 +35,10 @@ bool operator==(const FileStamp& a, const FileStamp& b);
 // The file at path as it is now.
 FileStamp StampOfFile(const char* path);
 
-// True when a process holds the opened file open for writing. On Linux the
-// kernel refuses a read lease then; elsewhere false, the settle time alone.
-bool OpenForWriting(std::FILE* file);
+// True when a process holds the opened file (at path) open for writing. On
+// Linux the kernel refuses a read lease then; on Windows an open of path that
+// shares reading alone fails; elsewhere false, the settle time alone.
+bool OpenForWriting(std::FILE* file, const char* path);
 
 // The settle wait: the stamp of the file as last read, and a change seen
 // since, until it is whole or has looked the same for settleTime seconds.
@@ -48,6 +51,11 @@ public:
 
     // The file as it was read (or found missing): what later looks compare with.
     void Read(const FileStamp& asRead);
+
+    // The due change could not be opened for now (another program holds the
+    // file): it stays due at every look until it is read. True the first
+    // time in a row, for the one line that says so.
+    bool HeldNow();
 
     // A look at `now`, with what the notice said since the last look: true
     // when a change is to be read, a whole new file at once and any other
@@ -71,4 +79,5 @@ private:
     double pendingSince_ = 0;      // the look that first saw pending_
     bool heardSinceRead_ = false;  // the notice spoke of the file since it was read: its word is of this change
     NoticedChanges heard_;         // the notice's last word on the file
+    bool held_ = false;            // the last open failed for now: tried again at each look
 };

@@ -19,8 +19,8 @@
 
 namespace {
 
-OpenedShaderFile NotOpened(ShaderFileOpening result, std::string reason) {
-    return OpenedShaderFile{nullptr, result, std::move(reason)};
+OpenedShaderFile NotOpened(ShaderFileOpening result, std::string reason, bool heldNow = false) {
+    return OpenedShaderFile{nullptr, result, std::move(reason), heldNow};
 }
 
 std::string TooLargeReason(unsigned long long size) {
@@ -48,6 +48,20 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
+bool OpenFailsForNow(int error) {
+    switch (error) {
+    case EAGAIN:  // a lease of another process being broken (also EWOULDBLOCK)
+    case EINTR:
+    case EBUSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string ByteSizeText(std::uint64_t bytes) {
     constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
     if (bytes != 0 && bytes % mebibyte == 0) {
@@ -64,7 +78,8 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
     if (fd < 0) {
         const int error = errno;
         const bool missing = error == ENOENT || error == ENOTDIR;
-        return NotOpened(missing ? ShaderFileOpening::missing : ShaderFileOpening::cannotOpen, std::strerror(error));
+        return NotOpened(missing ? ShaderFileOpening::missing : ShaderFileOpening::cannotOpen, std::strerror(error),
+                         OpenFailsForNow(error));
     }
     struct stat s;
     if (fstat(fd, &s) != 0) {
@@ -93,7 +108,7 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
         close(fd);
         return NotOpened(ShaderFileOpening::cannotOpen, std::strerror(error));
     }
-    return OpenedShaderFile{stream, ShaderFileOpening::opened, std::string()};
+    return OpenedShaderFile{stream, ShaderFileOpening::opened, std::string(), false};
 }
 
 #else
@@ -125,7 +140,12 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
     const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const int error = ErrnoOf(GetLastError());
+        const DWORD windowsError = GetLastError();
+        if (windowsError == ERROR_SHARING_VIOLATION || windowsError == ERROR_LOCK_VIOLATION) {
+            // An antivirus or a sync tool with the file open and no sharing: it lets go soon.
+            return NotOpened(ShaderFileOpening::cannotOpen, "another program holds it", true);
+        }
+        const int error = ErrnoOf(windowsError);
         return NotOpened(error == ENOENT ? ShaderFileOpening::missing : ShaderFileOpening::cannotOpen,
                          std::strerror(error));
     }
@@ -161,7 +181,7 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
         _close(fd);  // closes the handle too
         return NotOpened(ShaderFileOpening::cannotOpen, std::strerror(error));
     }
-    return OpenedShaderFile{stream, ShaderFileOpening::opened, std::string()};
+    return OpenedShaderFile{stream, ShaderFileOpening::opened, std::string(), false};
 }
 
 #endif

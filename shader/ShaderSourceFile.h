@@ -28,7 +28,14 @@ struct OpenedShaderFile {
     std::FILE* stream;  // binary mode, blocking reads; null unless opened
     ShaderFileOpening result;
     std::string reason;  // why it was not opened, e.g. "a FIFO, not a regular file"; empty when opened
+    // cannotOpen for now only, so worth a try again: another program holds
+    // the file with no sharing (Windows), or an error that passes (EAGAIN,
+    // EINTR, EBUSY, out of descriptors or memory).
+    bool heldNow;
 };
+
+// Whether an open() that failed with this errno may work a moment later.
+bool OpenFailsForNow(int error);
 
 // The caller closes an opened stream with fclose.
 OpenedShaderFile OpenShaderSourceFile(const char* path);

@@ -1,9 +1,11 @@
 // The watch on the shader file and the system's word on it, without GL: which
 // saves are due at the first look and which wait the settle time, with the
-// word and without it, through a link, and a writer still at work. Every look
+// word and without it, through a link, a writer still at work, and a file
+// another program holds, tried again until it opens. Every look
 // is at a time the test hands in; each test works in a folder of its own.
 #include "ShaderFileNotice.h"
 #include "ShaderFileWatch.h"
+#include "ShaderSourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <fcntl.h>
 
+#include <csignal>
+#endif
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +110,8 @@ public:
         notice_.Renew();
     }
     FileNotice& Notice() { return notice_; }
+    // The open of the due change failed for now: true when that is to be said.
+    bool HeldNow() { return watch_.HeldNow(); }
 
 private:
     std::string path_;
@@ -217,6 +227,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveIs, testing::Combine(testing::ValuesIn(saveC
                                  (std::get<1>(info.param) ? "_Heard" : "_PollOnly");
                          });
 
+// ---- a file another program holds: tried again until it opens ----
+
+// Steps, each at a later look: 's' a save; 'h' a look, due, whose open fails
+// for now; 'o' a look, due, whose open works (the file is read). `said` has
+// one mark per 'h': whether the one line that it waits is said then.
+struct HeldCase {
+    const char* name;
+    const char* steps;
+    const char* said;
+};
+
+const HeldCase heldCases[] = {
+    {"HeldOnce", "sho", "1"},
+    {"HeldForSomeLooksSaidOnce", "shhho", "100"},
+    {"ASaveWhileHeldIsTheOneRead", "shsho", "10"},
+    {"HeldAgainAfterAReadSaidAgain", "shosho", "11"},
+};
+
+class HeldFile : public testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldFile, StaysDueUntilItOpensAndSaysSoOnce) {
+    const HeldCase& held = GetParam();
+    TestFolder folder;
+    const fs::path path = folder.Path() / "Kelmira.glsl";
+    WriteFile(path, text);
+    WatchedFile file(path, false);
+    std::string said;
+    int saves = 0;
+    double t = 0;
+    for (const char* step = held.steps; *step != '\0'; ++step) {
+        t += 2 * settle;  // past the settle time: due by the stamp alone
+        if (*step == 's') {
+            SaveByRename(path, text + std::string(static_cast<std::size_t>(++saves), '\n'));
+            file.Due(t);  // the look that sees it: due at once, or once it settles
+            continue;
+        }
+        ASSERT_TRUE(file.Due(t)) << "step " << step - held.steps;
+        if (*step == 'h') {
+            said += file.HeldNow() ? '1' : '0';
+            // Nothing taken: due again at once, not after another settle time.
+            EXPECT_TRUE(file.Due(t)) << "step " << step - held.steps;
+        } else {
+            file.Read();
+            EXPECT_FALSE(file.Due(t)) << "read: nothing more to do";
+        }
+    }
+    EXPECT_EQ(said, held.said);
+    EXPECT_FALSE(file.Due(t + 1.0)) << "the last save was read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldFile, testing::ValuesIn(heldCases),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// The errors an open may pass: another try is worth it.
+TEST(OpenFailsForNow, OnlyErrorsThatPass) {
+    for (const int error : {EAGAIN, EINTR, EBUSY, EMFILE, ENFILE, ENOMEM}) {
+        EXPECT_TRUE(OpenFailsForNow(error)) << error;
+    }
+    for (const int error : {ENOENT, EACCES, ELOOP, ENOTDIR, EISDIR, EIO}) {
+        EXPECT_FALSE(OpenFailsForNow(error)) << error;
+    }
+}
+
 // ---- the word on nothing, and no word ----
 
 // A word with the stamp as it was read is no change: it may be of the save
@@ -319,20 +392,48 @@ TEST(FileNotice, AWriterIsAtWorkUntilItCloses) {
     EXPECT_FALSE(heard.replaced);
 }
 
+#endif
+
+#if defined(__linux__)
+// An open Linux refuses for now: another holder's write lease, which the
+// open asks to break (a lease keeps everyone else out until it is given up).
+TEST(OpenShaderSourceFile, HeldByAWriteLeaseFailsForNowAndOpensOnceGivenUp) {
+    TestFolder folder;
+    const fs::path path = folder.Path() / "Kelmira.glsl";
+    WriteFile(path, text);
+    const int holder = open(path.string().c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(fcntl(holder, F_SETSIG, SIGURG), 0);  // the break's signal, ignored by default
+    ASSERT_EQ(fcntl(holder, F_SETLEASE, F_WRLCK), 0);
+    OpenedShaderFile file = OpenShaderSourceFile(path.string().c_str());
+    EXPECT_EQ(file.stream, nullptr);
+    EXPECT_EQ(file.result, ShaderFileOpening::cannotOpen);
+    EXPECT_TRUE(file.heldNow);
+    ASSERT_EQ(fcntl(holder, F_SETLEASE, F_UNLCK), 0);
+    close(holder);
+    file = OpenShaderSourceFile(path.string().c_str());
+    ASSERT_NE(file.stream, nullptr);
+    EXPECT_FALSE(file.heldNow);
+    std::fclose(file.stream);
+}
+#endif
+
 // Live editing's own check of the writer (the kernel refuses a read lease
-// while any process has the file open for writing).
+// while any process has the file open for writing; Windows an open that
+// shares reading alone).
+#if defined(__linux__) || defined(_WIN32)
 TEST(OpenForWriting, WhileAWriterHoldsTheFileAndNotAfter) {
     TestFolder folder;
     const fs::path path = folder.Path() / "Kelmira.glsl";
     WriteFile(path, text);
     std::FILE* reader = std::fopen(path.string().c_str(), "rb");
     ASSERT_NE(reader, nullptr);
-    EXPECT_FALSE(OpenForWriting(reader));
+    EXPECT_FALSE(OpenForWriting(reader, path.string().c_str()));
     std::FILE* writer = std::fopen(path.string().c_str(), "ab");
     ASSERT_NE(writer, nullptr);
-    EXPECT_TRUE(OpenForWriting(reader));
+    EXPECT_TRUE(OpenForWriting(reader, path.string().c_str()));
     std::fclose(writer);
-    EXPECT_FALSE(OpenForWriting(reader));
+    EXPECT_FALSE(OpenForWriting(reader, path.string().c_str()));
     std::fclose(reader);
 }
 

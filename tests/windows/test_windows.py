@@ -12,8 +12,10 @@ is the same. This is Wine on Mesa, not a Windows driver.
   replaced unless asked, folders made, the output targets judged in the
   same words), F12's path in one kind of separator.
 - The zip: the two programs, the shader file and the README alone, the
-  programs needing no DLL but Windows' own, and the Lab run where it is
-  unpacked.
+  programs needing no DLL but Windows' own, the Lab run where it is
+  unpacked, and the same bytes when packed again.
+- A save while another program holds the file with no sharing (HoldFile.exe):
+  said once, and built once it lets go.
 """
 import os
 import re
@@ -36,12 +38,16 @@ KELMIRA_EXE = [WINE, os.path.join(WINDOWS, "app", "Kelmira.exe")]
 LAB_EXE = [WINE, os.path.join(WINDOWS, "lab", "KelmiraLab.exe")]
 LINUX_LAB = os.environ["KELMIRA_LAB_EXE"]
 ZIP = os.environ["KELMIRA_WINDOWS_ZIP"]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Built by scripts/windows.sh tests: holds a file with no sharing until a line on its input.
+HOLD_FILE = os.path.join(WINDOWS, "tests", "windows", "HoldFile.exe")
 # What every Windows has: the programs need no other DLL.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "imm32.dll", "ole32.dll", "winmm.dll"}
 
 RELOADED = "Kelmira.glsl reloaded: both shader programs rebuilt.\n"
 HAS_ERRORS = "Kelmira.glsl has errors: the running shaders are kept.\n"
+WAITS = "Kelmira.glsl cannot be opened now (another program holds it): trying again\n"
 REPEATING = "OpenGL error: the errors above repeat every frame; they are printed again when they change."
 KEY_GUIDE_END = "Press ESCAPE to exit.\n"
 # How far a normal line reaches out of the sphere's box, in pixels.
@@ -143,6 +149,31 @@ class KelmiraTest(unittest.TestCase):
         demo.wait_for_picture(lambda p: identical(p, Image.merge("RGB", (b, r, g))), "the second save's colours")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
+
+    def test_a_save_while_another_program_holds_the_file_is_built_once_it_lets_go(self):
+        with open(SHIPPED_GLSL) as f:
+            shipped = f.read()
+        demo = start(self, KELMIRA_EXE)
+        original = demo.sync("r", "w")
+        holder = subprocess.Popen([WINE, HOLD_FILE, "Kelmira.glsl"], cwd=demo.workdir, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline(), "held\n")
+        # Written in place, so the held file is the one changed (Wine's sharing
+        # binds Windows programs only).
+        with open(os.path.join(demo.workdir, "Kelmira.glsl"), "w") as f:
+            f.write(shipped.replace("vec4(theColor, 1.0)", "vec4(theColor.grb, 1.0)"))
+        demo.wait_for_console(lambda out, err: WAITS in unix_lines(out), "the line that it waits")
+        self.assertNotIn(RELOADED, unix_lines(demo.console()[0]))
+        holder.communicate("\n", timeout=DEADLINE)
+        self.assertEqual(holder.returncode, 0)
+        demo.wait_for_console(lambda out, err: RELOADED in unix_lines(out), "the rebuild once it is let go")
+        r, g, b = original.split()
+        demo.wait_for_picture(lambda p: identical(p, Image.merge("RGB", (g, r, b))), "the save's colours")
+        status, out, _ = demo.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(unix_lines(out).count(WAITS), 1, "said once")
+        self.assertNotIn("cannot be read", out)
 
     def test_a_shader_file_that_is_no_small_regular_file_is_refused_as_on_linux(self):
         def folder(path):
@@ -347,6 +378,16 @@ class ZipTest(unittest.TestCase):
         self.assertEqual(run([LINUX_LAB] + args, linux, x.display)[0], 0)
         with open(os.path.join(folder, "z.png"), "rb") as a, open(os.path.join(linux, "z.png"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+    def test_the_zip_is_the_same_from_pack_to_pack(self):
+        with open(ZIP, "rb") as f:
+            first = f.read()
+        # A second later: any time written into the programs or the entries differs.
+        time.sleep(1.1)
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "windows.sh"), "pack"], check=True,
+                       capture_output=True, timeout=DEADLINE)
+        with open(ZIP, "rb") as f:
+            self.assertTrue(f.read() == first, "the zip differs from the one packed before")
 
 
 if __name__ == "__main__":
