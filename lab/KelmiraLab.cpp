@@ -4,6 +4,7 @@
 #include "ConsoleLines.h"
 #include "ConsoleText.h"
 #include "LabApp.h"
+#include "LabFiles.h"
 #include "LabOptions.h"
 #include "OutputTargets.h"
 
@@ -11,11 +12,26 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Line by line even into a pipe, as Kelmira's console is.
     SetConsoleLineByLine();
 
+#ifdef _WIN32
+    // Paths and the console in UTF-8, as on Linux: a folder like "Łódź Kurs"
+    // keeps its name.
+    UseUtf8Console();
+    std::vector<std::string> arguments;
+    std::vector<char*> utf8Argv;
+    if (Utf8Arguments(arguments) && static_cast<int>(arguments.size()) == argc) {
+        for (std::string& argument : arguments) {
+            utf8Argv.push_back(&argument[0]);
+        }
+        utf8Argv.push_back(nullptr);
+        argv = utf8Argv.data();
+    }
+#endif
     LabOptions options;
     std::string error;
     switch (ParseLabOptions(argc, argv, options, error)) {

@@ -68,12 +68,49 @@ const LabOptions* starting = nullptr;
 // Hidden until it has the Lab's size (and for good for a headless picture).
 void HiddenWindow() { glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); }
 
+// Below GLSL 3.30 the shaders cannot build: a line that says why, in the
+// current context's words.
+void SayOldDriver() {
+    const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+    const std::string line = OldDriverLine(text(GL_VERSION), text(GL_SHADING_LANGUAGE_VERSION));
+    if (!line.empty()) {
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+// The demo's window; where the driver gives no 3.3 context, a small hidden
+// one of its default kind, to say which version it gave.
+GLFWwindow* LabMakeWindow() {
+    GLFWwindow* window = CreateDemoWindow();
+    if (window != nullptr) {
+        return window;
+    }
+    glfwDefaultWindowHints();
+    HiddenWindow();
+    GLFWwindow* plain = glfwCreateWindow(64, 64, "Kelmira Lab", nullptr, nullptr);
+    if (plain == nullptr) {
+        std::printf("%s\n", OldDriverLine(nullptr, nullptr).c_str());
+        return nullptr;
+    }
+    glfwMakeContextCurrent(plain);
+    SayOldDriver();
+    glfwMakeContextCurrent(nullptr);
+    glfwDestroyWindow(plain);
+    return nullptr;
+}
+
 // After StartScene: the Lab's callbacks and panels.
 void StartLabParts(GLFWwindow* window) {
     const LabOptions& options = *starting;
     // Which file that was, or where there was none: the Lab may be started
     // from any folder.
-    std::printf("%s\n", EscapeControlBytes(ShaderFileLine(LocateShaderFile(""))).c_str());
+    const LabShaderFile file = LocateShaderFile("");
+    std::printf("%s\n", EscapeControlBytes(ShaderFileLine(file)).c_str());
+    const std::string ownFolder = ProgramFolderLine(file, ProgramFolder());
+    if (!ownFolder.empty()) {
+        std::printf("%s\n", EscapeControlBytes(ownFolder).c_str());
+    }
+    SayOldDriver();
     PrintStartUpReport(true);  // after every text of start-up's own
     InstallLabCallbacks(window);
     const bool overlay = InitOverlay(window);
@@ -92,6 +129,7 @@ constexpr ProgramParts LabParts() {
     parts.glfwError = LabGlfwError;
     parts.glfwInitFailure = "KelmiraLab: GLFW could not start (no display?): no window, no GL, nothing drawn";
     parts.windowHints = HiddenWindow;
+    parts.makeWindow = LabMakeWindow;
     parts.afterScene = StartLabParts;
     parts.frame = LabFrame;
     parts.onKey = LabKeyCallback;

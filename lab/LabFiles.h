@@ -2,13 +2,15 @@
 // Windows differ: LabFilesPosix.cpp and LabFilesWindows.cpp, one of which
 // is built.
 //
-// Paths are byte strings as the user typed them. Calls that can fail return
+// Paths are byte strings as the user typed them (UTF-8 on Windows, turned
+// into UTF-16 for its calls). Calls that can fail return
 // 0 or an errno value (ENOENT, EEXIST, EACCES, ...), whatever the platform
 // reported, so callers word every failure with std::strerror.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // What a path names; a symbolic link (or a Windows reparse point) as itself.
 enum class PathKind {
@@ -77,6 +79,19 @@ long ProcessNumber();
 
 // The working directory's path, in the platform's own spelling.
 int CurrentFolder(std::string& path);
+
+// The running program's own file, by its full path (/proc/self/exe on Linux).
+int ProgramPath(std::string& path);
+
+#ifdef _WIN32
+// The command line's arguments in UTF-8: main's argv holds them in the ANSI
+// code page, where a name outside it has no spelling. False where Windows
+// cannot split the line.
+bool Utf8Arguments(std::vector<std::string>& arguments);
+
+// The console shows the program's UTF-8 text as UTF-8.
+void UseUtf8Console();
+#endif
 
 // Between these two, a write past a file size limit fails with EFBIG instead
 // of ending the program (POSIX's SIGXFSZ), so the temporary file can still

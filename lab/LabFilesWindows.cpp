@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cwchar>
 
 namespace {
 
@@ -42,6 +45,22 @@ int ErrnoOf(DWORD error) {
     }
 }
 
+// Paths are UTF-8 in the program and UTF-16 in Windows' calls: the narrow
+// calls would read them in the ANSI code page, where a name like "Łódź" has
+// no spelling.
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &wide[0], length);
+    }
+    return wide;
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The length of path's root: "C:\", "\", "C:", "\\server\share\" or none.
@@ -72,7 +91,7 @@ std::size_t RootLength(const std::string& path) {
 bool FileOnTheWay(const std::string& path) {
     std::string folder = FolderOfPath(path);
     for (int depth = 0; depth < 256 && folder != "."; ++depth) {
-        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
         }
@@ -87,9 +106,26 @@ bool FileOnTheWay(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::string Utf8OfWide(const wchar_t* text, std::size_t size) {
+    if (size == 0) {
+        return std::string();
+    }
+    const int wideSize = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, wideSize, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text, wideSize, &narrow[0], length, nullptr, nullptr);
+    }
+    return narrow;
+}
+
+}  // namespace
+
 int LookAtPath(const std::string& path, PathKind& kind) {
     kind = PathKind::missing;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD windowsError = GetLastError();
         const int error = ErrnoOf(windowsError);
@@ -109,19 +145,19 @@ int LookAtPath(const std::string& path, PathKind& kind) {
 }
 
 bool IsFolderPath(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsRegularFilePath(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
 bool IdentifyPath(const std::string& path, FileIdentity& identity) {
     // FILE_FLAG_BACKUP_SEMANTICS: folders open too. No access asked: only
     // the identity is read.
-    const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
@@ -174,12 +210,12 @@ std::string NameOfPath(const std::string& path) {
 }
 
 int MakeFolder(const std::string& path) {
-    return CreateDirectoryA(path.c_str(), nullptr) ? 0 : ErrnoOf(GetLastError());
+    return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : ErrnoOf(GetLastError());
 }
 
 int CreateNewFile(const std::string& path, int& fd) {
     // _O_BINARY: a PNG's bytes as they are, no \n turned into \r\n.
-    fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     return fd >= 0 ? 0 : errno;
 }
 
@@ -205,31 +241,62 @@ int SyncAndClose(int fd) {
     return error;
 }
 
-int RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) ? 0 : ErrnoOf(GetLastError()); }
+int RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) ? 0 : ErrnoOf(GetLastError()); }
 
 int RenameFile(const std::string& from, const std::string& to, bool replace) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name;
     // with it the name is replaced in one step.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return MoveFileExA(from.c_str(), to.c_str(), flags) ? 0 : ErrnoOf(GetLastError());
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags) ? 0 : ErrnoOf(GetLastError());
 }
 
 long ProcessNumber() { return static_cast<long>(_getpid()); }
 
 int CurrentFolder(std::string& path) {
-    const DWORD size = GetCurrentDirectoryA(0, nullptr);
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) {
         return ErrnoOf(GetLastError());
     }
-    std::string buffer(size, '\0');
-    const DWORD length = GetCurrentDirectoryA(size, &buffer[0]);
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, &buffer[0]);
     if (length == 0 || length >= size) {
         return length == 0 ? ErrnoOf(GetLastError()) : ERANGE;
     }
-    buffer.resize(length);
-    path = buffer;
+    path = Utf8OfWide(buffer.data(), length);
     return 0;
 }
+
+int ProgramPath(std::string& path) {
+    // A path may be longer than MAX_PATH: the buffer grows until it fits.
+    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
+        std::wstring buffer(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, &buffer[0], size);
+        if (length == 0) {
+            return ErrnoOf(GetLastError());
+        }
+        if (length < size) {
+            path = Utf8OfWide(buffer.data(), length);
+            return 0;
+        }
+    }
+    return ENAMETOOLONG;
+}
+
+bool Utf8Arguments(std::vector<std::string>& arguments) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return false;
+    }
+    arguments.clear();
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(Utf8OfWide(wide[i], wcslen(wide[i])));
+    }
+    LocalFree(wide);
+    return true;
+}
+
+void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
 void IgnoreFileSizeSignal() {}
 

@@ -19,3 +19,19 @@ LabShaderFile LocateShaderFile(const std::string& folder);
 //   "Kelmira Lab: no Kelmira.glsl in /home/me, where the Lab reads it: the
 //    scene is drawn without its shaders"
 std::string ShaderFileLine(const LabShaderFile& file);
+
+// Where the working directory has none, a look in the folder the Lab's own
+// program lies in (programFolder: "" where it is not known), since the zip
+// and a build put one there: "Kelmira Lab: the Lab's own folder C:\\Kelmira
+// has a Kelmira.glsl: start the Lab there to read it", or "... has no
+// Kelmira.glsl either". "" when the file was found or the folders are one.
+std::string ProgramFolderLine(const LabShaderFile& file, const std::string& programFolder);
+
+// The folder of the running program; "" where it is not known.
+std::string ProgramFolder();
+
+// Below GLSL 3.30 the shader file's programs cannot build: the line saying
+// so, with what the driver gave (glGetString's GL_VERSION and
+// GL_SHADING_LANGUAGE_VERSION; nullptr where there was no context to ask);
+// "" from 3.30 on.
+std::string OldDriverLine(const char* glVersion, const char* glslVersion);

@@ -387,6 +387,53 @@ class HeadlessTest(LabTest):
         self.assertTrue(out.startswith("Usage: KelmiraLab [--screenshot FILE.png"), out)
 
 
+class WhereAndWhatTest(LabTest):
+    """What the Lab says where it cannot draw the scene's shaders: the
+    folder it looked in and its own folder, and a driver below GLSL 3.30."""
+
+    OWN_FOLDER = "Kelmira Lab: the Lab's own folder "
+
+    def own_folder_lines(self, out):
+        return [line for line in out.splitlines() if line.startswith(self.OWN_FOLDER)]
+
+    def test_started_elsewhere_it_names_where_it_looked_and_looks_in_its_own_folder(self):
+        build_folder = os.path.dirname(os.path.realpath(LAB))
+        alone = os.path.join(os.path.realpath(self.workdir), "alone")
+        os.mkdir(alone)
+        lone_lab = os.path.join(alone, "KelmiraLab")
+        shutil.copy(LAB, lone_lab)
+        elsewhere = os.path.join(os.path.realpath(self.workdir), "elsewhere")
+        os.mkdir(elsewhere)
+        cases = [
+            ("the build's Lab, a file beside it", LAB, elsewhere,
+             [self.OWN_FOLDER + build_folder + " has a Kelmira.glsl: start the Lab there to read it"]),
+            ("a Lab alone in its folder", lone_lab, elsewhere,
+             [self.OWN_FOLDER + alone + " has no Kelmira.glsl either"]),
+            ("started in its own folder: one look", lone_lab, alone, []),
+            ("the working directory has the file", lone_lab, self.workdir, []),
+        ]
+        for name, lab, cwd, lines in cases:
+            with self.subTest(case=name):
+                done = subprocess.run([lab, "--screenshot", os.path.join(self.workdir, "p.png"), "--no-overlay",
+                                       "--overwrite"], cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=DEADLINE)
+                out = done.stdout.decode()
+                if cwd != self.workdir:
+                    self.assertIn("Kelmira Lab: no Kelmira.glsl in %s, where the Lab reads it" % cwd, out)
+                self.assertEqual(self.own_folder_lines(out), lines)
+
+    def test_below_glsl_330_it_says_the_shader_file_needs_opengl_33_and_what_the_driver_gave(self):
+        old_driver = dict(self.env, MESA_GL_VERSION_OVERRIDE="3.0", MESA_GLSL_VERSION_OVERRIDE="130")
+        status, out, err = self.lab("--screenshot", self.path("old.png"), env=old_driver)
+        self.assertEqual(status, 1, err)
+        self.assertRegex(out, r"(?m)^Kelmira Lab: the shader file's #version 330 needs OpenGL 3\.3; the driver gave "
+                              r"OpenGL 3\.0[^\n]* with GLSL 1\.30$")
+        self.assertFalse(os.path.exists(self.path("old.png")))
+        status, out, err = self.lab("--screenshot", self.path("new.png"))
+        self.assertEqual(status, 0, err)
+        self.assertNotIn("needs OpenGL 3.3", out)
+
+
 class InspectorTest(LabTest):
     """The frame inspector's headless options, on the last frame."""
 

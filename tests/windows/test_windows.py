@@ -10,7 +10,10 @@ is the same. This is Wine on Mesa, not a Windows driver.
   a shader file that is a folder or too large is refused in the same words.
 - KelmiraLab.exe: headless pictures byte for byte, the files' rules (never
   replaced unless asked, folders made, the output targets judged in the
-  same words), F12's path in one kind of separator.
+  same words), F12's path in one kind of separator; in folders named with a
+  space and letters in and outside the ANSI code page, the folder's name
+  printed right and the pictures written there; below GLSL 3.30 (Mesa's
+  version override) the line that 3.3 is needed.
 - The zip: the two programs, the shader file and the README alone, the
   programs needing no DLL but Windows' own, the Lab run where it is
   unpacked, and the same bytes when packed again.
@@ -25,6 +28,7 @@ import tempfile
 import time
 import unittest
 import zipfile
+from unittest import mock
 
 from PIL import Image
 
@@ -346,6 +350,76 @@ class LabTest(unittest.TestCase):
         path = line[len("Kelmira Lab: picture written to "):line.rindex(" (")]
         self.assertEqual(path, windows_path(os.path.join(demo.workdir, "kelmira-lab-0001.png")))
         wait_until(lambda: os.path.exists(os.path.join(demo.workdir, "kelmira-lab-0001.png")), "the picture")
+        status, _, _ = demo.finish()
+        self.assertEqual(status, 0)
+
+
+# Folders a student's course may lie in: a space, a letter of the ANSI code
+# page, and letters outside it, which the narrow calls turn into "?".
+STUDENT_FOLDERS = ("Grafik Kurs", "Grafik Übung", "Łódź Kurs")
+
+
+class FolderNameTest(unittest.TestCase):
+    """The Lab in folders named beyond ASCII: the paths it prints are the
+    folder's own name in UTF-8, and its pictures land there."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.parent = tempfile.mkdtemp(prefix="kelmira-windows-names-")
+        self.addCleanup(shutil.rmtree, self.parent, True)
+
+    def folder(self, name):
+        folder = os.path.join(self.parent, name)
+        os.mkdir(folder)
+        shutil.copy(SHIPPED_GLSL, folder)
+        return folder
+
+    def test_a_screenshot_there_names_the_folder_and_is_written_there(self):
+        for name in STUDENT_FOLDERS:
+            with self.subTest(folder=name):
+                folder = self.folder(name)
+                # By a bare name, and by the full path on the command line.
+                full = windows_path(os.path.join(folder, "full.png"))
+                for target, printed in (("a.png", "a.png"), (full, full)):
+                    status, out, err = run(LAB_EXE + ["--screenshot", target, "--no-overlay"], folder, self.x.display)
+                    self.assertEqual(status, 0, (out, err))
+                    self.assertIn("Kelmira Lab: shader file %s\\Kelmira.glsl\n" % windows_path(folder), out)
+                    self.assertIn("Kelmira Lab: picture written to %s (" % printed, out)
+                self.assertEqual(sorted(os.listdir(folder)), ["Kelmira.glsl", "a.png", "full.png"])
+
+    def test_without_a_shader_file_it_names_the_folder_it_looked_in(self):
+        folder = os.path.join(self.parent, STUDENT_FOLDERS[-1])
+        os.mkdir(folder)
+        status, out, _ = run(LAB_EXE + ["--screenshot", "a.png", "--no-overlay"], folder, self.x.display)
+        self.assertEqual(status, 1)
+        self.assertIn("Kelmira Lab: no Kelmira.glsl in %s, where the Lab reads it" % windows_path(folder), out)
+        # The build puts one beside the program, as the zip does.
+        self.assertIn("Kelmira Lab: the Lab's own folder %s has a Kelmira.glsl: start the Lab there to read it\n"
+                      % windows_path(os.path.join(WINDOWS, "lab")), out)
+
+    def test_below_glsl_330_it_says_the_shader_file_needs_opengl_33_as_on_linux(self):
+        folder = self.folder(STUDENT_FOLDERS[-1])
+        old_driver = dict(MESA_GL_VERSION_OVERRIDE="3.0", MESA_GLSL_VERSION_OVERRIDE="130")
+        with mock.patch.dict(os.environ, old_driver):
+            status, out, err = run(LAB_EXE + ["--screenshot", "a.png"], folder, self.x.display)
+        self.assertEqual(status, 1, (out, err))
+        self.assertRegex(out, r"(?m)^Kelmira Lab: the shader file's #version 330 needs OpenGL 3\.3; the driver gave "
+                              r"OpenGL 3\.0[^\n]* with GLSL 1\.30$")
+        self.assertEqual(os.listdir(folder), ["Kelmira.glsl"])
+
+    def test_f12_writes_there_and_names_the_folder(self):
+        folder = os.path.join(self.parent, STUDENT_FOLDERS[-1])
+        os.mkdir(folder)
+        # The run's own folder is made inside the one named beyond ASCII.
+        with mock.patch.object(tempfile, "tempdir", folder):
+            demo = start(self, LAB_EXE, title="Kelmira Lab")
+        demo.xdotool("key", "F12")
+        out = demo.wait_for_console(lambda out, err: "picture written to " in out and out.endswith("\n") and out,
+                                    "the F12 picture's line")
+        picture = os.path.join(demo.workdir, "kelmira-lab-0001.png")
+        self.assertIn("Kelmira Lab: picture written to %s (" % windows_path(picture), unix_lines(out))
+        wait_until(lambda: os.path.exists(picture), "the picture")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
 
