@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "FloorSurfaceGeometry.h"
 #include "GlEntryPoints.h"
+#include "GlInfoLog.h"
 #include "GlShaderMgr.h"
 #include "GlslEs.h"
 #include "ProbeSites.h"
@@ -131,10 +132,7 @@ GLuint Compile(GLenum type, const std::string& text, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, &log[0]);
+        const std::string log = ShaderInfoLog(shader);
         error = "the instrumented block did not compile: " + log.substr(0, log.find('\n'));
         std::printf("Kelmira: the probe's instrumented block did not compile:\n%s\n", log.c_str());
         glDeleteShader(shader);
@@ -189,10 +187,7 @@ GLuint Program(GLuint shared, const std::string ownTexts[2], const GLenum ownTyp
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == 0) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, &log[0]);
+        const std::string log = ProgramInfoLog(program);
         error = "the instrumented program did not link: " + log.substr(0, log.find('\n'));
         std::printf("Kelmira: the probe's instrumented program did not link:\n%s\n", log.c_str());
         glDeleteProgram(program);

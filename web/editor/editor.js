@@ -190,19 +190,23 @@ class ProbeWidget extends WidgetType {
   }
 }
 const showProbe = StateEffect.define();
+// The value shown ({text, marks}: the text and its one widget at a line's
+// end), gone with the next change of the text.
+const noProbe = {text: null, marks: Decoration.none};
 const probeShown = StateField.define({
-  create: () => Decoration.none,
+  create: () => noProbe,
   update(shown, tr) {
-    if (tr.docChanged) shown = Decoration.none;
+    if (tr.docChanged) shown = noProbe;
     for (const e of tr.effects) {
       if (e.is(showProbe)) {
         const line = tr.state.doc.line(e.value.line);
-        shown = Decoration.set([Decoration.widget({widget: new ProbeWidget(e.value.text), side: 1}).range(line.to)]);
+        const mark = Decoration.widget({widget: new ProbeWidget(e.value.text), side: 1}).range(line.to);
+        shown = {text: e.value.text, marks: Decoration.set([mark])};
       }
     }
     return shown;
   },
-  provide: (f) => EditorView.decorations.from(f),
+  provide: (f) => EditorView.decorations.from(f, (shown) => shown.marks),
 });
 
 // options: {parent, text, onChange(text), onApply(), onOpenFiles([File]), onLineNumberClick(line)}.
@@ -265,9 +269,10 @@ function create(options) {
     },
     // The shown value: {line, text}, or null.
     probeShown() {
+      const {text, marks} = view.state.field(probeShown);
       let shown = null;
-      view.state.field(probeShown).between(0, view.state.doc.length, (from, to, d) => {
-        shown = {line: view.state.doc.lineAt(from).number, text: d.spec.widget.text};
+      marks.between(0, view.state.doc.length, (from) => {
+        shown = {line: view.state.doc.lineAt(from).number, text};
       });
       return shown;
     },
