@@ -13,11 +13,12 @@ LAYERS = {
     "math": [],
     "gl": [],
     "shader": ["text", "gl"],
+    "check": ["text", "math"],
     "geom": ["math", "gl"],
     "scene": ["text", "math", "gl", "shader", "geom"],
     "app": ["text", "math", "gl", "shader", "geom", "scene"],
-    "lab": ["text", "math", "gl", "shader", "geom", "scene", "app"],
-    "web": ["text", "math", "gl", "shader", "geom", "scene", "app"],
+    "lab": ["text", "math", "gl", "shader", "check", "geom", "scene", "app"],
+    "web": ["text", "math", "gl", "shader", "check", "geom", "scene", "app"],
 }
 # Where the includes are followed for loops: the layers, and what uses them.
 LOOP_FOLDERS = list(LAYERS) + ["tests", "bench"]

@@ -1,0 +1,1 @@
+#include "PickChoice.h"
