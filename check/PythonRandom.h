@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PythonRandom {
@@ -17,7 +18,8 @@ public:
     std::uint64_t Below(std::uint64_t n);                 // _randbelow(n), n > 0
     long long RandInt(long long low, long long high);     // randint(low, high)
     std::size_t Choice(std::size_t count);                // the index choice() takes of count items
-    std::vector<std::size_t> Sample(std::size_t count, std::size_t k);  // the indices sample(range(count), k) gives
+    // The indices sample(range(count), k) gives; none when k > count (Python raises).
+    std::vector<std::size_t> Sample(std::size_t count, std::size_t k);
 
     template <class T>
     void Shuffle(std::vector<T>& items) {  // shuffle(items)
