@@ -8,7 +8,8 @@
 #include <vector>
 
 // Every pixel x, y in [2, size - 2) with a 5x5 square of `part` around it,
-// rows first; none when the map has no such part.
+// by x, then y (the order Python's sorted() gives the course's choices);
+// none when the map has no such part.
 std::vector<CheckPixel> PixelsWellInside(const PartMap& map, const std::string& part);
 
 // Up to `count` pixels on a grid of 3 inside any of `parts`, shuffled by
