@@ -8,6 +8,8 @@
 #endif
 
 #if defined(_WIN32)
+#include "WidePath.h"
+
 #include <windows.h>
 
 #include <string>
@@ -18,26 +20,39 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
         a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
+#if defined(_WIN32)
+// Microsoft's stat keeps whole seconds, so two saves of one size in one
+// second would look alike; the file's own time has steps of 100 ns.
+FileStamp StampOfFile(const char* path) {
+    const std::wstring wide = WidePath(path);
+    struct _stat64 s;
+    if (wide.empty() || _wstat64(wide.c_str(), &s) != 0) {
+        return FileStamp{};
+    }
+    long nanoseconds = 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        const unsigned long long ticks =
+            (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+            data.ftLastWriteTime.dwLowDateTime;
+        nanoseconds = static_cast<long>(ticks % 10000000ULL) * 100;
+    }
+    return FileStamp{true,
+                     (s.st_mode & S_IFMT) == S_IFREG,
+                     static_cast<dev_t>(s.st_dev),
+                     static_cast<ino_t>(s.st_ino),
+                     static_cast<off_t>(s.st_size),
+                     static_cast<long long>(s.st_mtime),
+                     nanoseconds};
+}
+#else
 namespace {
 
 // Nanoseconds of the modification time, where the platform keeps them.
-long ModifiedNanoseconds(const struct stat& s, const char* path) {
+long ModifiedNanoseconds(const struct stat& s) {
 #if defined(__APPLE__)
-    (void)path;
     return static_cast<long>(s.st_mtimespec.tv_nsec);
-#elif defined(_WIN32)
-    // Microsoft's stat keeps whole seconds, so two saves of one size in one
-    // second would look alike; the file's own time has steps of 100 ns.
-    (void)s;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-        return 0;
-    }
-    const unsigned long long ticks = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-        data.ftLastWriteTime.dwLowDateTime;
-    return static_cast<long>(ticks % 10000000ULL) * 100;
 #else
-    (void)path;
     return static_cast<long>(s.st_mtim.tv_nsec);
 #endif
 }
@@ -55,8 +70,9 @@ FileStamp StampOfFile(const char* path) {
                      s.st_ino,
                      s.st_size,
                      static_cast<long long>(s.st_mtime),
-                     ModifiedNanoseconds(s, path)};
+                     ModifiedNanoseconds(s)};
 }
+#endif
 
 // The lease is dropped at once; should a writer open the file in between,
 // its break signal is one ignored by default. On Windows the open that
@@ -75,15 +91,8 @@ bool OpenForWriting(std::FILE* file, const char* path) {
     return false;
 #elif defined(_WIN32)
     (void)file;
-    // The name as the narrow open read it.
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0) {
-        return false;
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_SHARING_VIOLATION;
     }

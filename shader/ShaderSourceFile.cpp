@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+#include "WidePath.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -137,8 +139,9 @@ OpenedShaderFile OpenShaderSourceFile(const char* path) {
     // CreateFile opens a pipe or a device without waiting on it; the checks
     // below are made on the handle. FILE_FLAG_BACKUP_SEMANTICS lets a folder
     // open too, so that it is named as one.
-    const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD windowsError = GetLastError();
         if (windowsError == ERROR_SHARING_VIOLATION || windowsError == ERROR_LOCK_VIOLATION) {

@@ -37,7 +37,7 @@ struct OpenedShaderFile {
 // Whether an open() that failed with this errno may work a moment later.
 bool OpenFailsForNow(int error);
 
-// The caller closes an opened stream with fclose.
+// path in UTF-8 (on Windows too). The caller closes an opened stream with fclose.
 OpenedShaderFile OpenShaderSourceFile(const char* path);
 
 // A byte count as the messages give it: "16 MiB" for whole mebibytes, else "N bytes".

@@ -439,4 +439,58 @@ TEST(OpenForWriting, WhileAWriterHoldsTheFileAndNotAfter) {
 
 #endif
 
+
+// A course unpacked into a folder named beyond ASCII, the path in UTF-8 as
+// the programs hold it: Windows' narrow calls would spell "Łódź" as "L?dz"
+// and find nothing there.
+TEST(ShaderFileNames, AFileInAFolderNamedBeyondAsciiOpensAndIsWatched) {
+    for (const char* name : {"Grafik Kurs", "Grafik Übung", "Łódź Kurs"}) {
+        SCOPED_TRACE(name);
+        TestFolder folder;
+        const fs::path place = folder.Path() / fs::u8path(name);
+        ASSERT_TRUE(fs::create_directory(place));
+        const fs::path path = place / "Kelmira.glsl";
+        WriteFile(path, text);
+        const std::string utf8 = path.u8string();
+
+        OpenedShaderFile file = OpenShaderSourceFile(utf8.c_str());
+        ASSERT_NE(file.stream, nullptr) << file.reason;
+        char read[128] = {};
+        EXPECT_EQ(std::fread(read, 1, sizeof read, file.stream), text.size());
+        EXPECT_EQ(std::string(read), text);
+        EXPECT_FALSE(OpenForWriting(file.stream, utf8.c_str()));
+        {
+            std::ofstream writer(path, std::ios::binary | std::ios::app);
+            ASSERT_TRUE(writer.is_open());
+#if defined(__linux__) || defined(_WIN32)
+            EXPECT_TRUE(OpenForWriting(file.stream, utf8.c_str()));
+#endif
+        }
+        std::fclose(file.stream);
+
+        FileWatch watch(utf8.c_str(), settle);
+        const FileStamp before = watch.Stamp();
+        EXPECT_TRUE(before.exists);
+        EXPECT_TRUE(before.regular);
+        EXPECT_EQ(before.size, static_cast<off_t>(text.size()));
+        watch.Read(before);
+        FileNotice notice;
+        const bool heard = notice.Open(utf8.c_str());
+#if defined(__linux__) || defined(_WIN32)
+        EXPECT_TRUE(heard) << "no word on the file";
+#endif
+        SaveByRename(path, edited);
+        NoticedChanges word = notice.Take();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (heard && !word.changed && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            word = notice.Take();
+        }
+        EXPECT_EQ(word.changed, heard);
+        EXPECT_EQ(watch.Stamp().size, static_cast<off_t>(edited.size()));
+        // Due at once or once settled, as any save.
+        EXPECT_TRUE(watch.Due(base, word) || watch.Due(base + 1.0, NoticedChanges{}));
+    }
+}
+
 }  // namespace
