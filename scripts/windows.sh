@@ -193,13 +193,19 @@ build_project() {
 }
 
 # The zip a student unpacks and runs: the two programs, the shader files,
-# a README. Written beside and renamed into place when whole.
+# a README, the course (its pages, their pictures, and the goals and part
+# maps KelmiraLab.exe --check compares with, from course/ beside it; not the
+# teacher's solutions) and an empty answers/ for the answers the check reads.
+# Written beside and renamed into place when whole.
 pack() {
-  local out="$root/out/windows" stage
+  local out="$root/out/windows" stage course="$root/docs/course"
   stage=$(mktemp -d)
-  mkdir -p "$out" "$stage/Kelmira"
+  mkdir -p "$out" "$stage/Kelmira/course/images" "$stage/Kelmira/course/reference" "$stage/Kelmira/answers"
   cp "$programs_dir/app/Kelmira.exe" "$programs_dir/lab/KelmiraLab.exe" "$root/assets/Kelmira.glsl" \
     "$stage/Kelmira/"
+  cp "$course/README.md" "$course"/[0-9][0-9]-*.md "$stage/Kelmira/course/"
+  cp "$course"/images/* "$stage/Kelmira/course/images/"
+  cp "$course"/reference/* "$stage/Kelmira/course/reference/"
   # The same zip from the same build: strip stamps the programs' headers
   # with SOURCE_DATE_EPOCH (else the time now), the entries get one fixed
   # time and a fixed order, and zip -X leaves out owners and extra times.
@@ -207,6 +213,8 @@ pack() {
   SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$stage/Kelmira/"*.exe
   # Windows' own line ends for the text a student opens in Notepad.
   sed 's/$/\r/' "$root/scripts/windows/README.txt" >"$stage/Kelmira/README.txt"
+  # The modes too, whatever the umask and the checkout gave.
+  chmod -R u=rwX,go=rX "$stage/Kelmira"
   find "$stage/Kelmira" -exec touch -h -d "@$epoch" {} +
   rm -f "$out/.Kelmira-windows.zip.new"
   (cd "$stage" && find Kelmira | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$out/.Kelmira-windows.zip.new")

@@ -14,9 +14,10 @@ is the same. This is Wine on Mesa, not a Windows driver.
   space and letters in and outside the ANSI code page, the folder's name
   printed right and the pictures written there; below GLSL 3.30 (Mesa's
   version override) the line that 3.3 is needed.
-- The zip: the two programs, the shader file and the README alone, the
-  programs needing no DLL but Windows' own, the Lab run where it is
-  unpacked, and the same bytes when packed again.
+- The zip: the two programs, the shader file, the README, a folder for the
+  answers and the course (its pages, pictures and goals, not the
+  solutions) alone, the programs needing no DLL but Windows' own, the Lab
+  run where it is unpacked, and the same bytes when packed again.
 - A save while another program holds the file with no sharing (HoldFile.exe):
   said once, and built once it lets go.
 """
@@ -425,12 +426,30 @@ class FolderNameTest(unittest.TestCase):
 
 
 class ZipTest(unittest.TestCase):
-    def test_the_zip_holds_the_programs_alone_and_runs_where_it_is_unpacked(self):
+    def test_the_zip_holds_the_programs_and_the_course_and_runs_where_it_is_unpacked(self):
         with zipfile.ZipFile(ZIP) as z:
-            self.assertEqual(sorted(z.namelist()), ["Kelmira/", "Kelmira/Kelmira.exe", "Kelmira/Kelmira.glsl",
-                                                    "Kelmira/KelmiraLab.exe", "Kelmira/README.txt"])
+            names = sorted(z.namelist())
+            self.assertEqual([n for n in names if not n.startswith("Kelmira/course/")],
+                             ["Kelmira/", "Kelmira/Kelmira.exe", "Kelmira/Kelmira.glsl", "Kelmira/KelmiraLab.exe",
+                              "Kelmira/README.txt", "Kelmira/answers/"])
             readme = z.read("Kelmira/README.txt").decode()
             self.assertEqual(readme.count("\n"), readme.count("\r\n"), "Windows' line ends")
+            self.assertIn("KelmiraLab.exe --check 01", readme)
+            # The course as the project has it, less the teacher's solutions.
+            course = os.path.join(ROOT, "docs", "course")
+            expected = {}
+            for folder, _, files in os.walk(course):
+                rel = os.path.relpath(folder, course)
+                if rel.split(os.sep)[0] == "solutions":
+                    continue
+                for f in files:
+                    path = os.path.join(folder, f)
+                    expected["Kelmira/course/" + os.path.relpath(path, course).replace(os.sep, "/")] = path
+            in_zip = [n for n in names if n.startswith("Kelmira/course/") and not n.endswith("/")]
+            self.assertEqual(sorted(in_zip), sorted(expected))
+            for name, path in expected.items():
+                with open(path, "rb") as f:
+                    self.assertTrue(z.read(name) == f.read(), name)
             work = tempfile.mkdtemp(prefix="kelmira-windows-zip-")
             self.addCleanup(shutil.rmtree, work, True)
             z.extractall(work)
