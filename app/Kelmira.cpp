@@ -9,7 +9,7 @@ int main() {
     const ProgramParts& kelmira = KelmiraProgram();
     GLFWwindow* window = StartProgram(kelmira);
     if (window == nullptr) {
-        return -1;
+        return HoldConsoleAfterFailure(-1);
     }
     RunProgram(window, kelmira);
     StopProgram();

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Lab(int argc, char** argv) {
     // Line by line even into a pipe, as Kelmira's console is.
     SetConsoleLineByLine();
 
@@ -77,3 +79,8 @@ int main(int argc, char** argv) {
     StopLab();
     return status;
 }
+
+}  // namespace
+
+// A failure's lines stay readable in a console window of the Lab's own.
+int main(int argc, char** argv) { return HoldConsoleAfterFailure(Lab(argc, argv)); }

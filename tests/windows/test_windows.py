@@ -20,6 +20,8 @@ is the same. This is Wine on Mesa, not a Windows driver.
   run where it is unpacked, and the same bytes when packed again.
 - A save while another program holds the file with no sharing (HoldFile.exe):
   said once, and built once it lets go.
+- Started in a console of its own (as from Explorer): after a failure the
+  window waits for Enter.
 """
 import os
 import re
@@ -423,6 +425,39 @@ class FolderNameTest(unittest.TestCase):
         wait_until(lambda: os.path.exists(picture), "the picture")
         status, _, _ = demo.finish()
         self.assertEqual(status, 0)
+
+
+class LoneConsoleTest(unittest.TestCase):
+    """The Lab started as Explorer starts it, in a console window made for it
+    alone (Wine's start, without /b): a failure's lines stay until Enter;
+    success closes the window as before."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.env = dict(os.environ, DISPLAY=self.x.display)
+
+    def start(self, *args):
+        program = subprocess.Popen([WINE, "start", "/wait", windows_path(LAB_EXE[1])] + list(args), env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        return program
+
+    def test_a_failure_waits_for_enter_and_success_does_not(self):
+        program = self.start("--frames", "none")
+        # The console window, titled with the program's path.
+        window = subprocess.run(["xdotool", "search", "--sync", "--name", "KelmiraLab.exe"], env=self.env,
+                                capture_output=True, text=True, timeout=DEADLINE, check=True).stdout.split()[0]
+        # Its lines printed (the usage, at once), the Lab waits: without the
+        # wait it would be gone well within this.
+        with self.assertRaises(subprocess.TimeoutExpired, msg="the console window went with the failure"):
+            program.wait(timeout=3)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, timeout=DEADLINE, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=self.env, timeout=DEADLINE, check=True)
+        self.assertEqual(program.wait(timeout=DEADLINE), 2, "a bad argument's status, once Enter is pressed")
+
+        # Nothing to read after success: it ends by itself.
+        self.assertEqual(self.start("--help").wait(timeout=DEADLINE), 0)
 
 
 class ZipTest(unittest.TestCase):
