@@ -3,39 +3,11 @@
 // and picks through CheckDrawing, judges them and writes the check's lines.
 #pragma once
 
+#include "CheckDrawing.h"
 #include "CheckTypes.h"
 
 #include <string>
 #include <vector>
-
-// The drawing a check asks of its program: plain functions and the
-// program's own context, so that the Lab and the page each give theirs.
-struct CheckDrawing {
-    void* context = nullptr;
-    // The view's picture. ShadersFailed: `error` holds the compiler's and
-    // the shader manager's lines, as the console showed them.
-    Drawn (*picture)(void* context, const CheckView& view, RgbPicture& picture, std::string& error) = nullptr;
-    Drawn (*partMap)(void* context, const CheckView& view, PartMap& map, std::string& error) = nullptr;
-    // The inspector's picks at `pixels` of one frame of the view, in their order.
-    Drawn (*picks)(void* context, const CheckView& view, const std::vector<CheckPixel>& pixels,
-                   std::vector<CoursePick>& picks, std::string& error) = nullptr;
-    // A difference picture kept for the student: the name it was given, as
-    // the check's line shows it; empty with why not in `error`. May be null.
-    std::string (*keepDifference)(void* context, const std::string& fileName, const RgbPicture& picture,
-                                  std::string& error) = nullptr;
-};
-
-struct PartColour {
-    std::string part;
-    double rgb[3];
-};
-
-// The course as the check measures against it.
-struct CourseData {
-    std::string folder;               // the course's pages and reference/ pictures
-    std::vector<PartColour> colours;  // the parts' colours as the course starts them
-    std::string startShader;          // Kelmira.glsl as the course starts it
-};
 
 // What the student wrote: the shader file drawn is the program's own; the
 // answer files are read by the engine from `workFolder`.
