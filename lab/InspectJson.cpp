@@ -52,8 +52,11 @@ void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePar
     std::fputs(list.draws.empty() ? "]\n" : "\n]\n", out);
 }
 
-void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, SceneTable<ScenePart> parts,
-                   const ProbeResult* probe) {
+namespace {
+
+// The pick's object, from its '{' to its '}'.
+void WritePickObject(std::FILE* out, const PickResult& p, int pngX, int pngY, SceneTable<ScenePart> parts,
+                     const ProbeResult* probe) {
     std::fprintf(out, "{\n  \"pixel\": [%d, %d],\n  \"glPixel\": [%d, %d],\n  \"part\": ", pngX, pngY, p.pixelX,
                  p.pixelY);
     const bool hit = p.draw > 0;
@@ -109,7 +112,25 @@ void WritePickJson(std::FILE* out, const PickResult& p, int pngX, int pngY, Scen
     if (probe != nullptr) {
         std::fprintf(out, ",\n  \"probe\": %s", ProbeJson(*probe).c_str());
     }
-    std::fputs("\n}\n", out);
+    std::fputs("\n}", out);
+}
+
+}  // namespace
+
+void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts,
+                   const ProbeResult* probe) {
+    WritePickObject(out, pick, pngX, pngY, parts, probe);
+    std::fputc('\n', out);
+}
+
+void WritePickListJson(std::FILE* out, const std::vector<PickResult>& picks, int pictureHeight,
+                       SceneTable<ScenePart> parts) {
+    std::fputc('[', out);
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        std::fputs(i == 0 ? "" : ", ", out);
+        WritePickObject(out, picks[i], picks[i].pixelX, pictureHeight - 1 - picks[i].pixelY, parts, nullptr);
+    }
+    std::fputs("]\n", out);
 }
 
 void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts) {

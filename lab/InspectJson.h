@@ -20,6 +20,9 @@
 //                  part, draw, primitive, triangle, indices, vertices,
 //                  barycentric, inside, windowSignedArea, facing, depth.computed
 //                  and depth.tolerance are null
+//   --inspect "X1,Y1;X2,Y2;..."
+//                  [{...}, {...}]: each pixel's object as --inspect X,Y
+//                  gives it, in the list's order
 //   --part-map     {"parts": ["floor", "surface", ...]}
 #pragma once
 
@@ -29,6 +32,7 @@
 #include "SceneParts.h"
 
 #include <cstdio>
+#include <vector>
 
 // `parts` names the parts by their rows (the program passes SceneParts()).
 void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePart> parts);
@@ -37,6 +41,11 @@ void WriteDrawListJson(std::FILE* out, const DrawList& list, SceneTable<ScenePar
 // With a probe, its object (ShaderProbeResult.h) ends the document as "probe".
 void WritePickJson(std::FILE* out, const PickResult& pick, int pngX, int pngY, SceneTable<ScenePart> parts,
                    const ProbeResult* probe = nullptr);
+
+// Picks of one picture `pictureHeight` rows high, their "pixel" from the
+// top-left corner (each pick's pixelY counted up from the bottom row).
+void WritePickListJson(std::FILE* out, const std::vector<PickResult>& picks, int pictureHeight,
+                       SceneTable<ScenePart> parts);
 
 // The names of the parts, in the table's order.
 void WritePartNamesJson(std::FILE* out, SceneTable<ScenePart> parts);

@@ -54,6 +54,8 @@ struct InspectorState {
     int listStoppedAt = 0;  // the draw its picture went up to
     bool hasPick = false;
     PickResult pick{};
+    bool hasPickList = false;
+    std::vector<PickResult> pickList;
     bool hasProbe = false;
     ProbeResult probe{};
 } inspector;
@@ -115,43 +117,77 @@ FrameInspection InspectModeFrame() {
     return f;
 }
 
+// The pixel's pick once the ID pass is drawn (or, `drawn` false, could not
+// be): the background unless the pass found a triangle there.
+PickResult PickDrawnPixel(int x, int y, bool drawn) {
+    const double depth = ReadFrameDepth(x, y);
+    const int bits = FrameDepthBits();
+    PickResult pick = BackgroundPick(x, y, depth, bits);
+    if (!drawn) {
+        return pick;
+    }
+    const PixelId id = ReadPixelId(x, y);
+    if (id.draw <= 0 || id.draw > static_cast<int>(inspector.list.draws.size())) {
+        return pick;
+    }
+    const DrawRecord& d = inspector.list.draws[static_cast<std::size_t>(id.draw - 1)];
+    unsigned indices[3];
+    float corners[3][3];
+    if (ReadDrawnTriangle(d, id.primitive, indices, corners)) {
+        pick = TrianglePick(inspector.list, id.draw, id.primitive, indices, corners, x, y, depth, bits);
+        float normals[3][3];
+        if (ReadDrawnNormals(d, indices, normals)) {
+            SetPickNormals(pick, inspector.list, normals);
+        }
+    }
+    return pick;
+}
+
 // From the ID pass of the whole scene when one is asked for too, else of
 // the pixel alone. The ID pass is drawn before anything is read back, so that
 // the GL draws it while it still finishes the frame.
 void Pick(int x, int y, int lastDraw, bool wholeScene) {
     const ScenePixel pixel{x, y};
     const bool drawn = DrawIdPass(inspector.list, lastDraw, wholeScene ? nullptr : &pixel);
-    const double depth = ReadFrameDepth(x, y);
-    const int bits = FrameDepthBits();
     inspector.hasPick = drawn;
-    inspector.pick = BackgroundPick(x, y, depth, bits);
-    if (!drawn) {
+    inspector.pick = PickDrawnPixel(x, y, drawn);
+}
+
+// Every pixel from one ID pass of the whole scene: a pass costs the frame's
+// vertices, a pixel read back little.
+void PickEach(const std::vector<ScenePixel>& pixels, int lastDraw) {
+    inspector.pickList.clear();
+    inspector.hasPickList = DrawIdPass(inspector.list, lastDraw);
+    inspector.hasPick = inspector.hasPickList && !pixels.empty();
+    if (!inspector.hasPickList) {
         return;
     }
-    const PixelId id = ReadPixelId(x, y);
-    if (id.draw <= 0 || id.draw > static_cast<int>(inspector.list.draws.size())) {
-        return;
+    for (const ScenePixel& p : pixels) {
+        inspector.pickList.push_back(PickDrawnPixel(p.x, p.y, true));
     }
-    const DrawRecord& d = inspector.list.draws[static_cast<std::size_t>(id.draw - 1)];
-    unsigned indices[3];
-    float corners[3][3];
-    if (ReadDrawnTriangle(d, id.primitive, indices, corners)) {
-        inspector.pick = TrianglePick(inspector.list, id.draw, id.primitive, indices, corners, x, y, depth, bits);
-        float normals[3][3];
-        if (ReadDrawnNormals(d, indices, normals)) {
-            SetPickNormals(inspector.pick, inspector.list, normals);
-        }
+    if (inspector.hasPick) {
+        inspector.pick = inspector.pickList.front();  // what the panel shows
     }
 }
 
-void DrawOutlines(int stepped) {
+void OutlinePick(const PickResult& pick) {
+    if (pick.draw > 0) {
+        OutlineTriangle(inspector.list, inspector.list.draws[static_cast<std::size_t>(pick.draw - 1)], pick.primitive,
+                        pickOutlineColor);
+    }
+}
+
+void DrawOutlines(int stepped, bool pickedList) {
     const std::vector<DrawRecord>& draws = inspector.list.draws;
     if (stepped >= 1 && stepped <= static_cast<int>(draws.size())) {
         OutlineDraw(inspector.list, draws[static_cast<std::size_t>(stepped - 1)], stepOutlineColor);
     }
-    if (inspector.hasPick && inspector.pick.draw > 0) {
-        OutlineTriangle(inspector.list, draws[static_cast<std::size_t>(inspector.pick.draw - 1)],
-                        inspector.pick.primitive, pickOutlineColor);
+    if (pickedList) {
+        for (const PickResult& pick : inspector.pickList) {
+            OutlinePick(pick);
+        }
+    } else if (inspector.hasPick) {
+        OutlinePick(inspector.pick);
     }
 }
 
@@ -259,7 +295,12 @@ void EndFrameInspection() {
 
     const InspectViewport& v = inspector.list.viewport;
     const bool inScene = f.pickX >= v.x && f.pickY >= v.y && f.pickX < v.x + v.width && f.pickY < v.y + v.height;
-    if (f.pick && !inScene) {
+    const bool pickedList = !f.pickList.empty();
+    inspector.hasPickList = false;
+    if (pickedList) {
+        PickEach(f.pickList, f.lastDraw);
+        inspector.hasProbe = false;
+    } else if (f.pick && !inScene) {
         ForgetPick();  // the window shrank under the pixel
     } else if (f.pick) {
         Pick(f.pickX, f.pickY, f.lastDraw, f.idPass);
@@ -271,7 +312,7 @@ void EndFrameInspection() {
         DrawIdPass(inspector.list, f.lastDraw);
     }
     if (f.outline) {
-        DrawOutlines(f.outlineDraw);
+        DrawOutlines(f.outlineDraw, pickedList);
     }
     inspector.frame = FrameInspection{};
 }
@@ -279,6 +320,8 @@ void EndFrameInspection() {
 const DrawList& LastDrawList() { return inspector.list; }
 
 const PickResult* LastPick() { return inspector.hasPick ? &inspector.pick : nullptr; }
+
+const std::vector<PickResult>* LastPickList() { return inspector.hasPickList ? &inspector.pickList : nullptr; }
 
 const ProbeResult* LastProbe() { return inspector.hasPick && inspector.hasProbe ? &inspector.probe : nullptr; }
 

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "DrawList.h"
+#include "IdPass.h"
 #include "PickResult.h"
 #include "ShaderProbeResult.h"
 
@@ -51,6 +52,9 @@ struct FrameInspection {
     bool outline = false;  // outline the picked triangle, and draw outlineDraw's triangles
     int outlineDraw = 0;   // the draw stepped to; 0: none
     int probeLine = 0;     // with a pick: probe this line of Kelmira.glsl there (Probe.h); 0: none
+    // Each of these pixels (GL's convention) picked from one ID pass of the
+    // whole scene, in place of pick; each picked triangle is outlined.
+    std::vector<ScenePixel> pickList;
 };
 
 // The next frame alone does this, whether inspect mode is on or not (the
@@ -95,8 +99,12 @@ void EndFrameInspection();
 
 // The draw list of the last recorded frame; empty before any.
 const DrawList& LastDrawList();
-// The last pick; null before any, and once it is forgotten.
+// The last pick; null before any, and once it is forgotten. After a frame
+// that picked a list, the list's first.
 const PickResult* LastPick();
+// The picks of the last inspected frame's pickList, in its order; null
+// unless that frame picked a list and its ID pass could be drawn.
+const std::vector<PickResult>* LastPickList();
 // The last pick's probe; null when none was asked for with it.
 const ProbeResult* LastProbe();
 // The part under each pixel of the last ID pass, as an 8-bit grey picture of

@@ -201,13 +201,16 @@ FrameInspection LastFrameInspection(const LabOptions& options) {
     FrameInspection f;
     f.record = PrintsJsonDocument(options) || options.draws >= 0;
     f.lastDraw = options.draws;
-    f.pick = options.inspect;
+    f.pick = options.inspect && options.inspectList.empty();
     f.pickX = options.inspectX;
     f.pickY = options.height - 1 - options.inspectY;  // the picture's rows run down, GL's up
     f.idPass = !options.partMapPath.empty();
     f.outline = options.inspect;
     f.outlineDraw = options.inspect ? options.draws : 0;
     f.probeLine = options.probeLine;
+    for (const LabPixel& p : options.inspectList) {
+        f.pickList.push_back({p.x, options.height - 1 - p.y});
+    }
     return f;
 }
 
@@ -249,6 +252,10 @@ bool WritePartMap(const LabOptions& options) {
 void WriteDocument(const LabOptions& options, std::FILE* document) {
     if (options.listDraws) {
         WriteDrawListJson(document, LastDrawList(), SceneParts());
+    } else if (!options.inspectList.empty()) {
+        if (LastPickList() != nullptr) {
+            WritePickListJson(document, *LastPickList(), options.height, SceneParts());
+        }
     } else if (options.inspect) {
         const PickResult* pick = LastPick();
         if (pick != nullptr) {
@@ -347,7 +354,12 @@ bool LastFrameAnswers(const LabOptions& options, std::FILE* document) {
                      options.draws, drawCalls);
         return false;
     }
-    if (options.inspect && LastPick() == nullptr) {
+    if (!options.inspectList.empty() && LastPickList() == nullptr) {
+        std::fprintf(stderr, "KelmiraLab: --inspect of %zu pixels: the inspector's ID pass could not be drawn\n",
+                     options.inspectList.size());
+        return false;
+    }
+    if (options.inspect && options.inspectList.empty() && LastPick() == nullptr) {
         std::fprintf(stderr, "KelmiraLab: --inspect %d,%d: the inspector's ID pass could not be drawn\n",
                      options.inspectX, options.inspectY);
         return false;

@@ -76,8 +76,46 @@ bool ApplySize(const std::string& value, LabOptions& options, std::string& error
     return true;
 }
 
+// "X1,Y1;X2,Y2;...": each item a pixel, none empty, at most maxLabInspectPixels.
+bool ParsePixelList(const std::string& value, std::vector<LabPixel>& pixels, std::string& error) {
+    const std::size_t count = static_cast<std::size_t>(std::count(value.begin(), value.end(), ';')) + 1;
+    if (count > static_cast<std::size_t>(maxLabInspectPixels)) {
+        error = "--inspect picks at most " + std::to_string(maxLabInspectPixels) + " pixels at once, not " +
+            std::to_string(count);
+        return false;
+    }
+    pixels.clear();
+    std::size_t start = 0;
+    for (std::size_t item = 1; item <= count; ++item) {
+        const std::size_t end = std::min(value.find(';', start), value.size());
+        const std::string text = value.substr(start, end - start);
+        LabPixel pixel{0, 0};
+        if (text.empty()) {
+            error = "--inspect's list X1,Y1;X2,Y2;... has an empty item, pixel " + std::to_string(item) + ", in '" +
+                value + "'";
+            return false;
+        }
+        if (!ParsePixel(text, pixel.x, pixel.y)) {
+            error = "--inspect's pixel " + std::to_string(item) +
+                " needs X,Y, counted from the picture's top-left corner, not '" + text + "'";
+            return false;
+        }
+        pixels.push_back(pixel);
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ApplyInspect(const std::string& value, LabOptions& options, std::string& error) {
     options.inspect = true;
+    if (value.find(';') != std::string::npos) {
+        if (!ParsePixelList(value, options.inspectList, error)) {
+            return false;
+        }
+        options.inspectX = options.inspectList.front().x;
+        options.inspectY = options.inspectList.front().y;
+        return true;
+    }
     if (!ParsePixel(value, options.inspectX, options.inspectY)) {
         error = "--inspect needs X,Y, a pixel of the picture counted from its top-left corner, not '" + value + "'";
         return false;
@@ -225,6 +263,10 @@ bool CheckTogether(const LabOptions& options, const OptionsSeen& seen, std::stri
         error = "--probe only goes with --inspect";
         return false;
     }
+    if (options.probeLine > 0 && !options.inspectList.empty()) {
+        error = "--probe goes with --inspect of one pixel, not a list";
+        return false;
+    }
     if (options.draws >= 0 && !screenshot) {
         error = "--draws only goes with --screenshot";
         return false;
@@ -242,6 +284,15 @@ bool CheckTogether(const LabOptions& options, const OptionsSeen& seen, std::stri
     if (screenshot && !options.partMapPath.empty() && options.screenshotPath == options.partMapPath) {
         error = "--screenshot and --part-map name the same file";
         return false;
+    }
+    for (std::size_t i = 0; i < options.inspectList.size(); ++i) {
+        const LabPixel& p = options.inspectList[i];
+        if (p.x >= options.width || p.y >= options.height) {
+            error = "--inspect's pixel " + std::to_string(i + 1) + ", " + std::to_string(p.x) + "," +
+                std::to_string(p.y) + ", is not a pixel of the scene, which is " + std::to_string(options.width) +
+                "x" + std::to_string(options.height) + " (the panels' column lies to its right)";
+            return false;
+        }
     }
     if (options.inspect && (options.inspectX >= options.width || options.inspectY >= options.height)) {
         error = "--inspect " + std::to_string(options.inspectX) + "," + std::to_string(options.inspectY) +
@@ -314,6 +365,9 @@ std::string UsageWithLabKeys() {
            "                         top-left corner) as a JSON object: the part, its triangle and the\n"
            "                         triangle's corners at each stage; with --screenshot the picture\n"
            "                         shows the pick as the inspector panel does\n"
+           "  --inspect \"X1,Y1;X2,Y2;...\"\n"
+           "                         each of these pixels (at most 4096) picked from the one frame, a\n"
+           "                         JSON array of their objects in the same order\n"
            "  --probe LINE           with --inspect: the value at the pixel of what line LINE of\n"
            "                         Kelmira.glsl assigns or declares, in the document's \"probe\" (a\n"
            "                         vertex line's at the triangle's corners too, a geometry line's at\n"

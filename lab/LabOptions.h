@@ -6,6 +6,8 @@
 //                                    one picture, no window shown, then exit
 //   KelmiraLab --list-draws | --inspect X,Y | --part-map MAP.png [--screenshot FILE.png] [...]
 //                                    the frame inspector's JSON document on standard output
+//   KelmiraLab --inspect "X1,Y1;X2,Y2;..." [...]
+//                                    each pixel picked from the one frame, a JSON array in their order
 //   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
 //                                    every frame as DIR/frame-0001.png, ... (Recording.h)
 //   KelmiraLab --help
@@ -22,6 +24,12 @@
 
 using LabKey = KeyPress;
 
+// A pixel of the picture, from its top-left corner.
+struct LabPixel {
+    int x;
+    int y;
+};
+
 struct LabOptions {
     bool headless = false;       // --screenshot, --record, --list-draws, --inspect or --part-map given
     std::string screenshotPath;  // where the headless picture goes; empty: no picture
@@ -37,6 +45,9 @@ struct LabOptions {
     bool inspect = false;    // --inspect X,Y: the pixel's part, triangle and stages as JSON
     int inspectX = 0;        // the picture's pixel, from its top-left corner
     int inspectY = 0;
+    // --inspect X1,Y1;X2,Y2;...: every pixel in order (the first is inspectX,
+    // inspectY), picked from the one frame into a JSON array; empty for one pixel.
+    std::vector<LabPixel> inspectList;
     int draws = -1;           // --draws K: the picture up to the K-th draw; -1: every draw
     int probeLine = 0;        // --probe LINE: with --inspect, that line of Kelmira.glsl at the pixel; 0: none
     std::string partMapPath;  // --part-map: the part under each pixel, as a grey PNG; empty: none
@@ -57,6 +68,8 @@ enum class LabCommand {
 constexpr int maxLabFrames = maxScriptedFrames;
 constexpr int maxLabPictureSide = maxPictureSide;
 constexpr int maxLabDraws = 1000000;
+// A list of picks stays a command line's worth.
+constexpr int maxLabInspectPixels = 4096;
 
 // argv[0] is the program name. On Error, `error` says which argument is wrong.
 LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& options, std::string& error);

@@ -436,8 +436,7 @@ class Check:
             if all(abs(x - a) + abs(y - b) > 12 for a, b in chosen):
                 chosen.append((x, y))
         out = []
-        for pixel in chosen:
-            pick = lab.inspect(pixel, view.keys, view.size, view.frames)
+        for pixel, pick in zip(chosen, lab.inspect_many(chosen, view.keys, view.size, view.frames)):
             if pick.get("part") is not None and all(c.get("eyeNormal") or pick["part"] == "floor"
                                                     for c in pick["vertices"]):
                 out.append((pick, picture.convert("RGB").getpixel(pixel)))
@@ -512,15 +511,19 @@ class Check:
             if not pixels:
                 unseen.append(view.name)
                 continue
+            floor_pixel = None
             if view_matrix is None:
                 floor, _ = self.pixels_of(lab, view, "floor", "%s-floor" % view.name)
                 if not floor:
                     raise CannotRun("the view %s shows no floor to find the view from" % view.name)
-                pixel = random.Random(view.name).choice(sorted(floor))
-                view_matrix = view_from_floor_pick(lab.inspect(pixel, view.keys, view.size, view.frames), pixel)
+                floor_pixel = random.Random(view.name).choice(sorted(floor))
             centre = moon_centre(distance, way, view.frames)
-            for pixel in random.Random(view.name).sample(sorted(pixels), min(MOON_PICKS, len(pixels))):
-                pick = lab.inspect(pixel, view.keys, view.size, view.frames)
+            moon = random.Random(view.name).sample(sorted(pixels), min(MOON_PICKS, len(pixels)))
+            picked = lab.inspect_many(([floor_pixel] if floor_pixel is not None else []) + moon, view.keys, view.size,
+                                      view.frames)
+            if floor_pixel is not None:
+                view_matrix = view_from_floor_pick(picked.pop(0), floor_pixel)
+            for pick in picked:
                 if pick.get("part") != "moon":
                     continue
                 for c in pick["vertices"]:
@@ -596,11 +599,10 @@ class Check:
         w, h = (int(v) for v in view.size.split("x"))
         x = (scale[0] * eye[0] / -eye[2] + 1) / 2 * w
         y = h - (scale[1] * eye[1] / -eye[2] + 1) / 2 * h
-        for dx, dy in ((2, 2), (-2, 2), (2, -2), (-2, -2), (5, 0), (-5, 0), (0, 4), (0, -4)):
-            near = (int(round(x + dx)), int(round(y + dy)))
-            if not (0 <= near[0] < w and 0 <= near[1] < h):
-                continue
-            pick = lab.inspect(near, view.keys, view.size, view.frames)
+        candidates = [(int(round(x + dx)), int(round(y + dy)))
+                      for dx, dy in ((2, 2), (-2, 2), (2, -2), (-2, -2), (5, 0), (-5, 0), (0, 4), (0, -4))]
+        candidates = [near for near in candidates if 0 <= near[0] < w and 0 <= near[1] < h]
+        for pick in lab.inspect_many(candidates, view.keys, view.size, view.frames):
             if pick.get("part") == "surface" and any(abs(v["object"][0]) < 1e-6 and abs(v["object"][2]) < 1e-6
                                                      for v in pick["vertices"]):
                 return pick

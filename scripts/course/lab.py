@@ -38,6 +38,8 @@ MAX_OUTPUT = 4 << 20
 # The largest picture the check reads: far above a view's.
 MAX_PICTURE = 64 << 20
 MAX_PICTURE_PIXELS = 4096 * 4096
+# The most pixels one Lab run picks (the Lab's own limit of --inspect).
+MAX_PICKS = 4096
 
 
 class CannotRun(Exception):
@@ -270,6 +272,25 @@ class Lab:
                                                str(frames), "--size", size, "--no-overlay"],
                                  "inspecting pixel %d,%d" % pixel)
         return checked_pick(document)
+
+    def inspect_many(self, pixels, keys, size, frames=1):
+        """The inspector's picks at each of pixels after keys, in their order,
+        each as inspect gives it: one Lab run for them all (a run for each
+        MAX_PICKS of them)."""
+        pixels = [tuple(p) for p in pixels]
+        picks = []
+        for start in range(0, len(pixels), MAX_PICKS):
+            chunk = pixels[start:start + MAX_PICKS]
+            if len(chunk) == 1:
+                picks.append(self.inspect(chunk[0], keys, size, frames))
+                continue
+            document = self.document("--inspect", ["--inspect", ";".join("%d,%d" % p for p in chunk), "--keys", keys,
+                                                   "--frames", str(frames), "--size", size, "--no-overlay"],
+                                     "inspecting %d pixels" % len(chunk))
+            if not isinstance(document, list) or len(document) != len(chunk):
+                raise CannotRun("KelmiraLab --inspect printed no list of %d picks" % len(chunk))
+            picks += [checked_pick(pick) for pick in document]
+        return picks
 
     def probe(self, pixel, view, line):
         """The pick at pixel in view with the value of line LINE of the

@@ -8,6 +8,7 @@
 #include "Camera.h"
 #include "GlCallSpy.h"
 #include "IdPass.h"
+#include "InspectJson.h"
 #include "Inspector.h"
 #include "InspectorPanel.h"
 #include "LabApp.h"
@@ -523,6 +524,58 @@ TEST(InspectorPick, ThroughACulledFaceFindsWhatLiesBehindIt) {
     LabFrame();  // culling on
     EXPECT_EQ(LastPick()->part, cylinder) << "what lies behind the culled floor";
     EXPECT_GT(LastPick()->windowArea2, 0);
+}
+
+// --inspect with a list: every pixel from the one frame, each the very
+// document a click on it gives (the pixel's ID pass alone), in the list's
+// order: the background, the floor (no normals in its buffers), the figure
+// in mode 2, a pixel twice, the corners of the picture.
+TEST(InspectorPick, AListIsEachPixelAsPickedAlone) {
+    std::vector<std::pair<int, int>> pixels = {{0, 0}, {799, 599}, {400, 450}, {400, 450}, {5, 590}};
+    for (int y = 30; y < 600; y += 57) {
+        for (int x = 20; x < 800; x += 71) {
+            pixels.push_back({x, y});
+        }
+    }
+    std::string list;
+    for (const auto& [x, y] : pixels) {
+        list += (list.empty() ? "" : ";") + std::to_string(x) + "," + std::to_string(y);
+    }
+    std::string document;
+    std::string picture;
+    GLFWwindow* window = StartHeadless({"--inspect", list, "--keys", "w r n n M"}, picture);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(RunHeadlessInto(window, document), 0);
+
+    PressKey(window, GLFW_KEY_F2);  // the same frame again, the animation held
+    std::string alone = "[";
+    int background = 0;
+    int withNormals = 0;
+    int without = 0;
+    for (const auto& [x, y] : pixels) {
+        PickAt(x, 599 - y);
+        LabFrame();
+        ASSERT_NE(LastPick(), nullptr);
+        const bool hit = LastPick()->draw > 0;
+        background += hit ? 0 : 1;
+        withNormals += hit && LastPick()->hasNormals ? 1 : 0;
+        without += hit && !LastPick()->hasNormals ? 1 : 0;
+        std::FILE* out = std::tmpfile();
+        WritePickJson(out, *LastPick(), x, y, SceneParts());
+        std::rewind(out);
+        std::string one;
+        for (int c; (c = std::fgetc(out)) != EOF;) {
+            one.push_back(static_cast<char>(c));
+        }
+        std::fclose(out);
+        one.pop_back();  // the document's line feed
+        alone += (alone.size() > 1 ? ", " : "") + one;
+    }
+    alone += "]\n";
+    EXPECT_EQ(document, alone);
+    EXPECT_GE(background, 5);
+    EXPECT_GE(withNormals, 5);
+    EXPECT_GE(without, 2) << "the floor";
 }
 
 // ---- inspect mode ----

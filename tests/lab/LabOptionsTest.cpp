@@ -122,6 +122,57 @@ TEST(LabOptions, TheInspectorsOptionsMeanWhatTheySay) {
     }
 }
 
+// A list of pixels: each in order, repeats kept, the first also the one
+// pixel's fields; one pixel is no list.
+TEST(LabOptions, InspectTakesAListOfPixelsInOrder) {
+    LabOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--inspect", "3,4;0,0;399,299;3,4", "--size", "400x300"}, o, error), LabCommand::Run) << error;
+    ASSERT_EQ(o.inspectList.size(), 4u);
+    const int expected[4][2] = {{3, 4}, {0, 0}, {399, 299}, {3, 4}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(o.inspectList[static_cast<std::size_t>(i)].x, expected[i][0]) << i;
+        EXPECT_EQ(o.inspectList[static_cast<std::size_t>(i)].y, expected[i][1]) << i;
+    }
+    EXPECT_TRUE(o.inspect && o.headless && PrintsJsonDocument(o));
+    EXPECT_EQ(o.inspectX, 3);
+    EXPECT_EQ(o.inspectY, 4);
+    ASSERT_EQ(Parse({"--inspect", "3,4"}, o, error), LabCommand::Run) << error;
+    EXPECT_TRUE(o.inspectList.empty());
+
+    std::string most;
+    for (int i = 0; i < maxLabInspectPixels; ++i) {
+        most += i == 0 ? "1,1" : ";1,1";
+    }
+    ASSERT_EQ(Parse({"--inspect", most.c_str()}, o, error), LabCommand::Run) << error;
+    EXPECT_EQ(o.inspectList.size(), static_cast<std::size_t>(maxLabInspectPixels));
+    const std::string tooMany = most + ";1,1";
+
+    const std::pair<std::vector<const char*>, const char*> refused[] = {
+        {{"--inspect", "1,2;"}, "--inspect's list X1,Y1;X2,Y2;... has an empty item, pixel 2, in '1,2;'"},
+        {{"--inspect", ";1,2"}, "--inspect's list X1,Y1;X2,Y2;... has an empty item, pixel 1, in ';1,2'"},
+        {{"--inspect", "1,2;;3,4"}, "--inspect's list X1,Y1;X2,Y2;... has an empty item, pixel 2, in '1,2;;3,4'"},
+        {{"--inspect", "1,2; 3,4"},
+         "--inspect's pixel 2 needs X,Y, counted from the picture's top-left corner, not ' 3,4'"},
+        {{"--inspect", "1,2;3,4;5"},
+         "--inspect's pixel 3 needs X,Y, counted from the picture's top-left corner, not '5'"},
+        {{"--inspect", "1,2;3,-4"},
+         "--inspect's pixel 2 needs X,Y, counted from the picture's top-left corner, not '3,-4'"},
+        {{"--inspect", "1,2;400,3", "--size", "400x300"},
+         "--inspect's pixel 2, 400,3, is not a pixel of the scene, which is 400x300 (the panels' column lies to its "
+         "right)"},
+        {{"--inspect", "1,300;1,2", "--size", "400x300"},
+         "--inspect's pixel 1, 1,300, is not a pixel of the scene, which is 400x300 (the panels' column lies to its "
+         "right)"},
+        {{"--inspect", tooMany.c_str()}, "--inspect picks at most 4096 pixels at once, not 4097"},
+        {{"--inspect", "1,2;3,4", "--probe", "53"}, "--probe goes with --inspect of one pixel, not a list"},
+    };
+    for (const auto& [args, why] : refused) {
+        EXPECT_EQ(Parse(args, o, error), LabCommand::Error) << why;
+        EXPECT_EQ(error, why);
+    }
+}
+
 TEST(LabOptions, RecordTakesAFolderAndGoesWithTheOptionsOfAPicture) {
     struct Case {
         std::vector<const char*> args;
@@ -254,7 +305,8 @@ TEST(LabOptions, UsageNamesEveryOption) {
     const std::string usage = LabUsage();
     for (const char* option :
          {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
-          "--draws K", "--list-draws", "--inspect X,Y", "--part-map MAP.png", "--record DIR"}) {
+          "--draws K", "--list-draws", "--inspect X,Y", "--inspect \"X1,Y1;X2,Y2;...\"", "--part-map MAP.png",
+          "--record DIR"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"
