@@ -69,4 +69,6 @@ enum class Drawn {
     Drawn,
     ShadersFailed,  // the student's shaders did not build: the console lines say why
     CannotRun,      // the drawing itself could not be done: `error` says why
+    NotDone,        // what the student made cannot be drawn: `error` says how, as the check's
+                    // lines word it ("your shader file cannot be used: ...")
 };
