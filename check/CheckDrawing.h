@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CheckTypes.h"
+#include "CourseProbe.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct CheckDrawing {
     // the check's line shows it; empty with why not in `error`. May be null.
     std::string (*keepDifference)(void* context, const std::string& fileName, const RgbPicture& picture,
                                   std::string& error) = nullptr;
+    // The inspector's pick at `pixel` of the view with the probe of
+    // Kelmira.glsl's line `line` there (a line that cannot be probed there
+    // is Drawn, its reason in the probe's error). May be null: no value shown.
+    Drawn (*probe)(void* context, const CheckView& view, CheckPixel pixel, int line, CoursePick& pick,
+                   CourseProbe& probe, std::string& error) = nullptr;
 };
 
 struct PartColour {
