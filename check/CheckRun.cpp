@@ -6,6 +6,7 @@
 #include "GoalFiles.h"
 #include "LightMeasure.h"
 #include "PickChoice.h"
+#include "ProbeLines.h"
 #include "PictureCompare.h"
 #include "PythonRandom.h"
 
@@ -251,6 +252,15 @@ int Check::Pictures() {
             return 2;
         }
         KeepDifference(picture, reference, result, view);
+        if (result.hasWorst) {
+            // The value of the exercise's own line at the worst pixel, from
+            // the shader file as the program read it.
+            std::string shaderText, why;
+            if (ReadRegularFile(request.workFolder + "/Kelmira.glsl", maxShaderFile, shaderText, why) ==
+                FileRead::Read) {
+                ProbeWorst(e.number, view, result.worst, shaderText, static_cast<int>(seed), course, drawing, lines);
+            }
+        }
     }
     if (!noGoal.empty()) {
         Line(std::string("  views: not compared") + (later ? " here" : "") + ": " + noGoal);

@@ -232,6 +232,35 @@ TEST_F(CheckRunTest, ChecksThatCannotRunSayWhyOnOneLine) {
     EXPECT_EQ(outcome.error, "there is no exercise 9: the exercises are 01 to 07 (docs/course/README.md)\n");
 }
 
+TEST_F(CheckRunTest, WhatCannotBeDrawnIsNotDone) {
+    FakeDrawing fake;
+    fake.picture = [](const CheckView&, RgbPicture&, std::string& error) {
+        error = "your shader file cannot be used: Kelmira.glsl is not a regular file; it is a folder";
+        return Drawn::NotDone;
+    };
+    const CheckOutcome outcome = Run("02", fake);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.lines, std::string(exercise02) +
+                                 "  your shader file cannot be used: Kelmira.glsl is not a regular file; it is a "
+                                 "folder\nExercise 02: not done yet: your shader file cannot be used: Kelmira.glsl "
+                                 "is not a regular file.\n");
+}
+
+// Exercise 01 measures the light after its views, from picks its part maps choose.
+TEST_F(CheckRunTest, TheLightIsMeasuredAfterTheViews) {
+    FakeDrawing fake;
+    fake.picture = [](const CheckView& view, RgbPicture& picture, std::string&) {
+        picture = Goal("reference/01-" + view.name + ".png");
+        return Drawn::Drawn;
+    };
+    const CheckOutcome outcome = Run("01", fake);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.lines, "Exercise 01, The light from the left (docs/course/01-light-from-the-left.md)\n"
+                             "  view front: pass (0.00 % of the pixels off, " + std::string(noPatch) + ")\n"
+                             "  view turned: pass (0.00 % of the pixels off, " + noPatch + ")\n");
+    EXPECT_EQ(outcome.error, "Exercise 01 could not be checked: no part map here\n");
+}
+
 TEST_F(CheckRunTest, AMissingGoalPictureIsNamed) {
     const std::string course = work_ + "/course";
     ASSERT_TRUE(std::filesystem::create_directory(course));
