@@ -8,6 +8,7 @@
 #include "KeyControls.h"
 #include "LabLayout.h"
 #include "LabStats.h"
+#include "PanelGlyphs.h"
 #include "SceneParts.h"
 #include "SceneSetup.h"
 #include "ShaderReload.h"
@@ -125,6 +126,54 @@ void UseNearestFontSampling() {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
+// A letter of the atlas as its cell: the font's glyphs are whole pixels,
+// placed in the cell by their box.
+GlyphCell CellOfGlyph(const ImFontGlyph& glyph, const unsigned char* pixels, int width, int height) {
+    GlyphCell cell;
+    const int u0 = static_cast<int>(glyph.U0 * static_cast<float>(width) + 0.5f);
+    const int v0 = static_cast<int>(glyph.V0 * static_cast<float>(height) + 0.5f);
+    const int u1 = static_cast<int>(glyph.U1 * static_cast<float>(width) + 0.5f);
+    const int v1 = static_cast<int>(glyph.V1 * static_cast<float>(height) + 0.5f);
+    for (int v = v0; v < v1; ++v) {
+        for (int u = u0; u < u1; ++u) {
+            const int x = u - u0 + static_cast<int>(glyph.X0);
+            const int y = v - v0 + static_cast<int>(glyph.Y0);
+            if (x >= 0 && x < glyphCellWidth && y >= 0 && y < glyphCellHeight && pixels[v * width + u] >= 128) {
+                cell.Set(x, y);
+            }
+        }
+    }
+    return cell;
+}
+
+// ImGui's pixel font with the letters of Latin Extended-A made from its own
+// (PanelGlyphs.h), so that a folder such as "Łódź Kurs" reads as it is named;
+// drawn into the atlas before the backend uploads it.
+void AddPanelFont() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImFont* font = atlas.AddFontDefault();
+    int rects[madeGlyphLast - madeGlyphFirst + 1];
+    for (unsigned c = madeGlyphFirst; c <= madeGlyphLast; ++c) {
+        rects[c - madeGlyphFirst] = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(c), glyphCellWidth,
+                                                                 glyphCellHeight, static_cast<float>(glyphCellWidth));
+    }
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    for (unsigned c = madeGlyphFirst; c <= madeGlyphLast; ++c) {
+        const ImFontGlyph* base = font->FindGlyphNoFallback(static_cast<ImWchar>(MadeGlyphBase(c)));
+        const GlyphCell made =
+            MadeGlyph(c, base != nullptr ? CellOfGlyph(*base, pixels, width, height) : GlyphCell{});
+        const ImFontAtlasCustomRect& rect = *atlas.GetCustomRectByIndex(rects[c - madeGlyphFirst]);
+        for (int y = 0; y < glyphCellHeight; ++y) {
+            for (int x = 0; x < glyphCellWidth; ++x) {
+                pixels[(rect.Y + y) * width + rect.X + x] = made.At(x, y) ? 255 : 0;
+            }
+        }
+    }
+}
+
 }  // namespace
 bool InitOverlay(GLFWwindow* window) {
     overlay.window = window;
@@ -144,6 +193,7 @@ bool InitOverlay(GLFWwindow* window) {
     style.CellPadding = ImVec2(3, 1);
     style.Alpha = 0.92f;
     style.WindowMinSize = ImVec2(32, 8);  // a closed panel is its title bar alone
+    AddPanelFont();
     if (!ImGui_ImplGlfw_InitForOpenGL(window, false)) {
         ImGui::DestroyContext();
         return false;
