@@ -173,6 +173,33 @@ TEST_F(CheckRunTest, APatchOffTheGoalFailsWithItsPartsAndADifferencePicture) {
     EXPECT_EQ(fake.keptWidth, 3 * 400 + 8);
 }
 
+// The exercise's own line of the student's Kelmira.glsl probed at the worst pixel.
+TEST_F(CheckRunTest, TheWorstPixelIsProbedAfterTheDifferencePicture) {
+    Write("Kelmira.glsl", "#beginglsl vertexshader vertexShader_PosColorOnly2\nvoid main() {\n"
+                          "    theColor = 0.5 * n + 0.5;\n}\n#endglsl\n");
+    FakeDrawing fake;
+    fake.picture = [](const CheckView& view, RgbPicture& picture, std::string&) {
+        picture = Goal("reference/02-" + view.name + ".png");
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3] ^= 0x80;
+        return Drawn::Drawn;
+    };
+    CheckDrawing drawing = fake.Drawing();
+    drawing.probe = [](void*, const CheckView&, CheckPixel, int, CoursePick&, CourseProbe&, std::string& error) {
+        error = "no probe here";
+        return Drawn::CannotRun;
+    };
+    CheckRequest request;
+    request.exercise = "02";
+    request.workFolder = work_;
+    const CheckOutcome outcome = RunCheck(request, course_, drawing);
+    EXPECT_EQ(outcome.status, 1);
+    const std::string after = "    difference picture: out/course/02-front-diff.png (the goal, yours, and yours with "
+                              "the pixels that are off in magenta)\n"
+                              "    (the value of line 3 at the worst pixel cannot be shown: no probe here)\n";
+    EXPECT_NE(outcome.lines.find(after), std::string::npos) << outcome.lines;
+}
+
 TEST_F(CheckRunTest, ShadersThatDoNotBuildAreShownAsLinesOfTheShaderFile) {
     Write("Kelmira.glsl",
           "line 1\r\nline 2\n\n#beginglsl vertexshader vertShader\nvoid main(){}\n#endglsl\n"
