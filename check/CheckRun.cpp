@@ -168,7 +168,10 @@ struct Check {
 
 int Check::Run() {
     const Exercise& e = exercise;
-    Line("Exercise " + e.number + ", " + e.title + " (" + e.Page() + ")");
+    // The page named as the course's other files are: docs/course/... in
+    // the project, course/... beside the program.
+    Line("Exercise " + e.number + ", " + e.title + " (" +
+         CourseFileName(course.folder, e.number + "-" + e.name + ".md") + ")");
     const long long seed = VariantSeed();
     const std::string question = seed ? SeedQuestion(e.number, seed, course.startShader) : std::string();
     if (!question.empty()) {

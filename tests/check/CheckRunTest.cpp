@@ -296,6 +296,8 @@ TEST_F(CheckRunTest, AMissingGoalPictureIsNamed) {
     fake.picture = [](const CheckView&, RgbPicture&, std::string&) { return Drawn::Drawn; };
     const CheckOutcome outcome = Run("02", fake);
     EXPECT_EQ(outcome.status, 2);
+    // A course beside the program names its files from its own folder.
+    EXPECT_EQ(outcome.lines, "Exercise 02, Colour by the normal (course/02-colour-by-the-normal.md)\n");
     EXPECT_EQ(outcome.error, "Exercise 02 could not be checked: the reference picture course/reference/02-front.png "
                              "is missing\n");
 }
