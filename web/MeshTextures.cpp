@@ -100,3 +100,22 @@ std::vector<std::uint32_t> JoinedStrips(const unsigned char* bytes, std::size_t 
     }
     return indices;
 }
+
+std::vector<std::uint32_t> NormalLineIndices(std::size_t triangles, bool edges) {
+    static const std::uint32_t normals[] = {0, 1, 2, 3, 4, 5};
+    static const std::uint32_t sides[] = {6, 7, 7, 8, 8, 6};
+    std::vector<std::uint32_t> indices;
+    indices.reserve(triangles * (edges ? 12 : 6));
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t first = static_cast<std::uint32_t>(t * normalLinePoints);
+        for (std::uint32_t i : normals) {
+            indices.push_back(first + i);
+        }
+        for (std::uint32_t i : sides) {
+            if (edges) {
+                indices.push_back(first + i);
+            }
+        }
+    }
+    return indices;
+}

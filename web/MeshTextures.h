@@ -56,3 +56,13 @@ inline std::size_t MeshTextureRows(std::size_t values) {
     const std::size_t texels = values / 3;
     return texels == 0 ? 1 : (texels + meshTextureRow - 1) / meshTextureRow;
 }
+
+// The normal lines of `triangles` triangles as GL_LINES indices of the
+// points the lines' vertex shader makes, normalLinePoints a triangle: point
+// 9t + 2k is corner k of triangle t and 9t + 2k + 1 the tip of its normal;
+// 9t + 6 + k is corner k again, in the edges' colour. Each triangle's three
+// normals, then (with edges) its edges 0-1, 1-2, 2-0, triangle by triangle
+// as the desktop's geometry shader draws them, so each point shared by two
+// lines runs the shader once.
+constexpr int normalLinePoints = 9;
+std::vector<std::uint32_t> NormalLineIndices(std::size_t triangles, bool edges);

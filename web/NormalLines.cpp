@@ -2,14 +2,20 @@
 // the desktop geometry shader's work.
 #include "WebGlShared.h"
 
+#include "MeshTextures.h"
 #include "SceneRender.h"
 
 #include <emscripten.h>
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
-constexpr int normalEnds = 6;  // per triangle: its corners' 3 normals, 2 ends each
-constexpr int edgeEnds = 6;    // and its 3 edges
+// An older block's line ends a triangle: its corners' 3 normals, 2 ends
+// each, and its 3 edges.
+constexpr int normalEnds = 6;
+constexpr int edgeEnds = 6;
 
 const NormalsUniforms& NormalsUniformsOf(GLuint program) {
     if (webGl.normals.program != program) {
@@ -31,9 +37,48 @@ void BindTexture(GLenum unit, GLuint texture) {
     emscripten_glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+// The lines' element buffer for this many triangles, bound with its vertex
+// array; made again only for a draw larger than any before.
+void BindLinePattern(bool edges, GLsizei triangles) {
+    LinePattern& p = webGl.linePatterns[edges ? 1 : 0];
+    if (p.vao == 0) {
+        emscripten_glGenVertexArrays(1, &p.vao);
+        emscripten_glGenBuffers(1, &p.buffer);
+    }
+    emscripten_glBindVertexArray(p.vao);
+    if (p.triangles < triangles) {
+        const std::vector<std::uint32_t> indices = NormalLineIndices(static_cast<std::size_t>(triangles), edges);
+        emscripten_glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.buffer);
+        emscripten_glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                                indices.data(), GL_STATIC_DRAW);
+        p.triangles = triangles;
+    }
+}
+
+// A block written for the page before its lines shared their points: 12
+// line ends a triangle (6 without edges), each of them the whole
+// triangle's work. Still drawn, and said once for each build of it.
+void DrawOlderBlockLines(const NormalsUniforms& u, bool edges, GLsizei triangles) {
+    if (webGl.olderBlockNoted != u.program) {
+        webGl.olderBlockNoted = u.program;
+        std::printf(
+            "note: this vertexShader_NormalLines reads endsPerTriangle, as the page's block before "
+            "did: drawn as then, 12 line ends a triangle; KelmiraWeb.glsl's block now makes %d points "
+            "a triangle, each shared by the lines that meet there\n",
+            normalLinePoints);
+    }
+    if (webGl.emptyVao == 0) {
+        emscripten_glGenVertexArrays(1, &webGl.emptyVao);
+    }
+    const GLint ends = edges ? normalEnds + edgeEnds : normalEnds;
+    emscripten_glUniform1i(u.endsPerTriangle, ends);
+    emscripten_glBindVertexArray(webGl.emptyVao);
+    emscripten_glDrawArrays(GL_LINES, 0, ends * triangles);
+}
+
 }  // namespace
 
-// The normals program's draw: for each triangle, its normals' line ends and,
+// The normals program's draw: for each triangle, its normals' lines and,
 // when the frame asks for edges, its edges'. A run of strips is drawn in one
 // call, its triangles listed in a texture of their own.
 void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset, int strips) {
@@ -67,13 +112,12 @@ void DrawNormalLines(GLenum mode, GLsizei count, std::uintptr_t byteOffset, int 
     // Without edges (normal mode 2) a triangle is its normals alone.
     // The pass's own drawEdges value, as the frame set it: reading the
     // uniform back would wait for the GPU in every draw.
-    const int drawEdges = CurrentFrameProgress().drawEdges == 0 ? 0 : 1;
-    if (webGl.emptyVao == 0) {
-        emscripten_glGenVertexArrays(1, &webGl.emptyVao);
+    const bool edges = CurrentFrameProgress().drawEdges != 0;
+    if (u.endsPerTriangle != -1) {
+        DrawOlderBlockLines(u, edges, triangles);
+    } else {
+        BindLinePattern(edges, triangles);
+        emscripten_glDrawElements(GL_LINES, (edges ? 12 : 6) * triangles, GL_UNSIGNED_INT, nullptr);
     }
-    const GLint ends = drawEdges == 1 ? normalEnds + edgeEnds : normalEnds;
-    emscripten_glUniform1i(u.endsPerTriangle, ends);
-    emscripten_glBindVertexArray(webGl.emptyVao);
-    emscripten_glDrawArrays(GL_LINES, 0, ends * triangles);
     emscripten_glBindVertexArray(m.vao);
 }

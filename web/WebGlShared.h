@@ -72,6 +72,15 @@ struct NormalsUniforms {
     GLint endsPerTriangle = -1;
 };
 
+// The normal lines' element buffer, in a vertex array of its own: for each
+// triangle t, the lines between the points 9t to 9t + 8 that the vertex
+// shader makes (NormalLines.cpp), as many triangles as the largest draw so far.
+struct LinePattern {
+    GLuint vao = 0;
+    GLuint buffer = 0;
+    GLsizei triangles = 0;
+};
+
 // Which texture of which buffer: (buffer, kind, stride or strip length,
 // offset, phase or first index, strips of a run).
 using TextureKey = std::tuple<GLuint, int, int, int, int>;
@@ -107,7 +116,9 @@ struct WebGlState {
     std::unordered_map<GLuint, BufferCopy> buffers;
     GLuint mapped[2] = {0, 0};  // the buffer mapped on GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER
     std::map<TextureKey, MeshTexture> textures;
-    GLuint emptyVao = 0;  // the normals' lines fetch everything; they read no attribute
+    GLuint emptyVao = 0;          // the normals' lines fetch everything; they read no attribute
+    LinePattern linePatterns[2];  // normals alone; normals and edges
+    GLuint olderBlockNoted = 0;   // the program last said to be an older normals block
     NormalsUniforms normals;
     std::unordered_map<GLuint, GLint> edgesOnlyLocation;  // per program
     std::unordered_map<GLuint, int> edgesOnlyValue;       // per program, as last set

@@ -17,11 +17,12 @@ namespace {
 
 // The uniforms of the normals program that the frame and the page's shims set.
 void ExpectThePageUniforms(GLuint program) {
-    for (const char* name :
-         {"projectionMatrix", "modelviewMatrix", "drawEdges", "cullBackFaces", "meshTriangles", "meshPositions",
-          "meshNormals", "firstTriangle", "stripMode", "hasNormals", "constantNormal", "endsPerTriangle"}) {
+    for (const char* name : {"projectionMatrix", "modelviewMatrix", "cullBackFaces", "meshTriangles", "meshPositions",
+                             "meshNormals", "firstTriangle", "stripMode", "hasNormals", "constantNormal"}) {
         EXPECT_NE(glGetUniformLocation(program, name), -1) << name;
     }
+    // A block that reads endsPerTriangle is drawn the older, slower way.
+    EXPECT_EQ(glGetUniformLocation(program, "endsPerTriangle"), -1);
     // The page's two blocks, and no geometry shader.
     GLint attached = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &attached);

@@ -131,4 +131,21 @@ TEST(ReplaceBufferBytes, TellsWhetherTheBytesChanged) {
     }
 }
 
+// The lines join the points of their own triangle alone, in the geometry
+// shader's order: the three normals (corner to tip), then the edges 0-1,
+// 1-2, 2-0 between the edge points, and without edges the normals alone.
+TEST(NormalLineIndices, JoinEachTrianglesOwnPointsNormalsFirst) {
+    const std::vector<std::uint32_t> withEdges{0, 1,  2,  3,  4,  5,  6,  7,  7,  8,  8,  6,
+                                               9, 10, 11, 12, 13, 14, 15, 16, 16, 17, 17, 15};
+    EXPECT_EQ(NormalLineIndices(2, true), withEdges);
+    EXPECT_EQ(NormalLineIndices(2, false), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13, 14}));
+    EXPECT_TRUE(NormalLineIndices(0, true).empty());
+    // Far into a large draw (n = 80's surface and more), still 9 points a triangle.
+    const std::size_t many = 100000;
+    const std::vector<std::uint32_t> all = NormalLineIndices(many, true);
+    ASSERT_EQ(all.size(), many * 12);
+    EXPECT_EQ(all[(many - 1) * 12], (many - 1) * normalLinePoints);
+    EXPECT_EQ(all.back(), (many - 1) * normalLinePoints + 6);
+}
+
 }  // namespace
