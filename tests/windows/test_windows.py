@@ -22,6 +22,9 @@ is the same. This is Wine on Mesa, not a Windows driver.
   said once, and built once it lets go.
 - Started in a console of its own (as from Explorer): after a failure the
   window waits for Enter.
+- The course's check, KelmiraLab.exe --check, in folders made from the zip
+  and named beyond ASCII: the lines and status of Linux's check-exercise.sh
+  for 01, 02, 04, 05 and 06, unchanged, solved and slipped.
 """
 import os
 import re
@@ -458,6 +461,72 @@ class LoneConsoleTest(unittest.TestCase):
 
         # Nothing to read after success: it ends by itself.
         self.assertEqual(self.start("--help").wait(timeout=DEADLINE), 0)
+
+
+# The course's checks compared: the exercises a Windows student checks with
+# KelmiraLab.exe alone (03 and 07 build C++), unchanged, solved and slipped.
+CHECKED_EXERCISES = ("01", "02", "04", "05", "06")
+
+
+class CourseCheckTest(unittest.TestCase):
+    """KelmiraLab.exe --check in folders made from the zip and named with a
+    space and letters in and outside the ANSI code page, against Linux's
+    check-exercise.sh on a scratch copy of the tree with the same files: the
+    same lines and the same status."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        usage = run(LAB_EXE + ["--help"], ROOT, self.x.display)[1]
+        if "--check NN" not in usage:
+            self.skipTest("this KelmiraLab.exe has no --check")
+        self.parent = tempfile.mkdtemp(prefix="kelmira-windows-course-")
+        self.addCleanup(shutil.rmtree, self.parent, True)
+        with zipfile.ZipFile(ZIP) as z:
+            z.extractall(self.parent)
+        self.folders = []
+        for name in STUDENT_FOLDERS:
+            folder = os.path.join(self.parent, name)
+            shutil.copytree(os.path.join(self.parent, "Kelmira"), folder)
+            self.folders.append(folder)
+
+    def linux_check(self, tree, number):
+        status, out, err = tree.check(number, "--lab", LINUX_LAB, env=dict(DISPLAY=self.x.display))
+        self.assertIn(status, (0, 1), err)
+        return status, out
+
+    def windows_check(self, folder, number):
+        """The folder's own KelmiraLab.exe, which finds course/ beside it: (status, stdout), stderr."""
+        status, out, err = run([WINE, os.path.join(folder, "KelmiraLab.exe"), "--check", number], folder,
+                               self.x.display)
+        # A difference picture is named in Windows' separators: out\course\01-front-diff.png.
+        out = re.sub(r"(?m)^(    difference picture: )(\S+)", lambda m: m.group(1) + m.group(2).replace("\\", "/"), out)
+        return (status, out), err
+
+    def test_the_check_agrees_with_linuxs_in_every_folder(self):
+        from course_support import Tree, exercises
+        from test_solutions import SLIPS
+        for number in CHECKED_EXERCISES:
+            exercise = exercises.find(number)
+            tree = Tree(self)
+            for step in ("unchanged", "solution", "slip"):
+                if step == "solution":
+                    tree.apply(exercise.solution)
+                elif step == "slip":
+                    tree.replace(*SLIPS[number])
+                linux = self.linux_check(tree, number)
+                # The student's files of the exercise, where the zip keeps them.
+                for folder in self.folders:
+                    for rel in exercise.files:
+                        target = os.path.join(folder, "Kelmira.glsl" if rel == "assets/Kelmira.glsl" else rel)
+                        if os.path.exists(tree.path(rel)):
+                            shutil.copy(tree.path(rel), target)
+                        elif os.path.exists(target):
+                            os.remove(target)
+                    with self.subTest(exercise=number, step=step, folder=os.path.basename(folder)):
+                        windows, err = self.windows_check(folder, number)
+                        self.assertEqual(windows, linux, err)
+                        self.assertEqual(linux[0], 0 if step == "solution" else 1)
 
 
 class ZipTest(unittest.TestCase):
