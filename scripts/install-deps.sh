@@ -42,8 +42,9 @@ test_packages=(
 )
 # The browser page (scripts/web.sh) and its tests: Emscripten and headless
 # Chromium, and the tests' Python with Pillow; Node.js and npm for the
-# page's editor, unless a Node.js with its own npm is installed already.
-web_packages=(emscripten chromium-headless-shell python3 python3-pil)
+# page's editor, unless a Node.js with its own npm is installed already;
+# stb's headers for the course's check engine, built for the page too.
+web_packages=(emscripten chromium-headless-shell python3 python3-pil libstb-dev)
 if ! command -v npm >/dev/null 2>&1; then
   web_packages+=(nodejs npm)
 fi

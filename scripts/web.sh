@@ -2,8 +2,9 @@
 # Kelmira in the browser. Installs what it needs (Emscripten, and headless
 # Chromium for the page's tests), builds web/ into build-web/ with emcmake and
 # writes the page to out/web/: index.html, kelmira-page.js, kelmira-web.js and
-# .wasm, kelmira-editor.js, kelmira-check.js, Kelmira.glsl, KelmiraWeb.glsl
-# and course/ (docs/course with the checks' table, checks.json). The editor
+# .wasm, kelmira-editor.js, kelmira-check.js, Kelmira.glsl, KelmiraWeb.glsl,
+# check/ (the course's check engine, loaded when a check asks for it) and
+# course/ (docs/course with the exercises' table, checks.json). The editor
 # (web/editor/) is bundled with esbuild from the npm registry's packages at
 # the versions web/editor/package-lock.json pins; npm keeps them in its
 # cache, so a later build needs no network.
@@ -44,8 +45,10 @@ done
 out="$root/out/web"
 mkdir -p "$out"
 put() {
-  cp "$1" "$out/.$2.tmp"
-  mv -f "$out/.$2.tmp" "$out/$2"
+  local temp
+  temp="$out/$(dirname "$2")/.$(basename "$2").tmp"
+  cp "$1" "$temp"
+  mv -f "$temp" "$out/$2"
 }
 put web/index.html index.html
 put build-web/editor/kelmira-page.js kelmira-page.js
@@ -53,50 +56,36 @@ put build-web/editor/kelmira-check.js kelmira-check.js
 put build-web/kelmira-web.js kelmira-web.js
 put build-web/kelmira-web.wasm kelmira-web.wasm
 put build-web/editor/kelmira-editor.js kelmira-editor.js
+mkdir -p "$out/check"
+put build-web/kelmira-check-engine.js check/kelmira-check-engine.js
+put build-web/kelmira-check-engine.wasm check/kelmira-check-engine.wasm
 # The course, linked from the page, as a folder of its own: copied whole
 # beside the old one, then swapped in.
 rm -rf "$out/.course.tmp" "$out/.course.old"
 cp -r docs/course "$out/.course.tmp"
-# The page's checks read the exercises' views and the comparison's rules
-# from the course's own tables.
-# The comparison's module needs Pillow: the course's Python.
+# The page lists the exercises and draws their views from the course's
+# table; the check engine (out/web/check/) judges them against the goal
+# files listed here, with the parts' colours and the shader file as the
+# course starts them. The course's modules need Pillow: the course's Python.
 source scripts/course/python.sh
 if ! python=$(course_python); then
   echo "web.sh: the course's checks need Python 3 with Pillow (python3-pil)" >&2
   exit 1
 fi
 PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/.course.tmp/checks.json" <<'PY'
-import hashlib, json, sys
+import json, os, sys
 sys.path.insert(0, "scripts/course")
-import check_exercise as check, compare, exercises, light, start_files
-
-
-def seed_key(text):
-    """The 32-bit words, least significant first, that random.Random(text)
-    seeds its Mersenne Twister with: text's bytes and their SHA-512 as one
-    big-endian number."""
-    data = text.encode()
-    n = int.from_bytes(data + hashlib.sha512(data).digest(), "big")
-    words = []
-    while n:
-        words.append(n & 0xFFFFFFFF)
-        n >>= 32
-    return words or [0]
-
+import check_exercise as check, exercises, start_files
 
 # The course's files as this checkout holds them: the page is the teacher's build.
 start = start_files.of_checkout(".")
+references = sorted(os.listdir("docs/course/reference"))
 table = {
-    "rules": {"tolerance": compare.COLOUR_TOLERANCE, "offShare": compare.OFF_SHARE, "block": compare.BLOCK},
-    # Exercise 01's measurement of the light, by the desktop check's numbers.
-    "light": {"light": check.LIGHT, "ambient": light.ambient_level(start), "angle": check.LIGHT_ANGLE,
-              "length": check.LIGHT_LENGTH, "ambientTolerance": check.AMBIENT_TOLERANCE,
-              "shadeLevels": check.SHADE_LEVELS, "picks": check.PICKS,
-              "colours": check.part_colours(start)},
+    "colours": check.part_colours(start),
+    "startShader": start[exercises.SHADER_FILE].decode("utf-8"),
     "exercises": [{"number": e.number, "title": e.title, "kind": e.kind, "page": e.page,
-                   "measures": e.measures,
-                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size,
-                              "seedKey": seed_key(v.name)} for v in e.views]}
+                   "views": [{"name": v.name, "keys": v.keys, "frames": v.frames, "size": v.size} for v in e.views],
+                   "goals": [name for name in references if name.startswith(e.number + "-")]}
                   for e in exercises.EXERCISES],
 }
 with open(sys.argv[1], "w") as f:

@@ -815,7 +815,7 @@ async function checkExercise() {
   checking = false;
   $('check').disabled = false;
 }
-let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run, 3 pictures match
+let checkStatus = -1;  // the last check's status: 0 done, 1 not done yet, 2 could not run
 
 $('start-again').addEventListener('click', () => {
   if (started && closed) Module._kelmira_start_again();

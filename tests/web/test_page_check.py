@@ -3,13 +3,14 @@ check: for exercises 01 and 02, unchanged, with the solution, with its slip
 (tests/course/test_solutions.py) and, for 01, with slips of the light that
 only its measures catch, the page gives the verdict the desktop check gives
 (scripts/course/check_exercise.py run on the same file), view by view and
-measure by measure, with the same last line; and its comparison counts the
-same pixels as compare.py on the same pair of pictures, its shuffle of the
-picks is Python's, and its CPU part map and picks are the Lab inspector's.
+measure by measure, with the same last line. The verdict is the check
+engine's, compiled into the page's program: no script of the page measures,
+the engine's picks are the pixels check_exercise.py would choose on the part
+maps the page gave it, and the page's CPU part map and picks are the Lab
+inspector's.
 """
 import ast
 import base64
-import io
 import json
 import os
 import random
@@ -17,6 +18,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 import urllib.parse
 
@@ -24,8 +26,11 @@ import test_page
 import webpage
 
 sys.path.insert(0, os.path.join(webpage.ROOT, "scripts", "course"))
+import check_exercise  # noqa: E402
 import compare  # noqa: E402
 import exercises  # noqa: E402
+import start_files  # noqa: E402
+import untrusted  # noqa: E402
 
 
 def course_slips():
@@ -134,10 +139,62 @@ def desktop_views(number, text, directory):
     return out
 
 
-def data_url(image):
-    buffer = io.BytesIO()
-    image.save(buffer, "PNG")
-    return "data:image/png;base64," + base64.b64encode(buffer.getvalue()).decode()
+# Notes in window.checkAsked what the last run of the engine asked the
+# page's frames for: each part map it was given ({view, width, height,
+# codes (a letter a pixel, "A" the background), names}) and each list of
+# pixels it picked ({view, pixels}).
+RECORD_ASKED = """KelmiraCheck.loadEngine().then((engine) => {
+  const run = engine._kelmira_check;
+  engine._kelmira_check = (...args) => {
+    const d = engine.kelmiraCheckDrawing;
+    const partMap = d.partMap;
+    const picks = d.picks;
+    window.checkAsked = [];
+    d.partMap = (view, out, size) => {
+      const code = partMap(view, out, size);
+      if (code === 0) {
+        const at = engine.HEAP32[out >> 2];
+        const width = engine.HEAP32[size >> 2];
+        const height = engine.HEAP32[(size >> 2) + 1];
+        const codes = Array.from(engine.HEAPU8.subarray(at, at + width * height), (c) => String.fromCharCode(65 + c));
+        checkAsked.push({view: view.name, width, height, codes: codes.join(''), names: d.text.split('\\n').slice(0, -1)});
+      }
+      return code;
+    };
+    d.picks = (view, pixels, count, out) => {
+      const at = Array.from(engine.HEAP32.subarray(pixels >> 2, (pixels >> 2) + 2 * count));
+      checkAsked.push({view: view.name, pixels: at.flatMap((v, i) => i % 2 ? [] : [[v, at[i + 1]]])});
+      return picks(view, pixels, count, out);
+    };
+    return run(...args);
+  };
+  return true;
+})"""
+
+
+# For the next check alone, the engine judges the pictures given ({view:
+# RGB bytes in base64}) in place of those the page's frames drew.
+GIVE_PICTURES = """(pictures) => KelmiraCheck.loadEngine().then((engine) => {
+  const run = engine._kelmira_check;
+  engine._kelmira_check = (...args) => {
+    const d = engine.kelmiraCheckDrawing;
+    const picture = d.picture;
+    d.picture = (view, out, size) => {
+      const code = picture(view, out, size);
+      if (code === 0 && view.name in pictures) {
+        const rgb = Uint8Array.from(atob(pictures[view.name]), (c) => c.charCodeAt(0));
+        engine.HEAPU8.set(rgb, engine.HEAP32[out >> 2]);
+      }
+      return code;
+    };
+    try {
+      return run(...args);
+    } finally {
+      engine._kelmira_check = run;
+    }
+  };
+  return true;
+})"""
 
 
 def open_for_checks(test):
@@ -162,12 +219,16 @@ def page_check(browser, number, text):
 
 
 class CheckOfABrokenFileTest(unittest.TestCase):
-    def test_a_view_that_did_not_build_says_its_first_error(self):
+    def test_views_that_did_not_build_show_the_consoles_errors_once(self):
+        """As the desktop check: each view fails, the shader lines the console
+        showed (the page's, first its first error) come once, under the
+        first view, and nothing is measured."""
         open_for_checks(self)
         with open(SHIPPED) as f:
             shipped = f.read()
         cases = [("refused by the compiler", "fragColor = vec4(theColor, 1.0);", "fragColor = theColor;"),
                  ("refused by GLSL ES alone", "(1.0 - ambient)", "(1 - ambient)")]
+        views = exercises.find("01").views
         for name, old, new in cases:
             with self.subTest(name):
                 text = shipped.replace(old, new)
@@ -178,9 +239,45 @@ class CheckOfABrokenFileTest(unittest.TestCase):
                 first = self.browser.evaluate("document.querySelector('#shader-errors li.error .place').textContent")
                 self.assertRegex(first, r"^Kelmira\.glsl:\d+:\d+: error: ")
                 self.assertEqual(status, 1, lines)
-                for view in exercises.find("01").views:
-                    at = lines.index("  view %s: FAIL: the shaders it draws with did not build" % view.name)
-                    self.assertEqual(lines[at + 1], "    first error: " + first)
+                at = [lines.index("  view %s: FAIL: the shaders it draws with did not build" % v.name) for v in views]
+                self.assertEqual(lines[at[0] + 1], "    " + untrusted.excerpt(first, 200))
+                self.assertTrue(all(line.startswith("    ") for line in lines[at[0] + 1:at[1]]), lines)
+                self.assertEqual(lines[at[1] + 1:], ["Exercise 01: not done yet: 2 of 2 views differ from the goal."])
+
+
+class EngineLoadTest(unittest.TestCase):
+    def test_the_engine_is_fetched_at_the_first_check_alone(self):
+        open_for_checks(self)
+        fetched = ("performance.getEntriesByType('resource')"
+                   ".filter((r) => r.name.includes('/check/kelmira-check-engine.')).length")
+        self.assertEqual(self.browser.evaluate(fetched), 0)
+        for _ in range(2):
+            status, lines = page_check(self.browser, "02", self.browser.editor_text())
+            self.assertEqual(status, 1, lines)
+            self.assertEqual(self.browser.evaluate(fetched), 2)  # its script and its program, once
+
+
+class PageBundleTest(unittest.TestCase):
+    """The page's scripts measure nothing themselves: the check's words, and
+    so its comparison and measures, are in the check engine's program alone,
+    built from the engine the Lab's check runs."""
+
+    WORDS = ["of the pixels off", "views differ from the goal", "degrees from the one asked for",
+             "could be inspected to measure the light"]
+
+    def test_the_checks_words_are_in_the_engine_alone(self):
+        scripts = [name for name in sorted(os.listdir(webpage.WEB_DIR)) if name.endswith(".js")]
+        self.assertIn("kelmira-check.js", scripts, "out/web/ lacks kelmira-check.js: is the page built?")
+        scripts.append(os.path.join("check", "kelmira-check-engine.js"))
+        for name in scripts:
+            with open(os.path.join(webpage.WEB_DIR, name), "rb") as f:
+                text = f.read()
+            for words in self.WORDS:
+                self.assertNotIn(words.encode(), text, name)
+        with open(os.path.join(webpage.WEB_DIR, "check", "kelmira-check-engine.wasm"), "rb") as f:
+            program = f.read()
+        for words in self.WORDS:
+            self.assertIn(words.encode(), program)
 
 
 @unittest.skipUnless(test_page.lab_available(), "needs KelmiraLab and an X display")
@@ -221,27 +318,63 @@ class PageCheckTest(unittest.TestCase):
                     pictures = self.browser.evaluate(
                         "Array.from(document.querySelectorAll('#check-pictures canvas')).map(c => c.dataset.view)")
                     self.assertEqual(pictures, [v for v, (_, _, c) in desktop.items() if not c.passed])
-                    # The port counts what compare.py counts, on the Lab's own pictures.
-                    for view, (picture, reference, result) in desktop.items():
-                        counted = self.browser.evaluate(
-                            "Promise.all([KelmiraCheck.imagePixels(%r), KelmiraCheck.imagePixels(%r),"
-                            " KelmiraCheck.loadTable()]).then(([a, b, t]) => {"
-                            " const r = KelmiraCheck.compare(a, b, t.rules); return [r.offCount, r.blocks]; })"
-                            % (data_url(picture), data_url(reference)), await_promise=True)
-                        self.assertEqual(counted, [result.off, result.blocks], view)
+                    # Given the Lab's own pictures, the page's check counts the pixels the desktop's counts.
+                    given = {v: base64.b64encode(p.tobytes()).decode() for v, (p, _, _) in desktop.items()}
+                    self.browser.evaluate("(%s)(%s)" % (GIVE_PICTURES, json.dumps(given)), await_promise=True)
+                    _, on_lab_pictures = self.page_check(number, text)
+                    self.assertEqual([l for l in on_lab_pictures if l.startswith("  view ")],
+                                     [l for l in desktop_lines if l.startswith("  view ")], shown)
 
-    def test_the_picks_are_shuffled_as_python_shuffles_them(self):
-        table = self.browser.evaluate("KelmiraCheck.loadTable()", await_promise=True)
-        for view in exercises.find("01").views:
-            for count in (1, 2, 7, 1000, 5000):
-                with self.subTest(view=view.name, count=count):
-                    expected = list(range(count))
-                    random.Random(view.name).shuffle(expected)
-                    key = next(v["seedKey"] for v in next(e for e in table["exercises"] if e["number"] == "01")["views"]
-                               if v["name"] == view.name)
-                    shuffled = self.browser.evaluate("KelmiraCheck.pythonRandom(%s).shuffle([...Array(%d).keys()])"
-                                                     % (json.dumps(key), count))
-                    self.assertEqual(shuffled, expected)
+    def test_the_check_picks_the_pixels_the_desktop_check_chooses(self):
+        """Exercise 01's check is given each view's part map as the Lab's
+        --part-map has it (its part names, its codes but for edge pixels),
+        and inspects the pixels that check_exercise.py's own choice takes on
+        that map, in the same order."""
+        self.browser.evaluate(RECORD_ASKED, await_promise=True)
+        with open(SHIPPED) as f:
+            status, lines = self.page_check("01", f.read())
+        self.assertEqual(status, 1, lines)
+        asked = self.browser.evaluate("window.checkAsked")
+        colours = check_exercise.part_colours(start_files.of_checkout(webpage.ROOT))
+        e = exercises.find("01")
+        with tempfile.TemporaryDirectory() as directory:
+            for view in e.views:
+                with self.subTest(view=view.name):
+                    path = os.path.join(directory, view.name + "-lab.png")
+                    run = subprocess.run([webpage.LAB_EXE, *view.lab_args(), "--part-map", path],
+                                         cwd=os.path.dirname(webpage.LAB_EXE), stdin=subprocess.DEVNULL,
+                                         capture_output=True, text=True, timeout=webpage.DEADLINE)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    names = json.loads(run.stdout)["parts"]
+                    given = next(a for a in asked if a["view"] == view.name and "codes" in a)
+                    codes = bytes(ord(c) - 65 for c in given["codes"])
+                    self.assertEqual(given["names"], names)
+                    theirs = webpage.Image.open(path).convert("L").tobytes()
+                    self.assertEqual(len(codes), len(theirs))
+                    self.assertLessEqual(sum(a != b for a, b in zip(codes, theirs)), 12)
+                    chosen = []
+
+                    class Lab:
+                        def part_map(self, path, _view):
+                            webpage.Image.frombytes("L", (given["width"], given["height"]), codes).save(path)
+                            return names
+
+                        def image(self, path):
+                            return webpage.Image.open(path)
+
+                        def inspect(self, pixel, *_):
+                            chosen.append(list(pixel))
+                            return {"part": None}
+
+                        def inspect_many(self, pixels, *_):
+                            return [self.inspect(pixel) for pixel in pixels]
+
+                    check = types.SimpleNamespace(folder=directory, exercise=e)
+                    check_exercise.Check.picks(check, Lab(), view, None, list(colours), check_exercise.PICKS,
+                                               view.name)
+                    self.assertEqual(len(chosen), check_exercise.PICKS)
+                    self.assertEqual(next(a["pixels"] for a in asked if a["view"] == view.name and "pixels" in a),
+                                     chosen)
 
     def test_the_pages_picks_are_the_lab_inspectors(self):
         """The page's CPU part map and picks against the Lab's ID pass, in

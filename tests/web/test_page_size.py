@@ -1,12 +1,14 @@
 """The page's download: its own files, as scripts/web.sh writes them to
-out/web/, at most 300 KiB under gzip -9 (the course's folder beside them is
-the course's pages and pictures, fetched only when a check asks)."""
+out/web/, at most 300 KiB under gzip -9. The folders beside them are
+fetched only when a check asks: the course's pages and pictures (course/)
+and the course's check engine (check/), which has a limit of its own."""
 import gzip
 import os
 import unittest
 
 WEB = os.environ.get("KELMIRA_WEB_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "out", "web"))
 LIMIT = 300 * 1024
+ENGINE_LIMIT = 100 * 1024
 
 
 def gzipped_sizes(folder):
@@ -28,6 +30,15 @@ class PageSizeTest(unittest.TestCase):
         total = sum(sizes.values())
         listing = ", ".join("%s %d" % item for item in sizes.items())
         self.assertLessEqual(total, LIMIT, "the page's files take %d bytes under gzip -9 (%s)" % (total, listing))
+
+    def test_the_check_engine_is_at_most_100_kib_under_gzip(self):
+        sizes = gzipped_sizes(os.path.join(WEB, "check"))
+        for needed in ("kelmira-check-engine.js", "kelmira-check-engine.wasm"):
+            self.assertIn(needed, sizes, "out/web/check/ lacks %s: is the page built?" % needed)
+        total = sum(sizes.values())
+        listing = ", ".join("%s %d" % item for item in sizes.items())
+        self.assertLessEqual(total, ENGINE_LIMIT, "the check engine takes %d bytes under gzip -9 (%s)"
+                             % (total, listing))
 
 
 if __name__ == "__main__":
