@@ -9,6 +9,7 @@
 #include "ProbeLines.h"
 #include "PictureCompare.h"
 #include "PythonRandom.h"
+#include "SurfaceMeasure.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -268,14 +269,18 @@ int Check::Pictures() {
     if (!noGoal.empty()) {
         Line(std::string("  views: not compared") + (later ? " here" : "") + ": " + noGoal);
     }
-    const bool measured = e.number == "01";
+    const bool measured = !e.measures.empty();
     int wrong = 0;
-    if (e.kind == ExerciseKind::Code && !shaderMessagesShown) {
+    if (e.number == "03" && !shaderMessagesShown) {
         return CannotRun("this check does not measure " + e.measures + ": the course's own check does");
     }
     if (measured && !shaderMessagesShown) {
         std::string why;
-        wrong = MeasureLight(e.views, pictures, course, static_cast<int>(seed), drawing, lines, why);
+        wrong = e.number == "07" ? MeasureSurface(e.views, pictures, seed, drawing, lines, why)
+                                 : MeasureLight(e.views, pictures, course, static_cast<int>(seed), drawing, lines, why);
+        if (wrong == -2) {
+            return NotDone(why);
+        }
         if (wrong < 0) {
             return CannotRun(why);
         }

@@ -113,24 +113,6 @@ void Moon(long long seed, double& across, double& distance, bool& other) {
     }
 }
 
-std::string HeightText(long long seed) {
-    double k[3] = {1.0, 1.0, 1.0};
-    if (seed != 0) {
-        PythonRandom random = Variant("07", seed);
-        const double choices[] = {0.5, 1.0, 1.5};
-        do {
-            for (double& v : k) {
-                v = choices[random.Choice(3)];
-            }
-        } while (k[0] == 1.0 && k[1] == 1.0 && k[2] == 1.0);
-    }
-    const auto times = [](double factor, const char* what) {
-        return factor == 1 ? std::string(what) : G(factor) + " " + what;
-    };
-    return "y = " + (k[0] == 1 ? std::string() : G(k[0]) + " ") + "sin(" + times(k[1], "x") + ") cos(" +
-           times(k[2], "z") + ")";
-}
-
 }  // namespace
 
 std::string Exercise::Page() const {
@@ -190,6 +172,32 @@ std::string BelowKeys(long long seed) {
     return "w " + Repeat("Down", BelowQuestion(seed));
 }
 
+void SurfaceHeight(long long seed, double& a, double& b, double& c) {
+    double k[3] = {1.0, 1.0, 1.0};
+    if (seed != 0) {
+        PythonRandom random = Variant("07", seed);
+        const double choices[] = {0.5, 1.0, 1.5};
+        do {
+            for (double& v : k) {
+                v = choices[random.Choice(3)];
+            }
+        } while (k[0] == 1.0 && k[1] == 1.0 && k[2] == 1.0);
+    }
+    a = k[0];
+    b = k[1];
+    c = k[2];
+}
+
+std::string SurfaceHeightText(long long seed) {
+    double k[3];
+    SurfaceHeight(seed, k[0], k[1], k[2]);
+    const auto times = [](double factor, const char* what) {
+        return factor == 1 ? std::string(what) : G(factor) + " " + what;
+    };
+    return "y = " + (k[0] == 1 ? std::string() : G(k[0]) + " ") + "sin(" + times(k[1], "x") + ") cos(" +
+           times(k[2], "z") + ")";
+}
+
 std::string SeedQuestion(const std::string& number, long long seed, const std::string& startShader) {
     if (seed == 0) {
         return "";
@@ -223,7 +231,7 @@ std::string SeedQuestion(const std::string& number, long long seed, const std::s
                ", made unit length, and the plain program's ambient level";
     }
     if (number == "07") {
-        return HeightText(seed) + ", with its unit upward normals";
+        return SurfaceHeightText(seed) + ", with its unit upward normals";
     }
     return "";
 }

@@ -50,6 +50,11 @@ std::string MatrixKeys(long long seed);
 int BelowQuestion(long long seed);
 std::string BelowKeys(long long seed);
 
+// Exercise 07's height function y = a sin(b x) cos(c z) for a seed, and its
+// words ("y = 1.5 sin(0.5 x) cos z").
+void SurfaceHeight(long long seed, double& a, double& b, double& c);
+std::string SurfaceHeightText(long long seed);
+
 // The exercise's question for a seed in plain words, printed first; empty
 // for 05, whose check words its own, and for seed 0. `startShader`: the
 // shader file as the course starts it, whose light no seed's light is near.
