@@ -28,6 +28,9 @@ struct CheckDrawing {
     // is Drawn, its reason in the probe's error). May be null: no value shown.
     Drawn (*probe)(void* context, const CheckView& view, CheckPixel pixel, int line, CoursePick& pick,
                    CourseProbe& probe, std::string& error) = nullptr;
+    // The draw list of the view's last frame (the Lab's --list-draws), in
+    // its order. May be null: exercise 03's check cannot run.
+    Drawn (*draws)(void* context, const CheckView& view, std::vector<CourseDraw>& draws, std::string& error) = nullptr;
 };
 
 struct PartColour {

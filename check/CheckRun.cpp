@@ -5,6 +5,7 @@
 #include "FloorView.h"
 #include "GoalFiles.h"
 #include "LightMeasure.h"
+#include "MoonMeasure.h"
 #include "PickChoice.h"
 #include "ProbeLines.h"
 #include "PictureCompare.h"
@@ -271,13 +272,11 @@ int Check::Pictures() {
     }
     const bool measured = !e.measures.empty();
     int wrong = 0;
-    if (e.number == "03" && !shaderMessagesShown) {
-        return CannotRun("this check does not measure " + e.measures + ": the course's own check does");
-    }
     if (measured && !shaderMessagesShown) {
         std::string why;
-        wrong = e.number == "07" ? MeasureSurface(e.views, pictures, seed, drawing, lines, why)
-                                 : MeasureLight(e.views, pictures, course, static_cast<int>(seed), drawing, lines, why);
+        wrong = e.number == "07"   ? MeasureSurface(e.views, pictures, seed, drawing, lines, why)
+                : e.number == "03" ? MeasureMoon(e.views, seed, drawing, lines, why)
+                                   : MeasureLight(e.views, pictures, course, static_cast<int>(seed), drawing, lines, why);
         if (wrong == -2) {
             return NotDone(why);
         }

@@ -64,6 +64,14 @@ struct CoursePick {
     PickCorner corners[3];
 };
 
+// One draw call of a frame, as the draw list gives it.
+struct CourseDraw {
+    std::string part;  // empty: no part's
+    int pass = 1;      // 1 or 2
+    bool hasCount = false;
+    long long count = 0;  // the elements drawn
+};
+
 // What a drawing gave: the picture, or why not.
 enum class Drawn {
     Drawn,

@@ -93,26 +93,6 @@ std::string ColourVector(int seed) {
     return out + ")";
 }
 
-void Moon(long long seed, double& across, double& distance, bool& other) {
-    across = 0.8;
-    distance = 3.0;
-    other = true;
-    if (seed == 0) {
-        return;
-    }
-    PythonRandom random = Variant("03", seed);
-    const double acrosses[] = {0.6, 0.8, 1.0, 1.2};
-    const double distances[] = {2.5, 3.0, 3.5, 4.0};
-    for (;;) {
-        across = acrosses[random.Choice(4)];
-        distance = distances[random.Choice(4)];
-        other = random.Choice(2) == 0;
-        if (!(across == 0.8 && distance == 3.0 && other)) {
-            return;
-        }
-    }
-}
-
 }  // namespace
 
 std::string Exercise::Page() const {
@@ -172,6 +152,26 @@ std::string BelowKeys(long long seed) {
     return "w " + Repeat("Down", BelowQuestion(seed));
 }
 
+void SeedMoon(long long seed, double& across, double& distance, bool& other) {
+    across = 0.8;
+    distance = 3.0;
+    other = true;
+    if (seed == 0) {
+        return;
+    }
+    PythonRandom random = Variant("03", seed);
+    const double acrosses[] = {0.6, 0.8, 1.0, 1.2};
+    const double distances[] = {2.5, 3.0, 3.5, 4.0};
+    for (;;) {
+        across = acrosses[random.Choice(4)];
+        distance = distances[random.Choice(4)];
+        other = random.Choice(2) == 0;
+        if (!(across == 0.8 && distance == 3.0 && other)) {
+            return;
+        }
+    }
+}
+
 void SurfaceHeight(long long seed, double& a, double& b, double& c) {
     double k[3] = {1.0, 1.0, 1.0};
     if (seed != 0) {
@@ -220,7 +220,7 @@ std::string SeedQuestion(const std::string& number, long long seed, const std::s
     if (number == "03") {
         double across = 0, distance = 0;
         bool other = true;
-        Moon(seed, across, distance, other);
+        SeedMoon(seed, across, distance, other);
         return "a moon " + G(across) + " across, at distance " + G(distance) +
                " from the vertical through the base point and 1 below it, going round " +
                (other ? "the other way from the sphere" : "the same way as the sphere");

@@ -50,6 +50,11 @@ std::string MatrixKeys(long long seed);
 int BelowQuestion(long long seed);
 std::string BelowKeys(long long seed);
 
+// Exercise 03's moon for a seed: how large across, how far from the
+// vertical through the figure's base point, and whether it goes round the
+// other way from the sphere.
+void SeedMoon(long long seed, double& across, double& distance, bool& otherWay);
+
 // Exercise 07's height function y = a sin(b x) cos(c z) for a seed, and its
 // words ("y = 1.5 sin(0.5 x) cos z").
 void SurfaceHeight(long long seed, double& a, double& b, double& c);
