@@ -18,12 +18,14 @@ struct CheckRequest {
     std::string workFolder;
 };
 
-// 0: done; 1: not yet; 2: the check could not run (the reason is the last
-// line of `lines`, as check-exercise.sh prints it on standard error).
+// 0: done; 1: not yet; 2: the check could not run: `error` holds the line
+// check-exercise.sh prints on standard error ("Exercise 02 could not be
+// checked: ..."), or, for a name that is no exercise of the course,
+// "there is no exercise 9: ..." for the program to put its name before.
 struct CheckOutcome {
     int status = 2;
     std::string lines;  // standard output's lines, '\n' after each
-    std::string error;  // standard error's, for status 2
+    std::string error;  // standard error's, for status 2, '\n' after it
 };
 
 CheckOutcome RunCheck(const CheckRequest& request, const CourseData& course, const CheckDrawing& drawing);
