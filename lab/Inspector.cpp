@@ -321,6 +321,8 @@ const DrawList& LastDrawList() { return inspector.list; }
 
 const PickResult* LastPick() { return inspector.hasPick ? &inspector.pick : nullptr; }
 
+void PickInLastFrame(const std::vector<ScenePixel>& pixels) { PickEach(pixels, inspector.listStoppedAt); }
+
 const std::vector<PickResult>* LastPickList() { return inspector.hasPickList ? &inspector.pickList : nullptr; }
 
 const ProbeResult* LastProbe() { return inspector.hasPick && inspector.hasProbe ? &inspector.probe : nullptr; }

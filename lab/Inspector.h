@@ -102,6 +102,12 @@ const DrawList& LastDrawList();
 // The last pick; null before any, and once it is forgotten. After a frame
 // that picked a list, the list's first.
 const PickResult* LastPick();
+// Each of these pixels (GL's convention) picked from the last recorded
+// frame, after it: from an ID pass of its draw list, its depth buffer and
+// the buffers its draws drew from, all as the frame left them (no key, no
+// frame since). The picks go to LastPickList.
+void PickInLastFrame(const std::vector<ScenePixel>& pixels);
+
 // The picks of the last inspected frame's pickList, in its order; null
 // unless that frame picked a list and its ID pass could be drawn.
 const std::vector<PickResult>* LastPickList();

@@ -4,6 +4,7 @@
 #include "ConsoleLines.h"
 #include "ConsoleText.h"
 #include "LabApp.h"
+#include "LabCheck.h"
 #include "LabFiles.h"
 #include "LabOptions.h"
 #include "OutputTargets.h"
@@ -43,6 +44,8 @@ int Lab(int argc, char** argv) {
     case LabCommand::Error:
         std::fprintf(stderr, "KelmiraLab: %s\n\n%s", EscapeControlBytes(error).c_str(), LabUsage());
         return 2;
+    case LabCommand::Check:
+        return RunLabCheck(options);
     case LabCommand::Run:
         break;
     }

@@ -312,10 +312,9 @@ bool StartHeadless(GLFWwindow* window, const LabOptions& options) {
     return true;
 }
 
-// The frames, the last one inspected as the options ask; with --record each
+// The frames, the last one inspected as `last` asks; with --record each
 // written as it is drawn. False when a frame could not be written.
-bool DrawHeadlessFrames(const LabOptions& options) {
-    const FrameInspection last = LastFrameInspection(options);
+bool DrawHeadlessFrames(const LabOptions& options, const FrameInspection& last) {
     const bool recording = !options.recordDir.empty();
     std::vector<unsigned char> frameRgb;
     for (int i = 0; i < options.frames; ++i) {
@@ -428,8 +427,14 @@ void ReportWritten(const LabOptions& options, int width, int height) {
 
 }  // namespace
 
+bool DrawHeadlessView(GLFWwindow* window, const LabOptions& options, const FrameInspection& last) {
+    return StartHeadless(window, options) && DrawHeadlessFrames(options, last);
+}
+
+bool SceneProgramsBuilt() { return FindMissingPrograms().which == nullptr; }
+
 int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document) {
-    const bool drawn = StartHeadless(window, options) && DrawHeadlessFrames(options);
+    const bool drawn = DrawHeadlessView(window, options, LastFrameInspection(options));
     if (drawn) {
         ReadCoverageCheck(true);  // the run's frames are over: the one after the build is not coming
     }

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+struct FrameInspection;
 struct GLFWwindow;
 struct LabOptions;
 
@@ -48,6 +49,16 @@ std::FILE* SetStandardOutputAside();
 // shader program for its normal mode; the files and the document are still
 // written then).
 int RunHeadless(GLFWwindow* window, const LabOptions& options, std::FILE* document = stdout);
+
+// The frames of a headless run without its files: the picture laid out at
+// the options' size, the keys pressed, the frames drawn, the last one
+// inspected as `last` asks; with --record each frame written. False when one
+// of them failed (said on the console).
+bool DrawHeadlessView(GLFWwindow* window, const LabOptions& options, const FrameInspection& last);
+
+// Whether the shader programs the current normal mode draws with were
+// built: else a frame shows only what GL drew without them, not the scene.
+bool SceneProgramsBuilt();
 
 // A one-line summary of the state the keys and controls change, the angles
 // as the overlay shows them.

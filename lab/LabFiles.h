@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ int RenameFile(const std::string& from, const std::string& to, bool replace);
 
 // This process's number, for temporary names of its own.
 long ProcessNumber();
+
+// A file of this process's own to write and read back, in the system's
+// temporary folder, gone once closed; null where none can be made.
+std::FILE* OpenScratchFile();
 
 // The working directory's path, in the platform's own spelling.
 int CurrentFolder(std::string& path);

@@ -131,6 +131,8 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 
 long ProcessNumber() { return static_cast<long>(getpid()); }
 
+std::FILE* OpenScratchFile() { return std::tmpfile(); }
+
 int CurrentFolder(std::string& path) {
     std::string buffer(4096, '\0');
     while (getcwd(&buffer[0], buffer.size()) == nullptr) {

@@ -252,6 +252,21 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 
 long ProcessNumber() { return static_cast<long>(_getpid()); }
 
+std::FILE* OpenScratchFile() {
+    // tmpfile() makes its file in the drive's root, which a student may not write.
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"klm", 0, name) == 0) {
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(name, L"w+bD");  // D: removed when closed
+    if (file == nullptr) {
+        DeleteFileW(name);
+    }
+    return file;
+}
+
 int CurrentFolder(std::string& path) {
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) {

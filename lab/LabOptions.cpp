@@ -143,6 +143,32 @@ bool ApplyProbe(const std::string& value, LabOptions& options, std::string& erro
     return true;
 }
 
+bool ApplyCheck(const std::string& value, LabOptions& options, std::string& error) {
+    if (value.empty()) {
+        error = "--check needs an exercise's number, 01 to 07";
+        return false;
+    }
+    options.checkExercise = value;
+    return true;
+}
+
+bool ApplySeed(const std::string& value, LabOptions& options, std::string& error) {
+    if (!ParseWholeNumber(value, 0, 999999999, options.checkSeed)) {
+        error = "--seed needs the whole number your teacher gave you, not '" + value + "'";
+        return false;
+    }
+    options.checkSeedGiven = true;
+    return true;
+}
+
+bool ApplyCourse(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--course", "folder", value, options.courseFolder, error);
+}
+
+bool ApplyOut(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--out", "folder", value, options.checkOut, error);
+}
+
 bool ApplyNoOverlay(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
     options.overlay = false;
     return true;
@@ -163,6 +189,8 @@ enum class OptionRole {
     Setting,   // changes a headless run; alone, it is an error
     Output,    // a headless run that writes files
     Document,  // a headless run whose JSON document standard output holds
+    Check,     // the course's check, alone
+    Course,    // changes the check; alone, it is an error
 };
 
 struct LabOptionRow {
@@ -186,6 +214,10 @@ constexpr LabOptionRow labOptionRows[] = {
     {"--draws", true, OptionRole::Setting, ApplyDraws},
     {"--part-map", true, OptionRole::Document, ApplyPartMap},
     {"--probe", true, OptionRole::Setting, ApplyProbe},
+    {"--check", true, OptionRole::Check, ApplyCheck},
+    {"--seed", true, OptionRole::Course, ApplySeed},
+    {"--course", true, OptionRole::Course, ApplyCourse},
+    {"--out", true, OptionRole::Course, ApplyOut},
 };
 constexpr int labOptionCount = sizeof(labOptionRows) / sizeof(labOptionRows[0]);
 
@@ -194,6 +226,8 @@ struct OptionsSeen {
     bool given[labOptionCount] = {};
     const char* firstSetting = nullptr;  // the first option that needs a headless run
     const char* document = nullptr;      // the option whose JSON document standard output holds
+    const char* firstOther = nullptr;    // the first option that is not the check's
+    const char* firstCourse = nullptr;   // the first option of the check's own
 };
 
 // Help is asked for anywhere on the line, and wins over any mistake.
@@ -226,6 +260,12 @@ bool NoteOption(int row, OptionsSeen& seen, std::string& error) {
     seen.given[row] = true;
     if (option.role == OptionRole::Setting && seen.firstSetting == nullptr) {
         seen.firstSetting = option.name;
+    }
+    if (option.role == OptionRole::Course && seen.firstCourse == nullptr) {
+        seen.firstCourse = option.name;
+    }
+    if (option.role != OptionRole::Course && option.role != OptionRole::Check && seen.firstOther == nullptr) {
+        seen.firstOther = option.name;
     }
     if (option.role == OptionRole::Document) {
         if (seen.document != nullptr) {
@@ -316,6 +356,17 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             return LabCommand::Error;
         }
     }
+    if (!options.checkExercise.empty() || seen.firstCourse != nullptr) {
+        if (options.checkExercise.empty()) {
+            error = std::string(seen.firstCourse) + " only goes with --check";
+            return LabCommand::Error;
+        }
+        if (seen.firstOther != nullptr) {
+            error = std::string("--check takes --seed, --course and --out alone, not ") + seen.firstOther;
+            return LabCommand::Error;
+        }
+        return LabCommand::Check;
+    }
     options.headless = !options.screenshotPath.empty() || !options.recordDir.empty() || seen.document != nullptr;
     return CheckTogether(options, seen, error) ? LabCommand::Run : LabCommand::Error;
 }
@@ -332,6 +383,7 @@ std::string UsageWithLabKeys() {
     std::string text = "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y [--probe LINE] | --part-map MAP.png]\n"
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
+           "       KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (the left\n"
@@ -378,6 +430,15 @@ std::string UsageWithLabKeys() {
            "                         parts' names as JSON; MAP.png is never replaced without --overwrite\n"
            "  With one of these three, standard output holds the JSON document alone: the console's\n"
            "  other lines (the key guide, the picture's line) go to standard error.\n"
+           "\n"
+           "The course (docs/course/):\n"
+           "  --check NN             check exercise NN on this folder's Kelmira.glsl and answers/, as\n"
+           "                         scripts/check-exercise.sh does, without a window: its lines, and\n"
+           "                         exit status 0 when done, 1 when not yet, 2 when it cannot run\n"
+           "  --seed N               with --check: your teacher's seed, your own question\n"
+           "  --course DIR           with --check: the course to check against (default: course/ beside\n"
+           "                         KelmiraLab, else docs/course/ here or in the Lab's sources)\n"
+           "  --out DIR              with --check: where difference pictures go (default: out/course/)\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"

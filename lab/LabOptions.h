@@ -10,6 +10,8 @@
 //                                    each pixel picked from the one frame, a JSON array in their order
 //   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
 //                                    every frame as DIR/frame-0001.png, ... (Recording.h)
+//   KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR]
+//                                    the course's check of exercise NN (LabCheck.h)
 //   KelmiraLab --help
 //
 // Key names (KeyNames.h): a single letter is that key, upper case meaning
@@ -51,6 +53,13 @@ struct LabOptions {
     int draws = -1;           // --draws K: the picture up to the K-th draw; -1: every draw
     int probeLine = 0;        // --probe LINE: with --inspect, that line of Kelmira.glsl at the pixel; 0: none
     std::string partMapPath;  // --part-map: the part under each pixel, as a grey PNG; empty: none
+    // --check NN: the course's check of that exercise, on the working
+    // folder's Kelmira.glsl and answers/.
+    std::string checkExercise;    // as given; empty: no check
+    bool checkSeedGiven = false;  // --seed N: the teacher's seed
+    int checkSeed = 0;
+    std::string courseFolder;  // --course DIR: the course to check against; empty: the one found
+    std::string checkOut;      // --out DIR: where difference pictures go; empty: out/course/
 };
 
 // Whether the run prints one of the inspector's JSON documents (--list-draws,
@@ -61,6 +70,7 @@ inline bool PrintsJsonDocument(const LabOptions& options) {
 
 enum class LabCommand {
     Run,    // interactive, or headless when options.headless
+    Check,  // the course's check of options.checkExercise
     Help,   // print LabUsage() on standard output, exit 0
     Error,  // print the error and LabUsage() on standard error, exit 2
 };

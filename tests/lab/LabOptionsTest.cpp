@@ -173,6 +173,49 @@ TEST(LabOptions, InspectTakesAListOfPixelsInOrder) {
     }
 }
 
+// --check NN is a command of its own: with the seed, the course and the
+// folder of the difference pictures, and nothing of a picture's.
+TEST(LabOptions, CheckTakesAnExerciseAndItsOwnOptionsAlone) {
+    LabOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--check", "01"}, o, error), LabCommand::Check) << error;
+    EXPECT_EQ(o.checkExercise, "01");
+    EXPECT_FALSE(o.checkSeedGiven || o.headless);
+    EXPECT_EQ(o.courseFolder + o.checkOut, "");
+    ASSERT_EQ(Parse({"--out", "pictures", "--seed", "0", "--check", "light", "--course", "docs/course"}, o, error),
+              LabCommand::Check)
+        << error;
+    EXPECT_EQ(o.checkExercise, "light") << "the check itself says which exercises there are";
+    EXPECT_TRUE(o.checkSeedGiven);
+    EXPECT_EQ(o.checkSeed, 0);
+    EXPECT_EQ(o.courseFolder, "docs/course");
+    EXPECT_EQ(o.checkOut, "pictures");
+    ASSERT_EQ(Parse({"--check", "7", "--seed", "999999999"}, o, error), LabCommand::Check) << error;
+    EXPECT_EQ(o.checkSeed, 999999999);
+    EXPECT_EQ(Parse({"--check", "01", "--help"}, o, error), LabCommand::Help);
+
+    const std::pair<std::vector<const char*>, const char*> refused[] = {
+        {{"--check"}, "--check needs a value"},
+        {{"--check", ""}, "--check needs an exercise's number, 01 to 07"},
+        {{"--check", "01", "--check", "02"}, "--check is given twice"},
+        {{"--seed", "3"}, "--seed only goes with --check"},
+        {{"--screenshot", "a.png", "--out", "o"}, "--out only goes with --check"},
+        {{"--course", "c", "--list-draws"}, "--course only goes with --check"},
+        {{"--check", "01", "--seed", "-1"}, "--seed needs the whole number your teacher gave you, not '-1'"},
+        {{"--check", "01", "--seed", "1000000000"},
+         "--seed needs the whole number your teacher gave you, not '1000000000'"},
+        {{"--check", "01", "--out", ""}, "--out needs a folder name, not ''"},
+        {{"--check", "01", "--course", "--out"}, "--course needs a folder name, not '--out'"},
+        {{"--check", "01", "--keys", "w"}, "--check takes --seed, --course and --out alone, not --keys"},
+        {{"--screenshot", "a.png", "--check", "01"},
+         "--check takes --seed, --course and --out alone, not --screenshot"},
+    };
+    for (const auto& [args, why] : refused) {
+        EXPECT_EQ(Parse(args, o, error), LabCommand::Error) << why;
+        EXPECT_EQ(error, why);
+    }
+}
+
 TEST(LabOptions, RecordTakesAFolderAndGoesWithTheOptionsOfAPicture) {
     struct Case {
         std::vector<const char*> args;
@@ -306,7 +349,7 @@ TEST(LabOptions, UsageNamesEveryOption) {
     for (const char* option :
          {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
           "--draws K", "--list-draws", "--inspect X,Y", "--inspect \"X1,Y1;X2,Y2;...\"", "--part-map MAP.png",
-          "--record DIR"}) {
+          "--record DIR", "--check NN", "--seed N", "--course DIR", "--out DIR"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"

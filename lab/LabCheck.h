@@ -1,0 +1,40 @@
+// KelmiraLab --check NN: the course's check (check/CheckRun.h) run in this
+// process, on the working folder's Kelmira.glsl and answers/, with the Lab
+// itself as the drawing: no window shown, no other process.
+//
+// The Lab starts hidden at the first drawing the check asks for (a check
+// that needs none, a bad exercise's, starts nothing), with its console set
+// aside (ConsoleCapture.h): its banner and the compiler's lines never reach
+// the check's own, and the shaders' lines are kept for a view whose shaders
+// did not build. Each view is drawn from the start state (StartState.h),
+// its keys pressed and its frames drawn as a fresh headless run of
+// "--keys K --frames N --size WxH --no-overlay" would, its last frame
+// recorded with the ID pass of the whole scene: its picture, part map and
+// picks are all of that frame, and a view asked for again right after is
+// not drawn again.
+#pragma once
+
+#include "CheckDrawing.h"
+
+#include <string>
+
+struct LabOptions;
+
+struct LabCheckSettings {
+    std::string workFolder;  // absolute: the difference pictures' names are shown relative to it
+    std::string outFolder;   // where the difference pictures go; empty: out/course/ of the working folder
+};
+
+// The drawing, for RunCheck; its context is the check's own state.
+CheckDrawing LabCheckDrawing(const LabCheckSettings& settings);
+
+// The Lab gone, if it started, and the console back.
+void StopLabCheck();
+
+// --check: the check's lines on standard output, its reason on standard
+// error when it cannot run; its exit status (0 done, 1 not yet, 2 could
+// not run, a bad argument among them).
+int RunLabCheck(const LabOptions& options);
+
+// Kelmira.glsl as the course starts it (assets/Kelmira.glsl, built in).
+extern const char* const courseStartGlsl;

@@ -1,0 +1,102 @@
+#include "LabCourse.h"
+
+#include "LabFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool HoldsCourse(const std::string& folder) { return IsFolderPath(JoinPath(folder, "reference")); }
+
+// The shortest decimal that gives the float back: what its literal says.
+double LiteralOf(float value) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) {
+            break;
+        }
+    }
+    return std::strtod(text, nullptr);
+}
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::string FindCourseFolder(const CourseSearch& search, std::string& error) {
+    if (!search.given.empty()) {
+        if (HoldsCourse(search.given)) {
+            return search.given;
+        }
+        error = "--course " + search.given + " is no course: it has no reference/ pictures";
+        return "";
+    }
+    std::vector<std::string> places;
+    if (!search.programFolder.empty()) {
+        places.push_back(JoinPath(search.programFolder, "course"));
+    }
+    places.push_back(JoinPath(JoinPath(search.workFolder, "docs"), "course"));
+    if (!search.sourceFolder.empty()) {
+        places.push_back(JoinPath(JoinPath(search.sourceFolder, "docs"), "course"));
+    }
+    error = "the course is not found: no reference/ pictures in ";
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (HoldsCourse(places[i])) {
+            return places[i];
+        }
+        error += (i == 0 ? "" : i + 1 == places.size() ? " nor " : ", ") + places[i];
+    }
+    error += " (--course DIR names it)";
+    return "";
+}
+
+std::vector<PartColour> CourseColours(SceneTable<ScenePart> parts) {
+    std::vector<PartColour> colours;
+    for (const ScenePart& part : parts) {
+        colours.push_back({part.name, {LiteralOf(part.color.r), LiteralOf(part.color.g), LiteralOf(part.color.b)}});
+    }
+    return colours;
+}
+
+std::string NumberedName(const std::string& fileName, int n) {
+    if (n <= 1) {
+        return fileName;
+    }
+    const std::string suffix = "-" + std::to_string(n);
+    const std::size_t png = fileName.size() >= 4 ? fileName.size() - 4 : std::string::npos;
+    if (png != std::string::npos && fileName.compare(png, 4, ".png") == 0) {
+        return fileName.substr(0, png) + suffix + ".png";
+    }
+    return fileName + suffix;
+}
+
+std::string ShownPath(const std::string& path, const std::string& workFolder) {
+    std::size_t length = workFolder.size();
+    while (length > 1 && IsSeparator(workFolder[length - 1])) {
+        --length;  // "/home/me/" is "/home/me"
+    }
+    const bool inside = length > 0 && path.size() > length + 1 && path.compare(0, length, workFolder, 0, length) == 0 &&
+        (IsSeparator(path[length]) || IsSeparator(workFolder[length - 1]));
+    if (!inside) {
+        return path;
+    }
+    std::size_t from = length;
+    while (from < path.size() && IsSeparator(path[from])) {
+        ++from;
+    }
+    std::string shown = path.substr(from);
+#ifdef _WIN32
+    // As the check's lines are on every system: out/course/01-front-diff.png.
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+#endif
+    return shown;
+}
