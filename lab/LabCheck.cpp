@@ -47,6 +47,7 @@ struct LabCheckState {
     CheckView shownView;
     std::string viewOut;  // what the console had while it was drawn
     std::string viewErr;
+    std::string shaderFolder;  // where the Lab read settings.shaderText; empty: none made
 } state;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -103,6 +104,42 @@ std::string LastLine(const std::string& out, const std::string& err) {
     return "nothing";
 }
 
+// A folder of the check's own holding the shader file to draw with, the
+// working directory while the Lab starts (it reads Kelmira.glsl there).
+bool EnterShaderFolder(std::string& error) {
+    int failed = MakeScratchFolder(state.shaderFolder);
+    if (failed != 0) {
+        state.shaderFolder.clear();
+        error = std::string("no folder for the course's shader file: ") + std::strerror(failed);
+        return false;
+    }
+    const std::string path = JoinPath(state.shaderFolder, "Kelmira.glsl");
+    const std::string& text = state.settings.shaderText;
+    int fd = -1;
+    failed = CreateNewFile(path, fd);
+    if (failed == 0) {
+        failed = WriteToFile(fd, text.data(), text.size());
+        const int closed = SyncAndClose(fd);
+        failed = failed != 0 ? failed : closed;
+    }
+    if (failed == 0) {
+        failed = ChangeFolder(state.shaderFolder);
+    }
+    if (failed != 0) {
+        error = path + ": " + std::strerror(failed);
+        return false;
+    }
+    return true;
+}
+
+void RemoveShaderFolder() {
+    if (!state.shaderFolder.empty()) {
+        RemoveFile(JoinPath(state.shaderFolder, "Kelmira.glsl"));
+        RemoveEmptyFolder(state.shaderFolder);
+        state.shaderFolder.clear();
+    }
+}
+
 // The Lab, hidden and headless without its panels, as a headless run of the
 // scene alone starts it; its start state noted.
 bool StartOnce(std::string& error) {
@@ -110,6 +147,8 @@ bool StartOnce(std::string& error) {
         state.started = true;
         std::string why;
         if (!BeginConsoleCapture(why)) {
+            state.startError = why;
+        } else if (!state.settings.shaderText.empty() && !EnterShaderFolder(why)) {
             state.startError = why;
         } else {
             LabOptions options;
@@ -123,13 +162,16 @@ bool StartOnce(std::string& error) {
             state.startErr = err.size();
             if (state.window == nullptr) {
                 state.startError = "KelmiraLab could not start: " + LastLine(out, err);
+            } else if (!state.shaderFolder.empty() && ChangeFolder(state.settings.workFolder) != 0) {
+                state.startError = "the working folder " + state.settings.workFolder + " cannot be gone back to";
             } else {
                 NoteStartState();
+                return true;
             }
         }
     }
     error = state.startError;
-    return state.window != nullptr;
+    return state.window != nullptr && state.startError.empty();
 }
 
 bool SameView(const CheckView& a, const CheckView& b) {
@@ -449,6 +491,7 @@ void StopLabCheck() {
     if (state.started) {
         EndConsoleCapture();
     }
+    RemoveShaderFolder();
     state = LabCheckState{};
 }
 
@@ -481,7 +524,10 @@ int RunLabCheck(const LabOptions& options) {
         course.colours = CourseColours(SceneParts());
         course.startShader = courseStartGlsl;
     }
-    const CheckOutcome outcome = RunCheck(request, course, LabCheckDrawing({work, options.checkOut}));
+    const Exercise* exercise = FindExercise(options.checkExercise);
+    const bool ownShaders = exercise == nullptr || exercise->kind == ExerciseKind::Shader;
+    const CheckOutcome outcome =
+        RunCheck(request, course, LabCheckDrawing({work, options.checkOut, ownShaders ? "" : courseStartGlsl}));
     StopLabCheck();
     std::fputs(outcome.lines.c_str(), stdout);
     std::fflush(stdout);

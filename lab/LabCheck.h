@@ -1,6 +1,8 @@
 // KelmiraLab --check NN: the course's check (check/CheckRun.h) run in this
 // process, on the working folder's Kelmira.glsl and answers/, with the Lab
-// itself as the drawing: no window shown, no other process.
+// itself as the drawing: no window shown, no other process. As the course's
+// other checkers do, an exercise that changes no shader (the program's
+// code, the answers) is drawn with the course's start shader file.
 //
 // The Lab starts hidden at the first drawing the check asks for (a check
 // that needs none, a bad exercise's, starts nothing), with its console set
@@ -23,6 +25,10 @@ struct LabOptions;
 struct LabCheckSettings {
     std::string workFolder;  // absolute: the difference pictures' names are shown relative to it
     std::string outFolder;   // where the difference pictures go; empty: out/course/ of the working folder
+    // The shader file the Lab draws with in place of the working folder's
+    // (the course's start file, for the exercises that change no shader);
+    // empty: the working folder's.
+    std::string shaderText;
 };
 
 // The drawing, for RunCheck; its context is the check's own state.

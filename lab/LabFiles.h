@@ -71,6 +71,14 @@ int SyncAndClose(int fd);
 
 int RemoveFile(const std::string& path);
 
+// A new empty folder of this process's own in the system's temporary
+// folder, its path in `path`; and an empty folder removed.
+int MakeScratchFolder(std::string& path);
+int RemoveEmptyFolder(const std::string& path);
+
+// The working directory moved to path.
+int ChangeFolder(const std::string& path);
+
 // from takes the name `to`: atomically in place of what is there when
 // `replace`, and never over an existing name otherwise (EEXIST).
 int RenameFile(const std::string& from, const std::string& to, bool replace);

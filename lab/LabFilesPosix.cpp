@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -132,6 +133,20 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 long ProcessNumber() { return static_cast<long>(getpid()); }
 
 std::FILE* OpenScratchFile() { return std::tmpfile(); }
+
+int MakeScratchFolder(std::string& path) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelmira-lab-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) {
+        return errno;
+    }
+    path = pattern;
+    return 0;
+}
+
+int RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0 ? 0 : errno; }
+
+int ChangeFolder(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
 
 int CurrentFolder(std::string& path) {
     std::string buffer(4096, '\0');

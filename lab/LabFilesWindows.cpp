@@ -252,6 +252,34 @@ int RenameFile(const std::string& from, const std::string& to, bool replace) {
 
 long ProcessNumber() { return static_cast<long>(_getpid()); }
 
+int MakeScratchFolder(std::string& path) {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        return ErrnoOf(GetLastError());
+    }
+    const std::string base = Utf8OfWide(folder, length) + "kelmira-lab-" + std::to_string(_getpid()) + "-";
+    for (unsigned n = GetTickCount() % 100000, tries = 0; tries < 100; ++n, ++tries) {
+        const std::string candidate = base + std::to_string(n);
+        if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
+            path = candidate;
+            return 0;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return ErrnoOf(GetLastError());
+        }
+    }
+    return EEXIST;
+}
+
+int RemoveEmptyFolder(const std::string& path) {
+    return RemoveDirectoryW(Wide(path).c_str()) ? 0 : ErrnoOf(GetLastError());
+}
+
+int ChangeFolder(const std::string& path) {
+    return SetCurrentDirectoryW(Wide(path).c_str()) ? 0 : ErrnoOf(GetLastError());
+}
+
 std::FILE* OpenScratchFile() {
     // tmpfile() makes its file in the drive's root, which a student may not write.
     wchar_t folder[MAX_PATH + 1];

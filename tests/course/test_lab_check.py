@@ -43,8 +43,12 @@ class LabCheckTest(unittest.TestCase):
                     tree.apply(exercise.solution)
                 with self.subTest(exercise=number, step=step):
                     # The tree's root is the Lab's working folder: its answers/, and its
-                    # shader file where the Lab reads one.
-                    shutil.copy(tree.path("assets", "Kelmira.glsl"), tree.path("Kelmira.glsl"))
+                    # shader file where the Lab reads one. The answers are asked of the
+                    # course's own shaders, whatever the student's are.
+                    if exercise.kind == "shader":
+                        shutil.copy(tree.path("assets", "Kelmira.glsl"), tree.path("Kelmira.glsl"))
+                    else:
+                        tree.write("Kelmira.glsl", "#beginglsl vertexshader broken\nnot a shader\n#endglsl\n")
                     shutil.rmtree(tree.path("out"), True)
                     script = tree.check(number, "--lab", LAB)
                     shutil.rmtree(tree.path("out"), True)

@@ -104,7 +104,7 @@ protected:
         testing::UnitTest::GetInstance()->listeners().Append(failures);
         ASSERT_TRUE(ConnectGlfw());
         folder = MakeTempDir();
-        drawing = LabCheckDrawing({folder, ""});
+        drawing = LabCheckDrawing({folder, "", ""});
     }
     void TearDown() override {
         StopLabCheck();
@@ -219,8 +219,9 @@ TEST_F(LabCheck, PartMapsAndPicksAreTheHeadlessRuns) {
     }
 }
 
-TEST_F(LabCheck, AViewWhoseShadersDoNotBuildHasTheCompilersLinesAlone) {
-    // The Lab reads the shader file of its working folder, as --check does.
+// The shipped shader file with a slip that stops its plain program's build,
+// in `folder`, the working folder the Lab reads its shader file from.
+void WriteSlip(const std::string& folder) {
     std::ifstream shipped("Kelmira.glsl");
     std::stringstream text;
     text << shipped.rdbuf();
@@ -229,8 +230,16 @@ TEST_F(LabCheck, AViewWhoseShadersDoNotBuildHasTheCompilersLinesAlone) {
     ASSERT_NE(at, std::string::npos);
     glsl.replace(at, 22, "theColor = vertColour *");
     std::ofstream(folder + "/Kelmira.glsl") << glsl;
+}
+
+std::string WorkingFolder() {
     char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    return getcwd(here, sizeof here) != nullptr ? here : "";
+}
+
+TEST_F(LabCheck, AViewWhoseShadersDoNotBuildHasTheCompilersLinesAlone) {
+    WriteSlip(folder);
+    const std::string here = WorkingFolder();
     ASSERT_EQ(chdir(folder.c_str()), 0);
 
     testing::internal::CaptureStdout();
@@ -243,7 +252,7 @@ TEST_F(LabCheck, AViewWhoseShadersDoNotBuildHasTheCompilersLinesAlone) {
     std::string third;
     const Drawn mapped = drawing.partMap(drawing.context, View("mode 1", "n", 1, 400, 300), map, third);
     const std::string console = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(chdir(here.c_str()), 0);
 
     EXPECT_EQ(drawn, Drawn::ShadersFailed);
     EXPECT_EQ(again, Drawn::ShadersFailed);
@@ -257,6 +266,32 @@ TEST_F(LabCheck, AViewWhoseShadersDoNotBuildHasTheCompilersLinesAlone) {
     EXPECT_EQ(second, error) << "each view says the same";
     EXPECT_EQ(mapped, Drawn::Drawn) << "mode 1 draws with the normals' program, which was built: " << third;
     EXPECT_EQ(console, "") << "the Lab's console is set aside";
+}
+
+// An exercise that changes no shader is drawn with the course's start file,
+// whatever the working folder's says; the working folder stays the check's.
+TEST_F(LabCheck, WithTheCoursesShaderFileTheWorkingFoldersIsNotRead) {
+    WriteSlip(folder);
+    const std::string here = WorkingFolder();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const CheckDrawing start = LabCheckDrawing({folder, "", courseStartGlsl});
+    RgbPicture picture;
+    std::string error;
+    const CheckView view = View("front", "w", 1, 400, 300);
+    const Drawn drawn = start.picture(start.context, view, picture, error);
+    const std::string during = WorkingFolder();
+    StopLabCheck();
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    ASSERT_EQ(drawn, Drawn::Drawn) << error;
+    EXPECT_EQ(during, folder);
+    int status = 0;
+    RunLab("--screenshot '" + folder + "/shipped.png' " + ViewArgs(view), status);  // the shipped file, here
+    ASSERT_EQ(status, 0);
+    int width = 0;
+    int height = 0;
+    RgbImage shipped;
+    ASSERT_TRUE(ReadPngRgb(folder + "/shipped.png", width, height, shipped));
+    EXPECT_TRUE(picture.rgb == shipped);
 }
 
 TEST_F(LabCheck, ADifferencePictureTakesTheFirstFreeNameAndReplacesNothing) {
@@ -284,7 +319,7 @@ TEST_F(LabCheck, ADifferencePictureTakesTheFirstFreeNameAndReplacesNothing) {
     // A folder that cannot be made (a file is where its parent would be).
     const std::string blocked = folder + "/a-file/pictures";
     std::ofstream(folder + "/a-file") << "a file";
-    const CheckDrawing elsewhere = LabCheckDrawing({folder, blocked});
+    const CheckDrawing elsewhere = LabCheckDrawing({folder, blocked, ""});
     EXPECT_EQ(elsewhere.keepDifference(elsewhere.context, "01-front-diff.png", picture, error), "");
     EXPECT_EQ(error, folder + "/a-file is not a folder");
 }
