@@ -340,6 +340,26 @@ Drawn Picks(void* /*context*/, const CheckView& view, const std::vector<CheckPix
     return Drawn::Drawn;
 }
 
+// The view's last frame's draw calls, as --list-draws lists them.
+Drawn Draws(void* /*context*/, const CheckView& view, std::vector<CourseDraw>& draws, std::string& error) {
+    const Drawn shown = ShowView(view, error);
+    if (shown != Drawn::Drawn) {
+        return shown;
+    }
+    draws.clear();
+    for (const DrawRecord& d : LastDrawList().draws) {
+        CourseDraw draw;
+        if (d.part >= 0 && d.part < SceneParts().count) {
+            draw.part = SceneParts()[d.part].name;
+        }
+        draw.pass = d.passNumber;
+        draw.hasCount = true;
+        draw.count = d.count;
+        draws.push_back(draw);
+    }
+    return Drawn::Drawn;
+}
+
 // A component as the probe's JSON document writes it and a reader of it
 // reads it back: a float the GPU had to its 9 digits, so that the numbers
 // are those of the course's other checkers.
@@ -480,6 +500,7 @@ CheckDrawing LabCheckDrawing(const LabCheckSettings& settings) {
     drawing.picks = Picks;
     drawing.keepDifference = KeepDifference;
     drawing.probe = ProbeLine;
+    drawing.draws = Draws;
     return drawing;
 }
 

@@ -1,8 +1,9 @@
 """KelmiraLab --check NN: the course's check in the Lab's own process, on the
 Kelmira.glsl and answers/ of its working folder. It says what
 check-exercise.sh says, line for line and with its exit status, for the
-exercises whose check draws with the Lab alone, unchanged and solved; it
-finds the course without being told; a bad exercise is a bad argument."""
+exercises whose check draws with the Lab alone, unchanged and solved, and
+for those that change the program on the course's own code; it finds the
+course without being told; a bad exercise is a bad argument."""
 import os
 import shutil
 import subprocess
@@ -58,6 +59,19 @@ class LabCheckTest(unittest.TestCase):
                     said = "".join(l for l in script[1].splitlines(True) if not l.startswith("  your answer: kept in "))
                     self.assertEqual(own, (script[0], said, script[2]))
                     self.assertEqual(own[0], 0 if step == "solution" else 1, own[1] + own[2])
+
+    def test_on_the_courses_own_code_it_says_what_check_exercise_says_of_the_code_exercises(self):
+        # The Lab's own code is the course's: as the script's build of the unchanged project.
+        tree = Tree(self)
+        tree.write("Kelmira.glsl", "a student's shader file, which these exercises do not draw with\n")
+        for number in ("03", "07"):
+            with self.subTest(exercise=number):
+                status, out, err = tree.check(number, "--build-dir", tree.path("build"))
+                said = "".join(l for l in out.splitlines(True) if not l.startswith("Building KelmiraLab "))
+                shutil.rmtree(tree.path("out"), True)
+                self.assertEqual(self.lab_check(tree.root, number, "--course", tree.path("docs", "course")),
+                                 (status, said, err))
+                self.assertEqual(status, 1, out + err)
 
     @unittest.skipUnless(os.path.isdir(SOLUTIONS), "docs/course/solutions/ is removed")
     def test_in_a_folder_of_its_own_it_finds_the_course_and_checks_the_shader_file_there(self):
