@@ -48,6 +48,7 @@ struct LabCheckState {
     std::string viewOut;  // what the console had while it was drawn
     std::string viewErr;
     std::string shaderFolder;  // where the Lab read settings.shaderText; empty: none made
+    std::string notDone;       // why the student's shader file cannot be drawn with; empty: it can
 } state;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -140,9 +141,33 @@ void RemoveShaderFolder() {
     }
 }
 
+// Why the shader file the Lab reads (the working directory's) cannot be
+// drawn with, in the check's words; empty when it can (the Lab's loader
+// says the rest).
+std::string ShaderFileUnusable() {
+    PathKind kind = PathKind::missing;
+    const int failed = LookAtPath("Kelmira.glsl", kind);
+    if (failed != 0 || kind == PathKind::missing) {
+        return std::string("your shader file cannot be used: Kelmira.glsl: ") +
+            std::strerror(failed != 0 ? failed : ENOENT);
+    }
+    if (!IsRegularFilePath("Kelmira.glsl")) {
+        return "your shader file cannot be used: Kelmira.glsl is not a regular file";
+    }
+    return "";
+}
+
 // The Lab, hidden and headless without its panels, as a headless run of the
-// scene alone starts it; its start state noted.
-bool StartOnce(std::string& error) {
+// scene alone starts it; its start state noted. NotDone: the student's
+// shader file cannot be drawn with.
+Drawn StartOnce(std::string& error) {
+    if (state.settings.shaderText.empty() && !state.started) {
+        state.notDone = ShaderFileUnusable();
+    }
+    if (!state.notDone.empty()) {
+        error = state.notDone;
+        return Drawn::NotDone;
+    }
     if (!state.started) {
         state.started = true;
         std::string why;
@@ -166,12 +191,12 @@ bool StartOnce(std::string& error) {
                 state.startError = "the working folder " + state.settings.workFolder + " cannot be gone back to";
             } else {
                 NoteStartState();
-                return true;
+                return Drawn::Drawn;
             }
         }
     }
     error = state.startError;
-    return state.window != nullptr && state.startError.empty();
+    return state.window != nullptr && state.startError.empty() ? Drawn::Drawn : Drawn::CannotRun;
 }
 
 bool SameView(const CheckView& a, const CheckView& b) {
@@ -182,8 +207,9 @@ bool SameView(const CheckView& a, const CheckView& b) {
 // the drawing's functions read. ShadersFailed when the view's normal mode
 // draws with programs that were not built.
 Drawn ShowView(const CheckView& view, std::string& error) {
-    if (!StartOnce(error)) {
-        return Drawn::CannotRun;
+    const Drawn started = StartOnce(error);
+    if (started != Drawn::Drawn) {
+        return started;
     }
     if (!state.shown || !SameView(state.shownView, view)) {
         state.shown = false;

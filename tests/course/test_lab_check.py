@@ -79,6 +79,13 @@ class LabCheckTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         os.mkdir(os.path.join(folder, "assets"))
         shutil.copy(os.path.join(SOURCE, "assets", "Kelmira.glsl"), os.path.join(folder, "assets"))
+        for make, why in ((lambda path: None, "Kelmira.glsl: No such file or directory"),
+                          (os.mkdir, "Kelmira.glsl is not a regular file")):
+            make(os.path.join(folder, "Kelmira.glsl"))
+            self.assertEqual(self.lab_check(folder, "01")[0:2], (1, "Exercise 01, The light from the left "
+                             "(docs/course/01-light-from-the-left.md)\n  your shader file cannot be used: %s\n"
+                             "Exercise 01: not done yet: your shader file cannot be used: %s.\n" % (why, why)))
+        os.rmdir(os.path.join(folder, "Kelmira.glsl"))
         shutil.copy(os.path.join(SOURCE, "assets", "Kelmira.glsl"), folder)
         status, out, err = self.lab_check(folder, "01")
         self.assertEqual((status, err), (1, ""), out)
