@@ -31,6 +31,10 @@ struct CheckDrawing {
     // The draw list of the view's last frame (the Lab's --list-draws), in
     // its order. May be null: exercise 03's check cannot run.
     Drawn (*draws)(void* context, const CheckView& view, std::vector<CourseDraw>& draws, std::string& error) = nullptr;
+    // A passing check of a shader exercise keeps the shader file it drew
+    // for the grader: the text of the "your answer: ..." line. May be null
+    // (a grader's check, the page): no line.
+    std::string (*keepAnswer)(void* context, const std::string& exercise, long long seed) = nullptr;
 };
 
 struct PartColour {

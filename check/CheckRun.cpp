@@ -68,6 +68,17 @@ struct Check {
 
     void Line(const std::string& text) { lines += text + "\n"; }
 
+    const std::string& AnswerFolder() const {
+        return request.answerFolder.empty() ? request.workFolder : request.answerFolder;
+    }
+
+    // A passing shader exercise's answer kept, said before the last line.
+    void KeepAnswer(long long seed) {
+        if (exercise.kind == ExerciseKind::Shader && drawing.keepAnswer != nullptr) {
+            Line("  your answer: " + drawing.keepAnswer(drawing.context, exercise.number, seed));
+        }
+    }
+
     int CannotRun(const std::string& why) {
         cannot = why;
         return 2;
@@ -91,7 +102,7 @@ struct Check {
         std::vector<AnswerLine> answerLines;
         std::string error;
         WrittenSeed written;
-        if (!ReadAnswerLines(request.workFolder, exercise.answer, answerLines, error) ||
+        if (!ReadAnswerLines(AnswerFolder(), exercise.answer, answerLines, error) ||
             !ReadAnswerSeed(answerLines, exercise.answer, written, error)) {
             return 0;
         }
@@ -300,6 +311,7 @@ int Check::Pictures() {
                              "grades",
                              seed));
     }
+    KeepAnswer(seed);
     if (later) {
         Line(Say("Exercise %s: done: every measure passes (the views are compared with the goal of seed %lld when "
                  "your teacher grades).",
@@ -498,7 +510,7 @@ int Check::Matrix() {
     double rows[4][4] = {};
     std::string error;
     long long seed = 0;
-    if (!ReadAnswerMatrix(request.workFolder, e.answer, written, rows, error) || !QuestionSeed(written, seed, error)) {
+    if (!ReadAnswerMatrix(AnswerFolder(), e.answer, written, rows, error) || !QuestionSeed(written, seed, error)) {
         Line("  " + error);
         Line("Exercise " + e.number + ": not done yet.");
         return 1;
@@ -622,7 +634,7 @@ int Check::CulledTriangle() {
     WrittenSeed written;
     std::map<std::string, std::string> given;
     std::string error;
-    if (!ReadAnswerFields(request.workFolder, e.answer, culledQuestions, written, given, error) ||
+    if (!ReadAnswerFields(AnswerFolder(), e.answer, culledQuestions, written, given, error) ||
         !QuestionSeed(written, seed, error)) {
         Line("  " + error);
         Line("Exercise " + e.number + ": not done yet.");

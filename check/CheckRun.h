@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-// What the student wrote: the shader file drawn is the program's own; the
-// answer files are read by the engine from `workFolder`.
+// What the student wrote: the shader file drawn is the program's own (the
+// one in `workFolder`); the answer files are read by the engine from
+// `answerFolder`, or `workFolder` when it is empty.
 struct CheckRequest {
     std::string exercise;  // "01", "1" or "01-light-from-the-left"
     int seed = 0;          // the teacher's; 0 and !seedGiven: the answer file's, else the page's own question
     bool seedGiven = false;
     std::string workFolder;
+    std::string answerFolder;
 };
 
 // 0: done; 1: not yet; 2: the check could not run: `error` holds the line

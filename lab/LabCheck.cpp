@@ -4,8 +4,10 @@
 #include "ConsoleCapture.h"
 #include "ConsoleText.h"
 #include "Exercises.h"
+#include "GoalFiles.h"
 #include "Inspector.h"
 #include "JsonText.h"
+#include "KeptAnswer.h"
 #include "LabApp.h"
 #include "LabCourse.h"
 #include "LabFiles.h"
@@ -33,6 +35,11 @@ namespace {
 
 // Difference pictures of one name: the name, then -2 up to -999.
 constexpr int maxNumberedNames = 999;
+// A kept answer's shader file, as the Lab reads one, and the whole kept file.
+constexpr std::size_t maxKeptShader = std::size_t{16} << 20;
+constexpr std::size_t maxKeptFile = maxKeptShader + 4096;
+// Temporary names tried for a kept answer before giving up.
+constexpr int maxTemporaryNames = 100;
 // A console line quoted as a failure's reason.
 constexpr std::size_t maxReasonBytes = 160;
 
@@ -492,7 +499,7 @@ bool MakeFolders(const std::string& folder, std::string& error) {
 std::string KeepDifference(void* /*context*/, const std::string& fileName, const RgbPicture& picture,
                            std::string& error) {
     const LabCheckSettings& s = state.settings;
-    const std::string folder = !s.outFolder.empty() ? s.outFolder : JoinPath(JoinPath(s.workFolder, "out"), "course");
+    const std::string folder = !s.outFolder.empty() ? s.outFolder : JoinPath(JoinPath(s.answerFolder, "out"), "course");
     if (!MakeFolders(folder, error)) {
         return "";
     }
@@ -503,7 +510,7 @@ std::string KeepDifference(void* /*context*/, const std::string& fileName, const
         std::string why;
         switch (WritePngFileBottomUp(path, picture.width, picture.height, rgb.data(), false, why)) {
         case PngWrite::Written:
-            return ShownPath(path, s.workFolder);
+            return ShownPath(path, s.answerFolder);
         case PngWrite::Exists:
             continue;
         case PngWrite::Failed:
@@ -515,10 +522,100 @@ std::string KeepDifference(void* /*context*/, const std::string& fileName, const
     return "";
 }
 
+// answers/ and answers/kept/ of the student's folder, made where missing;
+// false in `own` where one is a link or not a folder. 0 or the errno.
+int KeptFolder(std::string& folder, bool& own) {
+    own = true;
+    folder = state.settings.answerFolder;
+    for (const char* part : keptFolders) {
+        folder = JoinPath(folder, part);
+        PathKind kind = PathKind::missing;
+        int failed = LookAtPath(folder, kind);
+        if (failed == 0 && kind == PathKind::missing) {
+            failed = MakeFolder(folder);
+        } else if (failed == 0 && kind != PathKind::folder) {
+            own = false;
+        }
+        if (failed != 0 || !own) {
+            return failed;
+        }
+    }
+    return 0;
+}
+
+// data written whole at path: a temporary name of its own beside it, renamed into place.
+int WriteWhole(const std::string& folder, const std::string& path, const std::string& number, const std::string& data) {
+    int failed = EEXIST;
+    std::string temp;
+    int fd = -1;
+    for (int n = 0; n < maxTemporaryNames && failed == EEXIST; ++n) {
+        temp = JoinPath(folder, "." + number + "-" + std::to_string(ProcessNumber()) + "-" + std::to_string(n));
+        failed = CreateNewFile(temp, fd);
+    }
+    if (failed != 0) {
+        return failed;
+    }
+    failed = WriteToFile(fd, data.data(), data.size());
+    const int closed = SyncAndClose(fd);
+    failed = failed != 0 ? failed : closed;
+    if (failed == 0) {
+        failed = RenameFile(temp, path, true);
+    }
+    if (failed != 0) {
+        RemoveFile(temp);
+    }
+    return failed;
+}
+
+// The shader file the Lab drew with, kept as the exercise's answer.
+std::string KeepAnswer(void* /*context*/, const std::string& number, long long seed) {
+    std::string shader;
+    std::string why;
+    if (ReadRegularFile(JoinPath(state.settings.workFolder, "Kelmira.glsl"), maxKeptShader, shader, why) !=
+        FileRead::Read) {
+        return KeptFailedLine(number, why.empty() ? "Kelmira.glsl cannot be read" : why);
+    }
+    const std::string data = KeptAnswerBytes(number, seed, shader);
+    std::string folder;
+    bool own = true;
+    int failed = KeptFolder(folder, own);
+    if (failed != 0) {
+        return KeptFailedLine(number, std::strerror(failed));
+    }
+    const std::string path = own ? JoinPath(folder, NameOfPath(KeptAnswerPath(number))) : std::string();
+    PathKind kind = PathKind::missing;
+    std::string existing;
+    bool ours = false;
+    if (own) {
+        LookAtPath(path, kind);
+        ours = kind == PathKind::file && ReadRegularFile(path, maxKeptFile, existing, why) == FileRead::Read &&
+            IsKeptByCheck(existing);
+    }
+    const KeepStep step = DecideKeep(own, kind != PathKind::missing, ours, existing, data);
+    if (step == KeepStep::Write && (failed = WriteWhole(folder, path, number, data)) != 0) {
+        return KeptFailedLine(number, std::strerror(failed));
+    }
+    return KeptLine(step, number);
+}
+
+// A folder given on the command line, as an absolute path.
+std::string AbsoluteFolder(const std::string& given, const std::string& work) {
+#ifdef _WIN32
+    const bool absolute = (given.size() >= 3 && given[1] == ':' && (given[2] == '\\' || given[2] == '/')) ||
+        (given.size() >= 2 && (given[0] == '\\' || given[0] == '/') && (given[1] == '\\' || given[1] == '/'));
+#else
+    const bool absolute = !given.empty() && given[0] == '/';
+#endif
+    return absolute ? given : JoinPath(work, given);
+}
+
 }  // namespace
 
 CheckDrawing LabCheckDrawing(const LabCheckSettings& settings) {
     state.settings = settings;
+    if (state.settings.answerFolder.empty()) {
+        state.settings.answerFolder = settings.workFolder;
+    }
     CheckDrawing drawing;
     drawing.context = &state;
     drawing.picture = Picture;
@@ -527,6 +624,9 @@ CheckDrawing LabCheckDrawing(const LabCheckSettings& settings) {
     drawing.keepDifference = KeepDifference;
     drawing.probe = ProbeLine;
     drawing.draws = Draws;
+    if (settings.keepAnswer) {
+        drawing.keepAnswer = KeepAnswer;
+    }
     return drawing;
 }
 
@@ -554,11 +654,18 @@ int RunLabCheck(const LabOptions& options) {
         std::fprintf(stderr, "KelmiraLab: --out %s is not a folder\n", EscapeControlBytes(options.checkOut).c_str());
         return 2;
     }
+    const std::string answers = options.answersFolder.empty() ? work : AbsoluteFolder(options.answersFolder, work);
+    if (!IsFolderPath(answers)) {
+        std::fprintf(stderr, "KelmiraLab: --answers %s is not a folder\n",
+                     EscapeControlBytes(options.answersFolder).c_str());
+        return 2;
+    }
     CheckRequest request;
     request.exercise = options.checkExercise;
     request.seed = options.checkSeed;
     request.seedGiven = options.checkSeedGiven;
     request.workFolder = work;
+    request.answerFolder = answers;
     CourseData course;
     if (FindExercise(options.checkExercise) != nullptr) {
         std::string error;
@@ -574,7 +681,8 @@ int RunLabCheck(const LabOptions& options) {
     const Exercise* exercise = FindExercise(options.checkExercise);
     const bool ownShaders = exercise == nullptr || exercise->kind == ExerciseKind::Shader;
     const CheckOutcome outcome =
-        RunCheck(request, course, LabCheckDrawing({work, options.checkOut, ownShaders ? "" : courseStartGlsl}));
+        RunCheck(request, course,
+                 LabCheckDrawing({work, options.checkOut, ownShaders ? "" : courseStartGlsl, answers, options.keepAnswer}));
     StopLabCheck();
     std::fputs(outcome.lines.c_str(), stdout);
     std::fflush(stdout);

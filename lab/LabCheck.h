@@ -14,6 +14,9 @@
 // recorded with the ID pass of the whole scene: its picture, part map and
 // picks are all of that frame, and a view asked for again right after is
 // not drawn again.
+//
+// A passing shader exercise keeps the shader file drawn in the student's
+// folder's answers/kept/ (KeptAnswer.h), unless the check is a grader's.
 #pragma once
 
 #include "CheckDrawing.h"
@@ -23,12 +26,17 @@
 struct LabOptions;
 
 struct LabCheckSettings {
-    std::string workFolder;  // absolute: the difference pictures' names are shown relative to it
-    std::string outFolder;   // where the difference pictures go; empty: out/course/ of the working folder
+    std::string workFolder;  // absolute: where the Lab reads Kelmira.glsl
+    std::string outFolder;   // where the difference pictures go; empty: out/course/ of the student's folder
     // The shader file the Lab draws with in place of the working folder's
     // (the course's start file, for the exercises that change no shader);
     // empty: the working folder's.
     std::string shaderText;
+    // Absolute: the student's folder, its answers/kept/ where a passing
+    // shader exercise's answer is kept; the difference pictures' names are
+    // shown relative to it. Empty: the working folder.
+    std::string answerFolder;
+    bool keepAnswer = true;  // false: a grader's check, which keeps nothing
 };
 
 // The drawing, for RunCheck; its context is the check's own state.

@@ -169,6 +169,15 @@ bool ApplyOut(const std::string& value, LabOptions& options, std::string& error)
     return TakeName("--out", "folder", value, options.checkOut, error);
 }
 
+bool ApplyAnswers(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--answers", "folder", value, options.answersFolder, error);
+}
+
+bool ApplyNoKeep(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
+    options.keepAnswer = false;
+    return true;
+}
+
 bool ApplyNoOverlay(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
     options.overlay = false;
     return true;
@@ -182,6 +191,10 @@ bool ApplyOverwrite(const std::string& /*value*/, LabOptions& options, std::stri
 bool ApplyListDraws(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
     options.listDraws = true;
     return true;
+}
+
+bool ApplyDrawn(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--drawn", "folder", value, options.drawnFolder, error);
 }
 
 // What an option does to the kind of run.
@@ -214,10 +227,13 @@ constexpr LabOptionRow labOptionRows[] = {
     {"--draws", true, OptionRole::Setting, ApplyDraws},
     {"--part-map", true, OptionRole::Document, ApplyPartMap},
     {"--probe", true, OptionRole::Setting, ApplyProbe},
+    {"--drawn", true, OptionRole::Course, ApplyDrawn},
     {"--check", true, OptionRole::Check, ApplyCheck},
     {"--seed", true, OptionRole::Course, ApplySeed},
     {"--course", true, OptionRole::Course, ApplyCourse},
     {"--out", true, OptionRole::Course, ApplyOut},
+    {"--answers", true, OptionRole::Course, ApplyAnswers},
+    {"--no-keep", false, OptionRole::Course, ApplyNoKeep},
 };
 constexpr int labOptionCount = sizeof(labOptionRows) / sizeof(labOptionRows[0]);
 
@@ -362,7 +378,7 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             return LabCommand::Error;
         }
         if (seen.firstOther != nullptr) {
-            error = std::string("--check takes --seed, --course and --out alone, not ") + seen.firstOther;
+            error = std::string("--check takes --seed, --course, --out, --answers and --no-keep alone, not ") + seen.firstOther;
             return LabCommand::Error;
         }
         return LabCommand::Check;
@@ -383,7 +399,7 @@ std::string UsageWithLabKeys() {
     std::string text = "Usage: KelmiraLab [--screenshot FILE.png [--draws K]] [--list-draws | --inspect X,Y [--probe LINE] | --part-map MAP.png]\n"
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
-           "       KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR]\n"
+           "       KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR] [--answers DIR] [--no-keep]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (the left\n"
@@ -435,10 +451,15 @@ std::string UsageWithLabKeys() {
            "  --check NN             check exercise NN on this folder's Kelmira.glsl and answers/, as\n"
            "                         scripts/check-exercise.sh does, without a window: its lines, and\n"
            "                         exit status 0 when done, 1 when not yet, 2 when it cannot run\n"
+           "  --drawn DIR            with --check: judge the drawings another KelmiraLab left in DIR and\n"
+           "                         draw none; 3 when DIR/requests.json lists some still to be drawn\n"
            "  --seed N               with --check: your teacher's seed, your own question\n"
            "  --course DIR           with --check: the course to check against (default: course/ beside\n"
            "                         KelmiraLab, else docs/course/ here or in the Lab's sources)\n"
            "  --out DIR              with --check: where difference pictures go (default: out/course/)\n"
+           "  --answers DIR          with --check: the folder of your answers/ (default: this folder); a\n"
+           "                         passing shader exercise keeps its Kelmira.glsl in answers/kept/\n"
+           "  --no-keep              with --check: keep no answer (a grader's check)\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"

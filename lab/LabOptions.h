@@ -10,7 +10,7 @@
 //                                    each pixel picked from the one frame, a JSON array in their order
 //   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
 //                                    every frame as DIR/frame-0001.png, ... (Recording.h)
-//   KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR]
+//   KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR] [--answers DIR] [--no-keep]
 //                                    the course's check of exercise NN (LabCheck.h)
 //   KelmiraLab --help
 //
@@ -56,10 +56,17 @@ struct LabOptions {
     // --check NN: the course's check of that exercise, on the working
     // folder's Kelmira.glsl and answers/.
     std::string checkExercise;    // as given; empty: no check
+    // --drawn DIR: the check judged from another Lab's drawings in DIR,
+    // drawing none itself (LabReplay.h); empty: this Lab draws.
+    std::string drawnFolder;
     bool checkSeedGiven = false;  // --seed N: the teacher's seed
     int checkSeed = 0;
     std::string courseFolder;  // --course DIR: the course to check against; empty: the one found
     std::string checkOut;      // --out DIR: where difference pictures go; empty: out/course/
+    // --answers DIR: the student's folder, with answers/ and answers/kept/;
+    // empty: the working folder.
+    std::string answersFolder;
+    bool keepAnswer = true;  // false with --no-keep: a grader's check keeps nothing
 };
 
 // Whether the run prints one of the inspector's JSON documents (--list-draws,

@@ -39,6 +39,8 @@ struct FakeDrawing {
     std::vector<std::string> asked;  // "x,y keys" of each pick
     std::vector<std::string> kept;   // the difference pictures' names
     int keptWidth = 0;
+    bool keepsAnswers = false;              // a drawing that keeps a passing answer
+    std::vector<std::string> answersKept;  // "NN seed" of each
 
     CheckDrawing Drawing() {
         CheckDrawing drawing;
@@ -70,6 +72,12 @@ struct FakeDrawing {
             self->keptWidth = picture.width;
             return "out/course/" + name;
         };
+        if (keepsAnswers) {
+            drawing.keepAnswer = [](void* c, const std::string& exercise, long long seed) {
+                static_cast<FakeDrawing*>(c)->answersKept.push_back(exercise + " " + std::to_string(seed));
+                return std::string("kept here");
+            };
+        }
         return drawing;
     }
 };
@@ -377,6 +385,66 @@ TEST_F(CheckRunTest, TheMatrixRightAndWrong) {
     outcome = Run("04", fake);
     EXPECT_EQ(outcome.lines, std::string(exercise04) + "  " + answer04 +
                                  " does not exist yet: write your answer there\nExercise 04: not done yet.\n");
+}
+
+// A student's folder other than the one the program draws in: the answers are read there.
+TEST_F(CheckRunTest, AnswersAreReadFromTheAnswerFolderWhenOneIsGiven) {
+    FakeDrawing fake;
+    fake.pick = FloorPick;
+    Write(answer04, Rows(ViewEntry));
+    const std::string elsewhere = work_ + "/drawn-here";
+    std::filesystem::create_directories(elsewhere + "/answers");
+    std::ofstream(elsewhere + "/" + answer04, std::ios::binary) << "1 2 3\n";
+    CheckRequest request;
+    request.exercise = "04";
+    request.workFolder = elsewhere;
+    request.answerFolder = work_;
+    const CheckDrawing drawing = fake.Drawing();
+    const CheckOutcome outcome = RunCheck(request, course_, drawing);
+    EXPECT_EQ(outcome.status, 0) << outcome.lines;
+}
+
+// A passing shader exercise keeps its answer, said just before the last
+// line; a failing one, or an exercise of another kind, keeps nothing.
+TEST_F(CheckRunTest, APassingShaderExerciseKeepsItsAnswerBeforeItsLastLine) {
+    FakeDrawing fake;
+    fake.pick = FloorPick;
+    fake.keepsAnswers = true;
+    const CheckDrawing drawing = fake.Drawing();
+    struct Case {
+        const char* exercise;
+        bool drawnLikeTheGoal;
+        const char* asked;
+        const char* lastLines;
+    };
+    Write(answer04, Rows(ViewEntry));
+    for (const Case& c : {
+             Case{"02", true, "02 0", "  your answer: kept here\nExercise 02: done: every view matches the goal.\n"},
+             Case{"02", false, "", "Exercise 02: not done yet: 2 of 2 views differ from the goal.\n"},
+             Case{"04", true, "", "Exercise 04: done: your matrix is the Lab's view matrix.\n"},
+         }) {
+        SCOPED_TRACE(std::string(c.exercise) + (c.drawnLikeTheGoal ? " like the goal" : " off the goal"));
+        fake.answersKept.clear();
+        const bool like = c.drawnLikeTheGoal;
+        fake.picture = [like](const CheckView& view, RgbPicture& picture, std::string&) {
+            picture = Goal("reference/02-" + view.name + ".png");
+            if (!like) {
+                for (unsigned char& byte : picture.rgb) byte = static_cast<unsigned char>(255 - byte);
+            }
+            return Drawn::Drawn;
+        };
+        CheckRequest request;
+        request.exercise = c.exercise;
+        request.workFolder = work_;
+        const CheckOutcome outcome = RunCheck(request, course_, drawing);
+        const std::string last = c.lastLines;
+        ASSERT_GE(outcome.lines.size(), last.size());
+        EXPECT_EQ(outcome.lines.substr(outcome.lines.size() - last.size()), last) << outcome.lines;
+        EXPECT_EQ(fake.answersKept.size(), std::string(c.asked).empty() ? 0u : 1u);
+        if (!fake.answersKept.empty()) {
+            EXPECT_EQ(fake.answersKept[0], c.asked);
+        }
+    }
 }
 
 TEST_F(CheckRunTest, TheMatrixOfTheAnswerFilesSeed) {

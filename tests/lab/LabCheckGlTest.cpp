@@ -6,6 +6,7 @@
 // the console's others; difference pictures never replace a file.
 #include "CheckRun.h"
 #include "GlTestContext.h"
+#include "KeptAnswer.h"
 #include "LabCheck.h"
 #include "LabTestSupport.h"
 #include "SceneParts.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,7 +106,7 @@ protected:
         testing::UnitTest::GetInstance()->listeners().Append(failures);
         ASSERT_TRUE(ConnectGlfw());
         folder = MakeTempDir();
-        drawing = LabCheckDrawing({folder, "", ""});
+        drawing = LabCheckDrawing({folder, "", "", "", true});
     }
     void TearDown() override {
         StopLabCheck();
@@ -274,7 +276,7 @@ TEST_F(LabCheck, WithTheCoursesShaderFileTheWorkingFoldersIsNotRead) {
     WriteSlip(folder);
     const std::string here = WorkingFolder();
     ASSERT_EQ(chdir(folder.c_str()), 0);
-    const CheckDrawing start = LabCheckDrawing({folder, "", courseStartGlsl});
+    const CheckDrawing start = LabCheckDrawing({folder, "", courseStartGlsl, "", true});
     RgbPicture picture;
     std::string error;
     const CheckView view = View("front", "w", 1, 400, 300);
@@ -319,9 +321,57 @@ TEST_F(LabCheck, ADifferencePictureTakesTheFirstFreeNameAndReplacesNothing) {
     // A folder that cannot be made (a file is where its parent would be).
     const std::string blocked = folder + "/a-file/pictures";
     std::ofstream(folder + "/a-file") << "a file";
-    const CheckDrawing elsewhere = LabCheckDrawing({folder, blocked, ""});
+    const CheckDrawing elsewhere = LabCheckDrawing({folder, blocked, "", "", true});
     EXPECT_EQ(elsewhere.keepDifference(elsewhere.context, "01-front-diff.png", picture, error), "");
     EXPECT_EQ(error, folder + "/a-file is not a folder");
+}
+
+// The shader file drawn is kept in the student's folder, not the working
+// one: made whole, said again unchanged, never over a file of theirs, and
+// never through a link or a file where the folders go.
+TEST_F(LabCheck, APassingAnswerIsKeptInTheStudentsFolderAndNeverOverTheirs) {
+    namespace fs = std::filesystem;
+    const std::string student = MakeTempDir();
+    const std::string kept = student + "/answers/kept/06-Kelmira.glsl";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto keep = [&](const std::string& shader) {
+        std::ofstream(folder + "/Kelmira.glsl", std::ios::binary) << shader;
+        const CheckDrawing own = LabCheckDrawing({folder, "", "", student, true});
+        return own.keepAnswer(own.context, "06", 42);
+    };
+    const std::string written = "kept in answers/kept/06-Kelmira.glsl (commit it): the grader grades 06 from it when "
+                                "your working files have moved on";
+    EXPECT_EQ(keep("first\r\n"), written);
+    EXPECT_EQ(read(kept), KeptAnswerBytes("06", 42, "first\r\n"));
+    EXPECT_EQ(keep("first\r\n"), "kept in answers/kept/06-Kelmira.glsl (commit it)");
+    EXPECT_EQ(keep("second"), written);
+    EXPECT_EQ(read(kept), KeptAnswerBytes("06", 42, "second"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(student + "/answers/kept"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+    EXPECT_FALSE(fs::exists(folder + "/answers")) << "the working folder is not the student's";
+
+    std::ofstream(kept, std::ios::binary) << "my own notes";
+    EXPECT_EQ(keep("third"), "not kept: answers/kept/06-Kelmira.glsl is a file of yours, not one a check wrote: move "
+                             "it away and check again to keep this answer");
+    EXPECT_EQ(read(kept), "my own notes");
+
+    const std::string elsewhere = MakeTempDir();
+    fs::remove_all(student + "/answers/kept");
+    fs::create_directory_symlink(elsewhere, student + "/answers/kept");
+    const std::string notOwn = "not kept: answers/kept is not a folder of the project's own";
+    EXPECT_EQ(keep("fourth"), notOwn);
+    fs::remove_all(student + "/answers");
+    std::ofstream(student + "/answers") << "a file";
+    EXPECT_EQ(keep("fourth"), notOwn);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // A grader's check keeps nothing.
+    EXPECT_EQ(LabCheckDrawing({folder, "", "", student, false}).keepAnswer, nullptr);
+    fs::remove_all(student);
+    fs::remove_all(elsewhere);
 }
 
 }  // namespace

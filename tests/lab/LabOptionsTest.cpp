@@ -193,6 +193,11 @@ TEST(LabOptions, CheckTakesAnExerciseAndItsOwnOptionsAlone) {
     ASSERT_EQ(Parse({"--check", "7", "--seed", "999999999"}, o, error), LabCommand::Check) << error;
     EXPECT_EQ(o.checkSeed, 999999999);
     EXPECT_EQ(Parse({"--check", "01", "--help"}, o, error), LabCommand::Help);
+    // A grader's check: the student's folder given, nothing kept in it.
+    EXPECT_TRUE(o.keepAnswer);
+    ASSERT_EQ(Parse({"--check", "01", "--answers", "ada", "--no-keep"}, o, error), LabCommand::Check) << error;
+    EXPECT_EQ(o.answersFolder, "ada");
+    EXPECT_FALSE(o.keepAnswer);
 
     const std::pair<std::vector<const char*>, const char*> refused[] = {
         {{"--check"}, "--check needs a value"},
@@ -206,9 +211,12 @@ TEST(LabOptions, CheckTakesAnExerciseAndItsOwnOptionsAlone) {
          "--seed needs the whole number your teacher gave you, not '1000000000'"},
         {{"--check", "01", "--out", ""}, "--out needs a folder name, not ''"},
         {{"--check", "01", "--course", "--out"}, "--course needs a folder name, not '--out'"},
-        {{"--check", "01", "--keys", "w"}, "--check takes --seed, --course and --out alone, not --keys"},
+        {{"--check", "01", "--keys", "w"}, "--check takes --seed, --course, --out, --answers and --no-keep alone, not --keys"},
         {{"--screenshot", "a.png", "--check", "01"},
-         "--check takes --seed, --course and --out alone, not --screenshot"},
+         "--check takes --seed, --course, --out, --answers and --no-keep alone, not --screenshot"},
+        {{"--no-keep"}, "--no-keep only goes with --check"},
+        {{"--check", "01", "--answers", ""}, "--answers needs a folder name, not ''"},
+        {{"--check", "01", "--no-keep", "--no-keep"}, "--no-keep is given twice"},
     };
     for (const auto& [args, why] : refused) {
         EXPECT_EQ(Parse(args, o, error), LabCommand::Error) << why;
@@ -349,7 +357,7 @@ TEST(LabOptions, UsageNamesEveryOption) {
     for (const char* option :
          {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
           "--draws K", "--list-draws", "--inspect X,Y", "--inspect \"X1,Y1;X2,Y2;...\"", "--part-map MAP.png",
-          "--record DIR", "--check NN", "--seed N", "--course DIR", "--out DIR"}) {
+          "--record DIR", "--check NN", "--seed N", "--course DIR", "--out DIR", "--answers DIR", "--no-keep"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"
