@@ -9,7 +9,8 @@ GPU process (SwiftShader) has drawn them, as the Lab's headless run waits
 for llvmpipe after every 64th frame. A Lab frame is the time of a run of
 64 + N frames less that of a run of 64, over N. The rounds alternate
 between the two. --busy K runs K processes spinning on the CPU beside it;
---profile times each WebGL call of the page's frames instead.
+--profile times each WebGL call of the page's frames instead, and --split
+normal mode 1's frame with the normals block made to do less.
 
 Run after bash scripts/web.sh build and a desktop build, with an X display:
   source scripts/xvfb.sh; start_xvfb; python3 bench/web/page_bench.py --rounds 9
@@ -313,6 +314,61 @@ def print_probe_times(browser, server, rounds):
                                                          max(kept[name])))
 
 
+# Normal mode 1 at n = 80 with the page's normals block changed, to part the
+# frame's time: the block's work against the lines' drawing. Each is an edit
+# of KelmiraWeb.glsl: (name, text found, text put before it).
+SPLIT_END = "    }\n}\n#endglsl"
+SPLITS = [
+    ("as shipped", None, None),
+    ("no work, nothing drawn", "    int t = gl_VertexID", "    if (firstTriangle >= 0) {\n"
+     "        gl_Position = nowhere;\n        theColor = normalColor;\n        return;\n    }\n"),
+    ("all the work, nothing drawn", SPLIT_END, "    }\n    if (firstTriangle >= 0) {\n"
+     "        gl_Position = nowhere;\n"),
+    ("normals alone", SPLIT_END, "    }\n    if (edgePoint) {\n        gl_Position = nowhere;\n"),
+    ("edges alone", SPLIT_END, "    }\n    if (!edgePoint) {\n        gl_Position = nowhere;\n"),
+]
+
+
+def split_folder(root, name, found, before):
+    """The page's files in a folder of their own, its KelmiraWeb.glsl edited."""
+    folder = os.path.join(root, str(len(os.listdir(root))))
+    os.mkdir(folder)
+    for entry in os.listdir(webpage.WEB_DIR):
+        path = os.path.join(webpage.WEB_DIR, entry)
+        if not entry.startswith(".") and os.path.isfile(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            if entry == "KelmiraWeb.glsl" and found is not None:
+                text = data.decode()
+                if text.count(found) != 1:
+                    raise SystemExit("KelmiraWeb.glsl has changed: no single %r for %s" % (found, name))
+                data = text.replace(found, before + found).encode()
+            with open(os.path.join(folder, entry), "wb") as f:
+                f.write(data)
+    return folder
+
+
+def print_split(browser, rounds):
+    config = next(c for c in CONFIGS if c[0] == "n=80 normal mode 1")
+    times = {name: [] for name, _, _ in SPLITS}
+    with tempfile.TemporaryDirectory() as root:
+        servers = [(name, webpage.PageServer(split_folder(root, name, found, before)))
+                   for name, found, before in SPLITS]
+        try:
+            for _ in range(rounds):
+                for name, server in servers:
+                    browser.open_started(server.url("?frames=1&overlay=0"))
+                    browser.wait_frames_drawn()
+                    times[name].append(page_frame_time(browser, config))
+        finally:
+            for _, server in servers:
+                server.close()
+    print("\n## %s, the normals block changed, medians of %d rounds (ms); load average now %s" % (
+        config[0], rounds, load_average()))
+    for name, _, _ in SPLITS:
+        print("%-28s %8.1f   %s" % (name, statistics.median(times[name]), " ".join("%.3g" % t for t in times[name])))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=9)
@@ -320,6 +376,8 @@ def main():
     parser.add_argument("--frames-only", action="store_true", help="the frame times alone")
     parser.add_argument("--probe-only", action="store_true", help="the probes' times alone")
     parser.add_argument("--profile", action="store_true", help="the page's frames, call by call, and no timing")
+    parser.add_argument("--split", action="store_true", help="normal mode 1's frame with the normals block "
+                        "doing no work, its work but drawing nothing, the normals alone, the edges alone")
     parser.add_argument("--busy", type=int, default=0, metavar="K",
                         help="K processes spinning on the CPU beside the whole run")
     parser.add_argument("--cpus", metavar="LIST", help="the run (browser, Lab and spinning processes) on these "
@@ -341,6 +399,9 @@ def main():
         print("the page's GL: %s" % browser.evaluate(RENDERER))
         if arguments.profile:
             print_profile(browser, server, CONFIGS)
+            return
+        if arguments.split:
+            print_split(browser, rounds)
             return
         if arguments.probe_only:
             print_probe_times(browser, server, rounds)
