@@ -23,7 +23,7 @@ first triangle), stripMode (1 for a triangle strip, whose odd triangles swap
 their first two corners to keep the strip's winding) and hasNormals (0 when
 the mesh's normal is the constant constantNormal, as the floor's is). The
 others are the desktop normals program's: projectionMatrix, modelviewMatrix,
-cullBackFaces.
+cullBackFaces, and drawEdges, which the lines drawn follow already.
 
 #beginglsl vertexshader vertexShader_NormalLines
 #version 330 core
