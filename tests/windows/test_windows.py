@@ -515,6 +515,13 @@ class CourseCheckTest(unittest.TestCase):
                 elif step == "slip":
                     tree.replace(*SLIPS[number])
                 linux = self.linux_check(tree, number)
+                # The zip's course lies beside the program: its first line names the page there.
+                page = re.compile(r"\A(Exercise %s, [^\n]* \()docs/course/" % number)
+                self.assertRegex(linux[1], page)
+                beside = (linux[0], page.sub(r"\1course/", linux[1]))
+                if step == "solution" and exercise.kind == "shader":
+                    # A pass keeps the answer, said in a line of its own, which Windows must say alike.
+                    self.assertIn("\n  your answer: kept in answers/kept/%s-Kelmira.glsl " % number, linux[1])
                 # The student's files of the exercise, where the zip keeps them.
                 for folder in self.folders:
                     for rel in exercise.files:
@@ -525,7 +532,7 @@ class CourseCheckTest(unittest.TestCase):
                             os.remove(target)
                     with self.subTest(exercise=number, step=step, folder=os.path.basename(folder)):
                         windows, err = self.windows_check(folder, number)
-                        self.assertEqual(windows, linux, err)
+                        self.assertEqual(windows, beside, err)
                         self.assertEqual(linux[0], 0 if step == "solution" else 1)
 
 
