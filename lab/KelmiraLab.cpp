@@ -7,6 +7,7 @@
 #include "LabCheck.h"
 #include "LabFiles.h"
 #include "LabOptions.h"
+#include "LabReplay.h"
 #include "OutputTargets.h"
 
 #include <GLFW/glfw3.h>
@@ -45,7 +46,7 @@ int Lab(int argc, char** argv) {
         std::fprintf(stderr, "KelmiraLab: %s\n\n%s", EscapeControlBytes(error).c_str(), LabUsage());
         return 2;
     case LabCommand::Check:
-        return RunLabCheck(options);
+        return options.drawnFolder.empty() ? RunLabCheck(options) : RunReplayCheck(options);
     case LabCommand::Run:
         break;
     }

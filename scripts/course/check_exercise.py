@@ -34,6 +34,7 @@ import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
 import probes
+import replay
 import sandbox
 import start_files
 import variants
@@ -63,13 +64,7 @@ PICKS = 20                 # pixels inspected in each view
 MOON_TOLERANCE = 0.01
 MOON_PICKS = 3
 FIGURE_BASE = (-2.5, 2.0, -2.5)
-SURFACE_CENTRE = (2.5, 0.65, 2.5)   # where the surface's own origin stands (scene/SceneParts.cpp)
 ANIMATION_STEP = 0.01      # the animation's phase a frame
-
-# Exercise 07: the surface's corners, as its buffers hold them.
-HEIGHT_TOLERANCE = 1e-4
-NORMAL_LENGTH = 1e-3
-NORMAL_ANGLE = 0.5         # degrees
 
 USAGE = "usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR] [--seed N]"
 
@@ -278,6 +273,8 @@ class Check:
 
     def check_pictures(self, lab):
         e = self.exercise
+        if replay.judges(e, self.variant_seed()):
+            return replay.check_code(self, lab)
         failed = 0
         shader_messages_shown = False
         pictures = {}
@@ -324,7 +321,7 @@ class Check:
             self.probe_worst(lab, view, result)
         if no_goal:
             self.say("  views: not compared%s: %s" % (" here" if later else "", no_goal))
-        measured = {"01": self.measure_light, "03": self.measure_moon, "07": self.measure_surface}.get(e.number)
+        measured = {"01": self.measure_light, "03": self.measure_moon}.get(e.number)
         wrong = 0
         if measured is not None and not shader_messages_shown:
             wrong = measured(lab, pictures)
@@ -398,8 +395,6 @@ class Check:
         seed = self.variant_seed()
         if not seed:
             return None, None, False
-        if e.number == "07":
-            return {}, "your surface is measured instead (its heights and normals, the centre's among them)", False
         self.goals = goal_pictures.Goals(self.course, e, seed, self.start(), self.goals_root, self.display, self.say,
                                           self.relative)
         try:
@@ -541,72 +536,6 @@ class Check:
                             "%d of %d picked corners of it off the ball asked for by more than %g (by up to %.2f); "
                             "asked for: %s" % (off, corners, MOON_TOLERANCE, worst, asked) if off else
                             "every picked corner of it on the ball asked for: %s" % asked)
-
-    # -- 07: the surface's heights and normals, as its buffers hold them --
-
-    def measure_surface(self, lab, pictures):
-        seed = self.variant_seed()
-        a, b, c = variants.height(seed)
-        heights = normals_long = directions = corners = 0
-        picks = []
-        for view in self.exercise.views[:2]:
-            if view.name not in pictures:
-                continue
-            picks += [pick for pick, _ in self.picks(lab, view, pictures[view.name], ["surface"], PICKS, view.name)]
-        # For a seed the views are not compared: the centre, which the coarse
-        # view's pictures show, is picked as well.
-        centre = self.centre_pick(lab, self.exercise.views[0]) if seed and picks else None
-        for pick in picks + ([centre] if centre else []):
-            for corner in pick["vertices"]:
-                corners += 1
-                x, y, z = corner["object"]
-                n = corner.get("normal") or [0, 0, 0]
-                goal = unit((-a * b * math.cos(b * x) * math.cos(c * z), 1.0,
-                             a * c * math.sin(b * x) * math.sin(c * z)))
-                heights += abs(y - a * math.sin(b * x) * math.cos(c * z)) > HEIGHT_TOLERANCE
-                length = math.sqrt(dot(n, n))
-                normals_long += abs(length - 1) > NORMAL_LENGTH
-                cosine = dot(n, goal) / length if length else -1
-                directions += math.degrees(math.acos(max(-1.0, min(1.0, cosine)))) > NORMAL_ANGLE
-        if corners == 0:
-            raise CannotRun("no pixel of the surface could be inspected")
-        wrong = 0
-        if seed and centre is None:
-            wrong += self.measure("the centre", False, "no triangle around the surface's centre could be picked")
-        wrong += self.measure("the heights", heights == 0, "%d of %d picked corners off %s by more than %g"
-                              % (heights, corners, variants.height_text(seed) if seed else "y = sin x cos z",
-                                 HEIGHT_TOLERANCE))
-        wrong += self.measure("the normals' length", normals_long == 0, "%d of %d picked corners' normals not of "
-                              "unit length (within %g)" % (normals_long, corners, NORMAL_LENGTH))
-        wrong += self.measure("the normals' direction", directions == 0, "%d of %d picked corners' normals more than "
-                              "%g degrees from the surface's" % (directions, corners, NORMAL_ANGLE))
-        return wrong
-
-    def centre_pick(self, lab, view):
-        """A pick of a triangle with the surface's centre as a corner, near
-        where the centre is drawn in view; None when none is found."""
-        floor, _ = self.pixels_of(lab, view, "floor", "%s-floor" % view.name)
-        if not floor:
-            return None
-        pixel = random.Random(view.name).choice(sorted(floor))
-        pick = lab.inspect(pixel, view.keys, view.size, view.frames)
-        view_matrix = view_from_floor_pick(pick, pixel)
-        corner = max(pick["vertices"], key=lambda v: abs(v["eye"][0]) + abs(v["eye"][1]))
-        scale = [corner["clip"][k] / corner["eye"][k] if abs(corner["eye"][k]) > 1e-6 else None for k in (0, 1)]
-        if None in scale:
-            return None
-        eye = [sum(view_matrix[i][k] * SURFACE_CENTRE[k] for k in range(3)) + view_matrix[i][3] for i in range(3)]
-        w, h = (int(v) for v in view.size.split("x"))
-        x = (scale[0] * eye[0] / -eye[2] + 1) / 2 * w
-        y = h - (scale[1] * eye[1] / -eye[2] + 1) / 2 * h
-        candidates = [(int(round(x + dx)), int(round(y + dy)))
-                      for dx, dy in ((2, 2), (-2, 2), (2, -2), (-2, -2), (5, 0), (-5, 0), (0, 4), (0, -4))]
-        candidates = [near for near in candidates if 0 <= near[0] < w and 0 <= near[1] < h]
-        for pick in lab.inspect_many(candidates, view.keys, view.size, view.frames):
-            if pick.get("part") == "surface" and any(abs(v["object"][0]) < 1e-6 and abs(v["object"][2]) < 1e-6
-                                                     for v in pick["vertices"]):
-                return pick
-        return None
 
     def show_shader_messages(self, run):
         """The compiler's and the shader manager's messages, with the lines
