@@ -174,7 +174,7 @@ struct Check {
     int CulledTriangle();
     bool CulledPixel(long long seed, CheckPixel& pixel);
     void ShaderMessages(const std::string& console);
-    void NameParts(const CheckView& view, const Comparison& result);
+    void NameParts(const CheckView& view, const Comparison& result, bool seedGoals);
     void KeepDifference(const RgbPicture& picture, const RgbPicture& reference, const Comparison& result,
                         const CheckView& view);
 };
@@ -209,9 +209,10 @@ int Check::Pictures() {
     // teacher's grading draws: here the views are drawn, not compared.
     std::string noGoal;
     bool later = false;
+    const bool seedGoals = seed && !request.goalFolder.empty() && e.number != "07";
     if (seed && e.number == "07") {
         noGoal = "your surface is measured instead (its heights and normals, the centre's among them)";
-    } else if (seed) {
+    } else if (seed && !seedGoals) {
         noGoal = Say("the goal of seed %lld is drawn when your teacher grades", seed);
         later = true;
     }
@@ -222,7 +223,9 @@ int Check::Pictures() {
     bool shaderMessagesShown = false;
     std::map<std::string, RgbPicture> pictures;
     for (const CheckView& view : e.views) {
-        const std::string referenceRel = "reference/" + e.number + "-" + view.name + ".png";
+        const std::string& goalFolder = seedGoals ? request.goalFolder : course.folder;
+        const std::string referenceRel =
+            seedGoals ? view.name + ".png" : "reference/" + e.number + "-" + view.name + ".png";
         if (!seed && !IsRegularFile(CourseFilePath(course.folder, referenceRel))) {
             return CannotRun("the reference picture " + CourseFileName(course.folder, referenceRel) + " is missing");
         }
@@ -245,11 +248,11 @@ int Check::Pictures() {
             continue;
         }
         pictures[view.name] = picture;
-        if (seed) {
+        if (seed && !seedGoals) {
             continue;
         }
         RgbPicture reference;
-        if (!ReadGoalPicture(course.folder, referenceRel, reference, error)) {
+        if (!ReadGoalPicture(goalFolder, referenceRel, reference, error)) {
             return CannotRun("a picture cannot be read: " + error);
         }
         const Comparison result = ComparePictures(picture, reference);
@@ -263,7 +266,7 @@ int Check::Pictures() {
             continue;
         }
         Line("  view " + view.name + ": FAIL (" + DescribeComparison(result) + ")");
-        NameParts(view, result);
+        NameParts(view, result, seedGoals);
         if (!cannot.empty()) {
             return 2;
         }
@@ -449,7 +452,7 @@ void Check::ShaderMessages(const std::string& console) {
     }
 }
 
-void Check::NameParts(const CheckView& view, const Comparison& result) {
+void Check::NameParts(const CheckView& view, const Comparison& result, bool seedGoals) {
     PartMap map;
     std::string error;
     if (drawing.partMap == nullptr) {
@@ -466,18 +469,21 @@ void Check::NameParts(const CheckView& view, const Comparison& result) {
     const std::string shown = PartsUnder(result.off, map, map.names);
     Line("    where they are off, your picture shows " + shown);
     std::vector<std::string> names;
-    const std::string mapRel = "reference/" + exercise.number + "-" + view.name + "-parts.png";
+    // A seed's goals as the course's tools draw them, else the course's own.
+    const std::string& folder = seedGoals ? request.goalFolder : course.folder;
+    const std::string mapRel =
+        seedGoals ? view.name + "-parts.png" : "reference/" + exercise.number + "-" + view.name + "-parts.png";
     PartMap goal;
-    if (!ReadPartNames(course.folder, "reference/" + exercise.number + "-parts.json", names) ||
-        !IsRegularFile(CourseFilePath(course.folder, mapRel))) {
+    if (!ReadPartNames(folder, seedGoals ? "parts.json" : "reference/" + exercise.number + "-parts.json", names) ||
+        !IsRegularFile(CourseFilePath(folder, mapRel))) {
         return;
     }
-    if (!ReadGoalPartMap(course.folder, mapRel, goal, error)) {
+    if (!ReadGoalPartMap(folder, mapRel, goal, error)) {
         cannot = "a picture cannot be read: " + error;
         return;
     }
     if (goal.codes.size() != result.off.size()) {
-        cannot = Say("the goal's part map %s is %dx%d, not the view's size", CourseFileName(course.folder, mapRel).c_str(),
+        cannot = Say("the goal's part map %s is %dx%d, not the view's size", CourseFileName(folder, mapRel).c_str(),
                      goal.width, goal.height);
         return;
     }

@@ -18,6 +18,9 @@ struct CheckRequest {
     bool seedGiven = false;
     std::string workFolder;
     std::string answerFolder;
+    // A seed's goal pictures, drawn by the course's tools: VIEW.png,
+    // VIEW-parts.png and parts.json; empty: a seed's views are not compared.
+    std::string goalFolder;
 };
 
 // 0: done; 1: not yet; 2: the check could not run: `error` holds the line

@@ -666,6 +666,7 @@ int RunLabCheck(const LabOptions& options) {
     request.seedGiven = options.checkSeedGiven;
     request.workFolder = work;
     request.answerFolder = answers;
+    request.goalFolder = options.goalsFolder.empty() ? "" : AbsoluteFolder(options.goalsFolder, work);
     CourseData course;
     if (FindExercise(options.checkExercise) != nullptr) {
         std::string error;

@@ -173,6 +173,10 @@ bool ApplyAnswers(const std::string& value, LabOptions& options, std::string& er
     return TakeName("--answers", "folder", value, options.answersFolder, error);
 }
 
+bool ApplyGoals(const std::string& value, LabOptions& options, std::string& error) {
+    return TakeName("--goals", "folder", value, options.goalsFolder, error);
+}
+
 bool ApplyNoKeep(const std::string& /*value*/, LabOptions& options, std::string& /*error*/) {
     options.keepAnswer = false;
     return true;
@@ -234,6 +238,7 @@ constexpr LabOptionRow labOptionRows[] = {
     {"--out", true, OptionRole::Course, ApplyOut},
     {"--answers", true, OptionRole::Course, ApplyAnswers},
     {"--no-keep", false, OptionRole::Course, ApplyNoKeep},
+    {"--goals", true, OptionRole::Course, ApplyGoals},
 };
 constexpr int labOptionCount = sizeof(labOptionRows) / sizeof(labOptionRows[0]);
 
@@ -378,7 +383,8 @@ LabCommand ParseLabOptions(int argc, const char* const* argv, LabOptions& option
             return LabCommand::Error;
         }
         if (seen.firstOther != nullptr) {
-            error = std::string("--check takes --seed, --course, --out, --answers and --no-keep alone, not ") + seen.firstOther;
+            error = std::string("--check takes --seed, --course, --out, --answers, --no-keep and --goals alone, not ") +
+                seen.firstOther;
             return LabCommand::Error;
         }
         return LabCommand::Check;
@@ -400,6 +406,7 @@ std::string UsageWithLabKeys() {
            "                  [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --record DIR [--keys \"KEYS\"] [--frames N] [--size WxH] [--no-overlay] [--overwrite]\n"
            "       KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR] [--answers DIR] [--no-keep]\n"
+           "                  [--goals DIR]\n"
            "       KelmiraLab --help\n"
            "\n"
            "Without arguments: the Kelmira scene in a window with the Lab's panels beside it (the left\n"
@@ -460,6 +467,8 @@ std::string UsageWithLabKeys() {
            "  --answers DIR          with --check: the folder of your answers/ (default: this folder); a\n"
            "                         passing shader exercise keeps its Kelmira.glsl in answers/kept/\n"
            "  --no-keep              with --check: keep no answer (a grader's check)\n"
+           "  --goals DIR            with --check and --seed: the seed's goal pictures to compare with\n"
+           "                         (VIEW.png, VIEW-parts.png and parts.json, as the course draws them)\n"
            "  --help                 this text\n"
            "\n"
            "Exit status: 0 for a picture of the scene; 1 when it was not written, or was written but\n"

@@ -10,7 +10,7 @@
 //                                    each pixel picked from the one frame, a JSON array in their order
 //   KelmiraLab --record DIR [--keys ...] [--frames N] [--size WxH] [--no-overlay] [--overwrite]
 //                                    every frame as DIR/frame-0001.png, ... (Recording.h)
-//   KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR] [--answers DIR] [--no-keep]
+//   KelmiraLab --check NN [--seed N] [--course DIR] [--out DIR] [--answers DIR] [--no-keep] [--goals DIR]
 //                                    the course's check of exercise NN (LabCheck.h)
 //   KelmiraLab --help
 //
@@ -67,6 +67,9 @@ struct LabOptions {
     // empty: the working folder.
     std::string answersFolder;
     bool keepAnswer = true;  // false with --no-keep: a grader's check keeps nothing
+    // --goals DIR: a seed's goal pictures (VIEW.png, VIEW-parts.png,
+    // parts.json) to compare its views with; empty: they are not compared.
+    std::string goalsFolder;
 };
 
 // Whether the run prints one of the inspector's JSON documents (--list-draws,

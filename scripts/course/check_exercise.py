@@ -40,15 +40,6 @@ import start_files
 import variants
 from untrusted import excerpt, printable
 
-# Hand-worked matrix entries: within 0.01, or 0.2 % of the Lab's value when
-# that is more (the translations, about 29 across, come from products of
-# rounded sines and cosines).
-MATRIX_TOLERANCE = 0.01
-MATRIX_RELATIVE_TOLERANCE = 0.002
-
-CULLED_QUESTIONS = ("part", "triangle", "corners", "behind")
-CULLED_PART_PIXELS = 40    # pixels well inside a part for 05 to ask about it
-
 # Exercise 01: the light's direction is found from the colours the Lab
 # draws at picked pixels, with the normals the inspector gives there.
 LIGHT = variants.PAGE_LIGHT
@@ -231,20 +222,100 @@ class Check:
 
     def run(self):
         e = self.exercise
+        # The engine of KelmiraLab --check judges what one Lab draws; a seed's
+        # goal pictures of a shader exercise are drawn here, and the code
+        # exercises build the student's own Lab.
+        if e.kind in ("matrix", "answers") or (e.kind == "shader" and not self.variant_seed()):
+            return self.run_engine()
+        if e.kind == "shader":
+            goals = self.seed_goals()
+            if goals is not None:
+                return self.run_engine(goals)
         self.say("Exercise %s, %s (%s)" % (e.number, e.title, e.page))
         seed = self.variant_seed()
         question = variants.question(e.number, seed, self.default_light()) if seed else None
         if question:
             self.say("  your question (seed %d): %s" % (seed, question))
         try:
-            lab = self.start_lab()
-            if e.kind in ("shader", "code"):
-                return self.check_pictures(lab)
-            if e.kind == "matrix":
-                return self.check_matrix(lab)
-            return self.check_culled_triangle(lab)
+            return self.check_pictures(self.start_lab())
         except NotDone as error:
             return self.not_done(str(error))
+
+    def run_engine(self, goals=None):
+        """KelmiraLab --check in a working folder of its own, with the
+        student's shader file there for a shader exercise (goals: the
+        folder of a seed's goal pictures): its lines and exit status, its
+        reason on standard error when it cannot run."""
+        e = self.exercise
+        program = self.lab_program()
+        if e.kind != "shader":
+            self.start()  # the other exercises' files come from the course's start
+        self.display = self.display or Display()
+        self.folder = working_folder()
+        out, moved = self.engine_out()
+        try:
+            if e.kind == "shader":
+                copy_shader_file(self.student, self.folder, shader_file_limit(self.course))
+            args = ["--check", e.number, "--course", os.path.join(os.path.abspath(self.course), "docs", "course"),
+                    "--answers", os.path.abspath(self.student), "--out", out]
+            if self.seed_given:
+                args += ["--seed", str(self.seed or 0)]
+            if goals:
+                args += ["--goals", goals]
+            if os.path.realpath(self.course) != os.path.realpath(self.student):
+                args.append("--no-keep")  # a grader's check keeps nothing in the submission
+            run = Lab(program, self.folder, self.display, student=e.kind == "shader").run(args, "the check")
+        except (ShaderFileMissing, NotDone) as error:
+            self.say("Exercise %s, %s (%s)" % (e.number, e.title, e.page))
+            why = "your shader file cannot be used: %s" % error if isinstance(error, ShaderFileMissing) else error
+            return self.not_done(str(why))
+        if run.status == 2 and run.err.startswith("Exercise %s could not be checked: " % e.number):
+            self.out.write(run.out)
+            self.out.flush()
+            sys.stderr.write(run.err)
+            return 2
+        if run.status not in (0, 1) or not run.out.startswith("Exercise %s, " % e.number):
+            raise CannotRun("KelmiraLab --check printed no check of exercise %s (exit status %s): %s"
+                            % (e.number, run.status, run.last_lines(1)))
+        shown = re.sub(r"^( *difference picture: )(/[^\n]*?\.png)( \()",
+                       lambda m: m.group(1) + self.relative(m.group(2)) + m.group(3), run.out, flags=re.M)
+        if moved:
+            at = shown.find("    difference picture: ")
+            if at < 0:
+                shutil.rmtree(out, True)
+            else:
+                shown = shown[:at] + "    (%s cannot be written: the difference pictures go to %s)\n" \
+                    % (self.options.out or "out/course", out) + shown[at:]
+        self.out.write(shown)
+        self.out.flush()
+        return run.status
+
+    def seed_goals(self):
+        """The folder of the goal pictures of a shader exercise's seed,
+        drawn with the Lab the check uses (goals.py); None where they
+        cannot be drawn here, which the check then says."""
+        program = self.options.lab = self.lab_program()  # built once: the check takes it as given
+        self.display = Display()
+        goals = goal_pictures.Goals(self.course, self.exercise, self.variant_seed(), self.start(), self.goals_root,
+                                    self.display, self.say, self.relative)
+        try:
+            paths, _ = goals.draw(program)
+        except goal_pictures.NoGoal:
+            self.display.stop()
+            self.display = None
+            return None
+        return os.path.dirname(paths[self.exercise.views[0].name][0])
+
+    def engine_out(self):
+        """(the folder the difference pictures go to, whether it is a
+        temporary one because the one asked for cannot be written)."""
+        folder = os.path.abspath(self.options.out or os.path.join(self.student, "out", "course"))
+        at = folder
+        while not os.path.lexists(at) and os.path.dirname(at) != at:
+            at = os.path.dirname(at)
+        if os.path.isdir(at) and os.access(at, os.W_OK):
+            return folder, False
+        return tempfile.mkdtemp(prefix="kelmira-course-"), True
 
     def default_light(self):
         """The course's own light, which no seed's light is near (01 and 06)."""
@@ -607,49 +678,6 @@ class Check:
         finally:
             os.unlink(temp.name)
 
-    # -- 04 and 05: answers --
-
-    def question_seed(self, written):
-        """The seed the questions are asked with: the teacher's when given,
-        else the one the answer file names; AnswerError when they differ."""
-        if self.seed_given:
-            if written is not None and written != self.seed:
-                raise answers.AnswerError("%s: your answers are for seed %d; yours is %d"
-                                          % (self.exercise.answer, written, self.seed))
-            return self.seed
-        return written or 0
-
-    def check_matrix(self, lab):
-        e = self.exercise
-        try:
-            written, rows = answers.read_matrix(self.student, e.answer)
-            seed = self.question_seed(written)
-        except answers.AnswerError as error:
-            self.say("  %s" % error)
-            self.say("Exercise %s: not done yet." % e.number)
-            return 1
-        keys = exercises.matrix_keys(seed)
-        pixel = e.pixel if not seed else self.floor_pixel(lab, keys, seed)
-        pick = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
-        lab_view = view_from_floor_pick(pick, pixel)
-        wrong = 0
-        for i in range(4):
-            off = [j for j in range(4) if not matrix_entry_matches(rows[i][j], lab_view[i][j])]
-            if off:
-                wrong += 1
-                self.say("  row %d: not right in column%s %s (yours: %s)" % (
-                    i + 1, "s" if len(off) > 1 else "", ", ".join(str(j + 1) for j in off),
-                    ", ".join("%g" % rows[i][j] for j in off)))
-            else:
-                self.say("  row %d: right" % (i + 1))
-        if wrong:
-            self.say("Exercise %s: not done yet: %d of 4 rows differ from the Lab's view matrix (each number "
-                     "within %g, or %g %% of it)." % (e.number, wrong, MATRIX_TOLERANCE,
-                                                     100 * MATRIX_RELATIVE_TOLERANCE))
-            return 1
-        self.say("Exercise %s: done: your matrix is the Lab's view matrix." % e.number)
-        return 0
-
     def pixels_of(self, lab, keys, part, name):
         """The pixels well inside part (a 5x5 square of it) in the view after
         keys (or the exercises.View keys is)."""
@@ -665,82 +693,6 @@ class Check:
         w, h = codes.size
         return {(x, y) for y in range(2, h - 2) for x in range(2, w - 2)
                 if low.getpixel((x, y)) == code == high.getpixel((x, y))}, names
-
-    def floor_pixel(self, lab, keys, seed):
-        pixels, _ = self.pixels_of(lab, keys, "floor", "floor")
-        if not pixels:
-            raise CannotRun("the view of seed %d shows no floor to ask about" % seed)
-        return random.Random(seed).choice(sorted(pixels))
-
-    def culled_pixel(self, lab, seed):
-        """A pixel of a part (the seed's pick of those the view from below
-        shows with culling off) that shows one thing with culling on, well
-        inside both."""
-        keys = exercises.below_keys(seed)
-        maps = []
-        for name, view_keys in (("below-off", keys + " c"), ("below-on", keys)):
-            path = os.path.join(self.folder, "%s.png" % name)
-            lab.part_map(path, exercises.View(name, view_keys))
-            codes = lab.image(path).convert("L")
-            maps.append((codes.filter(ImageFilter.MinFilter(5)).load(), codes.filter(ImageFilter.MaxFilter(5)).load()))
-            w, h = codes.size
-        (off_low, off_high), (on_low, on_high) = maps
-        parts = {}
-        for y in range(2, h - 2):
-            for x in range(2, w - 2):
-                code = off_low[x, y]
-                if code and code == off_high[x, y] and on_low[x, y] == on_high[x, y]:
-                    parts.setdefault(code, []).append((x, y))
-        # A part with a few rows of pixels to find, not a sliver.
-        shown = sorted(code for code, pixels in parts.items() if len(pixels) >= CULLED_PART_PIXELS)
-        if not shown:
-            raise CannotRun("the view from below of seed %d shows no part to ask about" % seed)
-        part = random.Random("05-part-%d" % seed).choice(shown)
-        return random.Random(seed).choice(parts[part])
-
-    def check_culled_triangle(self, lab):
-        e = self.exercise
-        # The question first, whatever the answer file holds.
-        seed = self.variant_seed()
-        pixel = e.pixel
-        if seed:
-            pixel = self.culled_pixel(lab, seed)
-            self.say("  your question (seed %d): w, then Down %d times; pixel %d,%d"
-                     % (seed, exercises.below_question(seed), pixel[0], pixel[1]))
-        try:
-            written, given = answers.read_fields(self.student, e.answer, CULLED_QUESTIONS)
-            seed = self.question_seed(written)
-        except answers.AnswerError as error:
-            self.say("  %s" % error)
-            self.say("Exercise %s: not done yet." % e.number)
-            return 1
-        keys = exercises.below_keys(seed)
-        culling_off = lab.inspect(pixel, keys + " c", exercises.VIEW_SIZE)
-        culling_on = lab.inspect(pixel, keys, exercises.VIEW_SIZE)
-        if culling_off.get("part") is None:
-            raise CannotRun("the inspector finds no triangle at pixel %d,%d with culling off" % pixel)
-        expected = {
-            "part": culling_off["part"],
-            "triangle": culling_off["triangle"],
-            "corners": "clockwise" if culling_off["windowSignedArea"] < 0 else "counter-clockwise",
-            "behind": culling_on.get("part") or "background",
-        }
-        wrong = 0
-        for question in CULLED_QUESTIONS:
-            if question not in given:
-                wrong += 1
-                self.say("  %s: not answered" % question)
-            elif answers.answer_matches(question, given[question], expected[question]):
-                self.say("  %s: right" % question)
-            else:
-                wrong += 1
-                self.say("  %s: not right (yours: %s)" % (question, excerpt(given[question])))
-        if wrong:
-            self.say("Exercise %s: not done yet: %d of %d answers are not right."
-                     % (e.number, wrong, len(CULLED_QUESTIONS)))
-            return 1
-        self.say("Exercise %s: done: every answer is right." % e.number)
-        return 0
 
 
 # ---- the light of exercise 01 ----
@@ -1019,10 +971,6 @@ def view_from_floor_pick(pick, pixel):
     c1 = [c2[1] * c0[2] - c2[2] * c0[1], c2[2] * c0[0] - c2[0] * c0[2], c2[0] * c0[1] - c2[1] * c0[0]]
     rows = [[c0[i], c1[i], c2[i], c3[i]] for i in range(3)]
     return rows + [[0.0, 0.0, 0.0, 1.0]]
-
-
-def matrix_entry_matches(given, lab_value):
-    return abs(given - lab_value) <= max(MATRIX_TOLERANCE, MATRIX_RELATIVE_TOLERANCE * abs(lab_value))
 
 
 class GraderOptions:

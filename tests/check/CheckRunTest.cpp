@@ -181,6 +181,56 @@ TEST_F(CheckRunTest, APatchOffTheGoalFailsWithItsPartsAndADifferencePicture) {
     EXPECT_EQ(fake.keptWidth, 3 * 400 + 8);
 }
 
+// A seed's goal pictures, drawn by the course's tools into a folder of
+// their own, are compared as the course's are, their parts named from it.
+TEST_F(CheckRunTest, ASeedsViewsAreComparedWithTheGoalsGiven) {
+    const std::string goals = work_ + "/goals";
+    std::filesystem::create_directories(goals);
+    const std::string course = KELMIRA_COURSE_DIR;
+    for (const char* view : {"front", "turned"}) {
+        std::filesystem::copy_file(course + "/reference/02-" + view + ".png", goals + "/" + view + ".png");
+        std::filesystem::copy_file(course + "/reference/02-" + view + "-parts.png", goals + "/" + view + "-parts.png");
+    }
+    std::filesystem::copy_file(course + "/reference/02-parts.json", goals + "/parts.json");
+    FakeDrawing fake;
+    bool off = false;
+    fake.picture = [&off](const CheckView& view, RgbPicture& picture, std::string&) {
+        picture = Goal("reference/02-" + view.name + ".png");
+        if (off && view.name == "front") {
+            for (int y = 230; y < 250; ++y)
+                for (int x = 200; x < 240; ++x) picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3] ^= 0x80;
+        }
+        return Drawn::Drawn;
+    };
+    fake.partMap = [](const CheckView& view, PartMap& map, std::string&) {
+        map = MapOf(view.width, view.height, {"floor"}, [](int, int) { return 0; });
+        return Drawn::Drawn;
+    };
+    CheckRequest request;
+    request.exercise = "02";
+    request.seed = 5;
+    request.seedGiven = true;
+    request.workFolder = work_;
+    request.goalFolder = goals;
+    const CheckDrawing drawing = fake.Drawing();
+    CheckOutcome outcome = RunCheck(request, course_, drawing);
+    EXPECT_EQ(outcome.status, 0) << outcome.lines << outcome.error;
+    EXPECT_NE(outcome.lines.find("  your question (seed 5): "), std::string::npos) << outcome.lines;
+    EXPECT_NE(outcome.lines.find("Exercise 02: done: every view matches the goal.\n"), std::string::npos)
+        << outcome.lines;
+
+    off = true;
+    outcome = RunCheck(request, course_, drawing);
+    EXPECT_EQ(outcome.status, 1) << outcome.lines << outcome.error;
+    EXPECT_NE(outcome.lines.find("    and the goal shows surface "), std::string::npos) << outcome.lines;
+
+    // Without them the views wait for the teacher's grading.
+    request.goalFolder.clear();
+    outcome = RunCheck(request, course_, drawing);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.lines.find("view front"), std::string::npos) << outcome.lines;
+}
+
 // The exercise's own line of the student's Kelmira.glsl probed at the worst pixel.
 TEST_F(CheckRunTest, TheWorstPixelIsProbedAfterTheDifferencePicture) {
     Write("Kelmira.glsl", "#beginglsl vertexshader vertexShader_PosColorOnly2\nvoid main() {\n"

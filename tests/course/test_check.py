@@ -187,15 +187,12 @@ class CheckTest(unittest.TestCase):
 
 FAKE_LABS = [
     # what the stand-in Lab does (bash), the exercise, the exit status, what the check says at its end
-    ("echo '[]'", "05", 2, "KelmiraLab --inspect printed a document without its fields"),
-    ("echo '{}'", "05", 2, "the inspector finds no triangle at pixel 147,204 with culling off"),
-    ("echo '{\"part\": 3, \"triangle\": \"x\"}'", "05", 2,
-     "KelmiraLab --inspect printed a document without a part and a triangle"),
-    ("head -c 100000 /dev/zero | tr '\\0' '['", "05", 2, "KelmiraLab --inspect printed no JSON document: "
-     "'[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[...'"),
-    ("kill -SEGV $$", "05", 2, "KelmiraLab crashed inspecting pixel 147,204 (SIGSEGV); its last lines: nothing"),
-    ("echo 'drawing'; kill -SEGV $$", "01", 1,
-     "KelmiraLab crashed drawing view front (SIGSEGV); its last lines: drawing"),
+    ("echo '[]'", "05", 2, "KelmiraLab --check printed no check of exercise 05 (exit status 0): []"),
+    ("echo 'Exercise 04, The view matrix by hand'", "05", 2,
+     "KelmiraLab --check printed no check of exercise 05 (exit status 0): Exercise 04, The view matrix by hand"),
+    ("echo 'Exercise 05 could not be checked: the Lab says why' >&2; exit 2", "05", 2, "the Lab says why"),
+    ("kill -SEGV $$", "05", 2, "KelmiraLab crashed the check (SIGSEGV); its last lines: nothing"),
+    ("echo 'drawing'; kill -SEGV $$", "01", 1, "KelmiraLab crashed the check (SIGSEGV); its last lines: drawing"),
 ]
 
 
@@ -234,7 +231,7 @@ class CheckInputsTest(unittest.TestCase):
                     self.assertEqual(err, "Exercise %s could not be checked: %s\n" % (number, said))
                 else:
                     self.assertIn("  " + said + "\n", out)
-                    self.assertTrue(out.endswith("Exercise 01: not done yet: KelmiraLab crashed drawing view front "
+                    self.assertTrue(out.endswith("Exercise 01: not done yet: KelmiraLab crashed the check "
                                                  "(SIGSEGV).\n"), out)
 
     def test_a_child_the_lab_leaves_running_is_ended_with_it(self):
@@ -251,9 +248,9 @@ class CheckInputsTest(unittest.TestCase):
     def test_a_view_that_takes_longer_than_its_limit_is_not_done(self):
         status, out, err = self.tree.check("01", "--lab", self.fake_lab("exec sleep 600"))
         self.assertEqual((status, err), (1, ""))
-        self.assertTrue(out.endswith("  KelmiraLab did not finish drawing view front within 1 minute (the limit of "
-                                     "one view)\nExercise 01: not done yet: KelmiraLab did not finish drawing view "
-                                     "front within 1 minute (the limit of one view).\n"), out)
+        self.assertTrue(out.endswith("  KelmiraLab did not finish the check within 1 minute (the limit of one "
+                                     "view)\nExercise 01: not done yet: KelmiraLab did not finish the check within 1 "
+                                     "minute (the limit of one view).\n"), out)
 
     def test_arguments_and_settings_it_cannot_use(self):
         cases = [

@@ -50,15 +50,18 @@ class LabCheckTest(unittest.TestCase):
                         shutil.copy(tree.path("assets", "Kelmira.glsl"), tree.path("Kelmira.glsl"))
                     else:
                         tree.write("Kelmira.glsl", "#beginglsl vertexshader broken\nnot a shader\n#endglsl\n")
-                    shutil.rmtree(tree.path("out"), True)
+                    # Each keeps a passing answer in answers/kept/ as the first check there.
+                    kept = tree.path("answers", "kept")
+                    for folder in ("out", kept):
+                        shutil.rmtree(tree.path(folder), True)
                     script = tree.check(number, "--lab", LAB)
-                    shutil.rmtree(tree.path("out"), True)
+                    script_kept = sorted(os.listdir(kept)) if os.path.isdir(kept) else []
+                    for folder in ("out", kept):
+                        shutil.rmtree(tree.path(folder), True)
                     own = self.lab_check(tree.root, number, "--course", tree.path("docs", "course"))
-                    # A passing answer is kept for the grader by check-exercise.sh (kept.py),
-                    # in the project's answers/kept/: the Lab's check keeps none.
-                    said = "".join(l for l in script[1].splitlines(True) if not l.startswith("  your answer: kept in "))
-                    self.assertEqual(own, (script[0], said, script[2]))
+                    self.assertEqual(own, script)
                     self.assertEqual(own[0], 0 if step == "solution" else 1, own[1] + own[2])
+                    self.assertEqual(sorted(os.listdir(kept)) if os.path.isdir(kept) else [], script_kept)
 
     def test_on_the_courses_own_code_it_says_what_check_exercise_says_of_the_code_exercises(self):
         # The Lab's own code is the course's: as the script's build of the unchanged project.
@@ -122,7 +125,8 @@ class LabCheckTest(unittest.TestCase):
         for args, said in cases:
             with self.subTest(args=args):
                 self.assertEqual(self.lab_check(folder, *args), (2, "", said))
-        for args, said in ((["01", "--keys", "w"], "--check takes --seed, --course and --out alone, not --keys"),
+        for args, said in ((["01", "--keys", "w"], "--check takes --seed, --course, --out, --answers, --no-keep and "
+                            "--goals alone, not --keys"),
                            (["01", "--seed", "x"], "--seed needs the whole number your teacher gave you, not 'x'")):
             with self.subTest(args=args):
                 status, out, err = self.lab_check(folder, *args)

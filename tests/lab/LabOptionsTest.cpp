@@ -195,8 +195,9 @@ TEST(LabOptions, CheckTakesAnExerciseAndItsOwnOptionsAlone) {
     EXPECT_EQ(Parse({"--check", "01", "--help"}, o, error), LabCommand::Help);
     // A grader's check: the student's folder given, nothing kept in it.
     EXPECT_TRUE(o.keepAnswer);
-    ASSERT_EQ(Parse({"--check", "01", "--answers", "ada", "--no-keep"}, o, error), LabCommand::Check) << error;
-    EXPECT_EQ(o.answersFolder, "ada");
+    ASSERT_EQ(Parse({"--check", "01", "--answers", "ada", "--no-keep", "--goals", "g"}, o, error), LabCommand::Check)
+        << error;
+    EXPECT_EQ(o.answersFolder + " " + o.goalsFolder, "ada g");
     EXPECT_FALSE(o.keepAnswer);
 
     const std::pair<std::vector<const char*>, const char*> refused[] = {
@@ -211,9 +212,10 @@ TEST(LabOptions, CheckTakesAnExerciseAndItsOwnOptionsAlone) {
          "--seed needs the whole number your teacher gave you, not '1000000000'"},
         {{"--check", "01", "--out", ""}, "--out needs a folder name, not ''"},
         {{"--check", "01", "--course", "--out"}, "--course needs a folder name, not '--out'"},
-        {{"--check", "01", "--keys", "w"}, "--check takes --seed, --course, --out, --answers and --no-keep alone, not --keys"},
+        {{"--check", "01", "--keys", "w"},
+         "--check takes --seed, --course, --out, --answers, --no-keep and --goals alone, not --keys"},
         {{"--screenshot", "a.png", "--check", "01"},
-         "--check takes --seed, --course, --out, --answers and --no-keep alone, not --screenshot"},
+         "--check takes --seed, --course, --out, --answers, --no-keep and --goals alone, not --screenshot"},
         {{"--no-keep"}, "--no-keep only goes with --check"},
         {{"--check", "01", "--answers", ""}, "--answers needs a folder name, not ''"},
         {{"--check", "01", "--no-keep", "--no-keep"}, "--no-keep is given twice"},
@@ -357,7 +359,7 @@ TEST(LabOptions, UsageNamesEveryOption) {
     for (const char* option :
          {"--screenshot FILE.png", "--keys", "--frames N", "--size WxH", "--no-overlay", "--overwrite", "--help",
           "--draws K", "--list-draws", "--inspect X,Y", "--inspect \"X1,Y1;X2,Y2;...\"", "--part-map MAP.png",
-          "--record DIR", "--check NN", "--seed N", "--course DIR", "--out DIR", "--answers DIR", "--no-keep"}) {
+          "--record DIR", "--check NN", "--seed N", "--course DIR", "--out DIR", "--answers DIR", "--no-keep", "--goals DIR"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("an existing FILE.png is left as it is (exit status 1), and the\n"
