@@ -167,6 +167,7 @@ int RunReplayCheck(const LabOptions& options) {
     request.seed = options.checkSeed;
     request.seedGiven = options.checkSeedGiven;
     request.workFolder = drawn;
+    request.goalFolder = options.goalsFolder.empty() ? "" : AbsoluteFolder(options.goalsFolder, work);
     CourseData course;
     if (FindExercise(options.checkExercise) != nullptr) {
         std::string error;

@@ -14,6 +14,7 @@ import shutil
 import tempfile
 
 import exercises
+import goals as goal_pictures
 from lab import CannotRun, NotDone, read_output, run_group
 from untrusted import NotRegular, TooLarge, excerpt, read_regular_file
 
@@ -31,10 +32,24 @@ KINDS = ("picture", "partMap", "picks", "probe", "draws")
 
 
 def judges(exercise, seed):
-    """Whether the judging Lab gives this exercise's check: 07's with any
-    seed, 03's of the course's own question (a seed's goal pictures are
-    drawn from the solution, which goals.py does here)."""
-    return exercise.kind == "code" and (exercise.number == "07" or not seed)
+    """Whether the judging Lab gives this exercise's check."""
+    return exercise.kind == "code"
+
+
+def seed_goals(check, lab):
+    """The folder of the goal pictures of the question's seed (goals.py), for
+    an exercise whose views a seed's goal is compared with; None where this
+    copy of the course cannot draw them: the teacher's grading compares."""
+    seed = check.variant_seed()
+    if not seed or check.exercise.number == "07":
+        return None
+    check.goals = goal_pictures.Goals(check.course, check.exercise, seed, check.start(), check.goals_root,
+                                      check.display, check.say, check.relative)
+    try:
+        paths, _ = check.goals.draw(lab.program)
+    except goal_pictures.NoGoal:
+        return None
+    return os.path.dirname(paths[check.exercise.views[0].name][0])
 
 
 def judging_lab(check, lab):
@@ -136,6 +151,9 @@ def check_code(check, lab):
             args += ["--seed", str(check.seed or 0)]
         if check.options.out:
             args += ["--out", os.path.abspath(check.options.out)]
+        goals = seed_goals(check, lab)
+        if goals:
+            args += ["--goals", goals]
         for _ in range(MAX_ROUNDS):
             out_path, err_path = folder + ".out", folder + ".err"
             try:
