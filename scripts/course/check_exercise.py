@@ -30,24 +30,14 @@ import compare
 import exercises
 import goals as goal_pictures
 import kept
-import light as light_lines
 from lab import CannotRun, Display, Lab, NotDone, ShaderFileMissing, copy_shader_file, minutes, read_output, \
     shader_file_limit, working_folder
-import probes
 import replay
 import sandbox
 import start_files
 import variants
 from untrusted import excerpt, printable
 
-# Exercise 01: the light's direction is found from the colours the Lab
-# draws at picked pixels, with the normals the inspector gives there.
-LIGHT = variants.PAGE_LIGHT
-# The ambient level stays as the course's start has it (light.ambient_level).
-LIGHT_ANGLE = 1.0          # degrees the direction may be off
-LIGHT_LENGTH = 0.02        # how far from unit length it may be
-AMBIENT_TOLERANCE = 0.01
-SHADE_LEVELS = 3           # how far a pick's colour may lie from the fitted light's
 PICKS = 20                 # pixels inspected in each view
 
 # Exercise 03: the moon's corners lie this close to the ball asked for
@@ -228,9 +218,7 @@ class Check:
         if e.kind in ("matrix", "answers") or (e.kind == "shader" and not self.variant_seed()):
             return self.run_engine()
         if e.kind == "shader":
-            goals = self.seed_goals()
-            if goals is not None:
-                return self.run_engine(goals)
+            return self.run_engine(self.seed_goals())
         self.say("Exercise %s, %s (%s)" % (e.number, e.title, e.page))
         seed = self.variant_seed()
         question = variants.question(e.number, seed, self.default_light()) if seed else None
@@ -292,8 +280,8 @@ class Check:
 
     def seed_goals(self):
         """The folder of the goal pictures of a shader exercise's seed,
-        drawn with the Lab the check uses (goals.py); None where they
-        cannot be drawn here, which the check then says."""
+        drawn with the Lab the check uses (goals.py); None where this copy
+        of the course cannot draw them: the teacher's grading compares."""
         program = self.options.lab = self.lab_program()  # built once: the check takes it as given
         self.display = Display()
         goals = goal_pictures.Goals(self.course, self.exercise, self.variant_seed(), self.start(), self.goals_root,
@@ -301,8 +289,6 @@ class Check:
         try:
             paths, _ = goals.draw(program)
         except goal_pictures.NoGoal:
-            self.display.stop()
-            self.display = None
             return None
         return os.path.dirname(paths[self.exercise.views[0].name][0])
 
@@ -389,10 +375,9 @@ class Check:
             if path:
                 self.say("    difference picture: %s (the goal, yours, and yours with the pixels that are off "
                          "in magenta)" % path)
-            self.probe_worst(lab, view, result)
         if no_goal:
             self.say("  views: not compared%s: %s" % (" here" if later else "", no_goal))
-        measured = {"01": self.measure_light, "03": self.measure_moon}.get(e.number)
+        measured = {"03": self.measure_moon}.get(e.number)
         wrong = 0
         if measured is not None and not shader_messages_shown:
             wrong = measured(lab, pictures)
@@ -417,44 +402,6 @@ class Check:
             return 0
         self.say("Exercise %s: done: every view matches the goal." % e.number)
         return 0
-
-    def probe_worst(self, lab, view, result):
-        """The value of the exercise's own line at the view's worst pixel
-        (probes.py), beside the one the check expects there where it knows it."""
-        e = self.exercise
-        if e.number not in probes.LINES or result.worst is None:
-            return
-        try:
-            with open(os.path.join(self.folder, "Kelmira.glsl"), "rb") as f:
-                text = f.read(shader_file_limit(self.course) + 1).decode("utf-8", "replace")
-        except OSError:
-            return
-        found = probes.exercise_line(text, e.number)
-        if found is None:
-            return
-        line, variable = found
-        try:
-            pick = lab.probe(result.worst, view, line)
-        except (CannotRun, NotDone) as why:
-            self.say("    (the value of line %d at the worst pixel cannot be shown: %s)" % (line, why))
-            return
-        probe = pick["probe"]
-        expected, asked = None, ""
-        normals = corner_normals(pick) if "error" not in probe else None
-        if normals is not None and e.number == "01":
-            light = unit(variants.light("01", self.variant_seed(), self.default_light()))
-            expected, asked = probes.expected_diffuse(pick, normals, light), "with the light asked for"
-        elif normals is not None and e.number == "02":
-            expected = probes.expected_colour(pick, normals, variants.colours(self.variant_seed()))
-            asked = "with the colour asked for"
-        elif "error" not in probe and e.number == "06":
-            colour = part_colours(self.start()).get(pick.get("part"))
-            ambient = light_lines.ambient_level(self.start())
-            light = unit(variants.light("06", self.variant_seed(), self.default_light()))
-            if colour is not None and ambient is not None:
-                expected = probes.expected_flat_colour(pick, colour, light, ambient)
-                asked = "flat-shaded with the light asked for"
-        self.say(probes.said(result.worst, line, variable, probe, expected, asked))
 
     def goal_of_seed(self, lab):
         """({view name: (goal picture, its part map)}, None, False) of a
@@ -507,42 +454,6 @@ class Check:
                                                     for c in pick["vertices"]):
                 out.append((pick, picture.convert("RGB").getpixel(pixel)))
         return out
-
-    def measure_light(self, lab, pictures):
-        colours = part_colours(self.start())
-        samples = []
-        for view in self.exercise.views:
-            if view.name not in pictures:
-                continue
-            for pick, rgb in self.picks(lab, view, pictures[view.name], list(colours), PICKS, view.name):
-                samples += shading_samples(pick, rgb, colours[pick["part"]])
-        if len(samples) < 12:
-            raise CannotRun("too few pixels of the views could be inspected to measure the light")
-        goal_ambient = light_lines.ambient_level(self.start())
-        if goal_ambient is None:
-            raise CannotRun("the course's shader file has no line 'const float ambient = ...;' to measure against")
-        goal = unit(variants.light("01", self.variant_seed(), self.default_light()))
-        light, ambient, worst = fit_light(samples, goal_ambient, goal)
-        wrong = 0
-        angle = math.degrees(math.acos(max(-1.0, min(1.0, dot(unit(light), goal)))))
-        length = math.sqrt(dot(light, light))
-        wrong += self.measure("the light's direction", angle <= LIGHT_ANGLE,
-                              "%.1f degrees from the one asked for; at most %g may be" % (angle, LIGHT_ANGLE))
-        wrong += self.measure("its length", abs(length - 1) <= LIGHT_LENGTH,
-                              "%.3f; unit length is 1" % length)
-        wrong += self.measure("the ambient light", abs(ambient - goal_ambient) <= AMBIENT_TOLERANCE,
-                              "%.3f; it stays %g" % (ambient, goal_ambient))
-        away = [s for s in samples if all(dot(n, goal) < -0.05 for n in s[1])]
-        darker = [s for s in away if s[3] < s[0] * goal_ambient * 255 - SHADE_LEVELS]
-        if away:
-            wrong += self.measure("faces turned away from the light", not darker,
-                                  "%d of %d picked pixels on them are darker than the ambient level"
-                                  % (len(darker), len(away)))
-        if not darker:
-            wrong += self.measure("the shading", worst <= SHADE_LEVELS,
-                                  "every picked pixel within %.1f levels of one light and ambient; at most %d may be"
-                                  % (worst, SHADE_LEVELS))
-        return wrong
 
     # -- 03: the moon, from the draw list --
 
@@ -697,15 +608,6 @@ class Check:
 
 # ---- the light of exercise 01 ----
 
-def dot(a, b):
-    return sum(x * y for x, y in zip(a, b))
-
-
-def unit(v):
-    length = math.sqrt(dot(v, v))
-    return [x / length for x in v]
-
-
 def part_colours(start):
     """{part name: (r, g, b)} from the scene's table, as the course starts it
     (start: start_files.py's)."""
@@ -733,100 +635,6 @@ def world_of_eye(view, eye):
     matrix (rows; a rotation and a translation)."""
     d = [eye[k] - view[k][3] for k in range(3)]
     return [sum(view[i][k] * d[i] for i in range(3)) for k in range(3)]
-
-
-def floor_eye_normal(pick):
-    """The floor's normal (0, 1, 0) in eye space, from its corners: the
-    floor's triangles run counter-clockwise seen from +y."""
-    e = [c["eye"][:3] for c in pick["vertices"]]
-    a = [e[1][k] - e[0][k] for k in range(3)]
-    b = [e[2][k] - e[0][k] for k in range(3)]
-    n = [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
-    o = [c["object"] for c in pick["vertices"]]
-    up = (o[1][2] - o[0][2]) * (o[2][0] - o[0][0]) - (o[1][0] - o[0][0]) * (o[2][2] - o[0][2])
-    return unit(n) if up >= 0 else [-x for x in unit(n)]
-
-
-def corner_normals(pick):
-    """The eye-space normals of the pick's corners (the floor's from its
-    corners' places); None when the pick has none."""
-    corners = pick.get("vertices")
-    if pick.get("part") is None or not isinstance(corners, list) or len(corners) != 3:
-        return None
-    if pick["part"] == "floor":
-        return [floor_eye_normal(pick)] * 3
-    normals = [c.get("eyeNormal") for c in corners]
-    return normals if all(isinstance(n, list) and len(n) == 3 for n in normals) else None
-
-
-def shading_samples(pick, rgb, colour):
-    """(k, corner normals, perspective-correct weights, level) for each
-    channel of a pick whose part's colour k is large enough to tell the
-    shading and whose level is not at the top."""
-    corners = pick["vertices"]
-    if pick["part"] == "floor":
-        normals = [floor_eye_normal(pick)] * 3
-    else:
-        normals = [c["eyeNormal"] for c in corners]
-    b = pick.get("barycentric")
-    if not (isinstance(b, list) and len(b) == 3 and all(isinstance(v, (int, float)) for v in b)) or min(b) < 0.05:
-        return []
-    # Perspective-correct: each window-space weight over its corner's clip w.
-    raw = [b[i] / max(1e-9, abs(corners[i]["clip"][3])) for i in range(3)]
-    total = sum(raw)
-    weights = [r / total for r in raw]
-    return [(colour[ch], normals, weights, rgb[ch]) for ch in range(3) if colour[ch] >= 0.5 and rgb[ch] < 250]
-
-
-def predicted(sample, light, ambient):
-    k, normals, weights, _ = sample
-    diffuse = sum(w * max(dot(n, light), 0.0) for w, n in zip(weights, normals))
-    return 255 * k * (ambient + (1 - ambient) * diffuse)
-
-
-def fit_light(samples, ambient, start=LIGHT):
-    """The light (not made unit) and ambient level that best explain the
-    samples' levels (Gauss-Newton from the light and ambient asked for), and
-    the worst pick's distance from them in levels."""
-    p = unit(start) + [ambient]
-    for _ in range(20):
-        rows, residuals = [], []
-        for s in samples:
-            r = s[3] - predicted(s, p[:3], p[3])
-            grad = []
-            for k in range(4):
-                q = list(p)
-                q[k] += 1e-6
-                grad.append((predicted(s, q[:3], q[3]) - predicted(s, p[:3], p[3])) / 1e-6)
-            rows.append(grad)
-            residuals.append(r)
-        # The normal equations, 4x4.
-        a = [[sum(row[i] * row[j] for row in rows) for j in range(4)] for i in range(4)]
-        g = [sum(row[i] * r for row, r in zip(rows, residuals)) for i in range(4)]
-        step = solve(a, g)
-        if step is None:
-            break
-        p = [x + d for x, d in zip(p, step)]
-        if max(abs(d) for d in step) < 1e-7:
-            break
-    worst = max(abs(s[3] - predicted(s, p[:3], p[3])) for s in samples)
-    return p[:3], p[3], worst
-
-
-def solve(a, b):
-    """x with a x = b (Gaussian elimination with pivoting); None when singular."""
-    n = len(b)
-    m = [row[:] + [b[i]] for i, row in enumerate(a)]
-    for col in range(n):
-        pivot = max(range(col, n), key=lambda r: abs(m[r][col]))
-        if abs(m[pivot][col]) < 1e-12:
-            return None
-        m[col], m[pivot] = m[pivot], m[col]
-        for r in range(n):
-            if r != col:
-                f = m[r][col] / m[col][col]
-                m[r] = [x - f * y for x, y in zip(m[r], m[col])]
-    return [m[i][n] / m[i][i] for i in range(n)]
 
 
 # ---- pieces without the Lab ----

@@ -3,16 +3,14 @@ of Kelmira.glsl at its worst pixel (KelmiraLab --probe), beside the value
 the check expects there where it knows one; a passing check says no such
 thing. The line is found in the student's file by its variable, so the
 solutions are used here only to make a student's file."""
-import os
 import re
 import unittest
 
 from PIL import Image
 
-from course_support import LAB, SOURCE, Tree, exercises, needs_lab
+from course_support import LAB, Tree, exercises, needs_lab
 
 import compare  # noqa: E402
-import probes  # noqa: E402
 
 SHADER = exercises.SHADER_FILE
 PROBED = re.compile(r"^    at the worst pixel, (\d+),(\d+), line (\d+) of your Kelmira\.glsl: (.*)$")
@@ -32,65 +30,8 @@ def line_of(text, fragment):
     return found[0]
 
 
-class ExerciseLineTest(unittest.TestCase):
-    """The line each exercise probes, in the start file and in files as a
-    student may leave them."""
-
-    def test_the_line_is_the_last_that_assigns_the_exercise_variable_in_its_block(self):
-        start = read(os.path.join(SOURCE, SHADER))
-        tree = Tree(self)
-        for number in ("02", "06"):
-            tree.apply(exercises.find(number).solution)
-        solved = read(tree.path(SHADER))
-        cases = [
-            # text, exercise, the fragment of the line it finds (None: none)
-            (start, "01", "float diffuse = max(dot(n, lightDir), 0.0);"),
-            (start, "02", "theColor = vertColor * (ambient"),
-            (start, "06", "theColor = edgeColor;"),
-            (solved, "02", "theColor = 0.5 * n + 0.5;"),
-            (solved, "06", "theColor = color;"),
-            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);",
-                           "float diffuse = dot(n, lightDir);\n    diffuse = max(diffuse, 0.0);"), "01",
-             "diffuse = max(diffuse, 0.0);"),
-            # a comment, a comparison and another block's line are not it
-            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);", "// diffuse = 1.0;"), "01", None),
-            (start.replace("float diffuse = max(dot(n, lightDir), 0.0);", "bool b = diffuse == 1.0;"), "01", None),
-            (start, "03", None),
-        ]
-        for text, number, fragment in cases:
-            with self.subTest(number=number, fragment=fragment):
-                found = probes.exercise_line(text, number)
-                if fragment is None:
-                    self.assertIsNone(found)
-                else:
-                    self.assertEqual(found[0], line_of(text, fragment))
-
-    def test_values_are_said_as_the_probe_gives_them(self):
-        pick = {"barycentric": [0.5, 0.25, 0.25], "vertices": [{"clip": [0, 0, 0, w]} for w in (1.0, 2.0, 2.0)]}
-        # Perspective-correct: the far corners weigh half as much.
-        self.assertAlmostEqual(probes.interpolated(pick, lambda i: [1.0, 0.0, 0.0][i]), 0.5 / 0.75)
-        normals = [[0.0, 1.0, 0.0], [0.0, -1.0, 0.0], [1.0, 0.0, 0.0]]
-        self.assertAlmostEqual(probes.expected_diffuse(pick, normals, [0.0, 1.0, 0.0]), 0.5 / 0.75)
-        for got, want in zip(probes.expected_colour(pick, [[0.0, 1.0, 0.0]] * 3, ((1, 1), (0, -1), (2, 1))),
-                             [1.0, 0.5, 0.5]):
-            self.assertAlmostEqual(got, want)
-        probe = {"variable": "diffuse", "value": 0.0}
-        self.assertEqual(probes.said((3, 4), 38, "diffuse", probe, 0.6244, "with the light asked for"),
-                         "    at the worst pixel, 3,4, line 38 of your Kelmira.glsl: diffuse 0.00 here, 0.62 with the "
-                         "light asked for")
-        self.assertEqual(probes.said((3, 4), 39, "theColor", {"variable": "theColor", "value": ["NaN", 0.5, 1]}),
-                         "    at the worst pixel, 3,4, line 39 of your Kelmira.glsl: theColor NaN, 0.50, 1.00 here")
-        # A geometry line: the primitive's vertices, where the pixel's own value is not given.
-        emitted = {"variable": "theColor", "emitted": [[0.3, 0.24, 0.12]] * 3, "value": None}
-        self.assertEqual(probes.said((3, 4), 121, "theColor", emitted),
-                         "    at the worst pixel, 3,4, line 121 of your Kelmira.glsl: theColor 0.30, 0.24, 0.12 here")
-        self.assertEqual(probes.said((3, 4), 121, "theColor", dict(emitted, emitted=[None, [0.3, 0.24, 0.12]])),
-                         "    at the worst pixel, 3,4, line 121 of your Kelmira.glsl: theColor is not known here (it "
-                         "comes from a vertex the line did not run for)")
-        self.assertEqual(probes.said((3, 4), 131, "theColor", {"line": 131, "error": "no part of the scene is "
-                                                               "drawn at the picked pixel"}),
-                         "    at the worst pixel, 3,4, line 131 of your Kelmira.glsl: theColor has no value to show "
-                         "there: no part of the scene is drawn at the picked pixel")
+class WorstPixelTest(unittest.TestCase):
+    """The pixel a failing view's probe is asked at."""
 
     def test_the_worst_pixel_lies_in_a_patch_that_is_off(self):
         goal = Image.new("RGB", (20, 10), (0, 0, 0))

@@ -277,8 +277,7 @@ class SeedTest(unittest.TestCase):
         answer_01(tree, 3)
         status, out, err = tree.check("01", "--lab", LAB, "--seed", "3")
         self.assertEqual(status, 0, out + err)
-        self.assertIn("  views: not compared here: the goal of seed 3 cannot be drawn: this copy of the course has "
-                      "no docs/course/solutions/01-light-from-the-left.patch to draw it from", out)
+        self.assertIn("  views: not compared here: the goal of seed 3 is drawn when your teacher grades\n", out)
         self.assertIn("the light's direction: pass", out)
         self.assertTrue(out.splitlines()[-1].startswith("Exercise 01: done: every measure passes (the views are "
                                                         "compared with the goal of seed 3 when your teacher grades)"))
