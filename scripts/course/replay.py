@@ -15,6 +15,7 @@ import tempfile
 
 import exercises
 import goals as goal_pictures
+import kept
 from lab import CannotRun, NotDone, read_output, run_group
 from untrusted import NotRegular, TooLarge, excerpt, read_regular_file
 
@@ -63,6 +64,20 @@ def judging_lab(check, lab):
     return lab.program
 
 
+def console_messages(run):
+    """What the Lab said at start-up besides its banner and key guide, and
+    its own closing lines: the shader manager's and the compiler's
+    messages."""
+    lines = run.out.splitlines()
+    if "Press ESCAPE to exit." in lines:
+        lines = lines[lines.index("Press ESCAPE to exit.") + 1:]
+    kept_lines = [l for l in lines if l.strip() and not l.startswith(("Kelmira Lab state:", "Kelmira Lab: picture",
+                                                                       "OpenGL ERROR"))]
+    kept_lines += [l for l in run.err.splitlines()
+                   if l.strip() and not l.startswith(("OpenGL error:", "KelmiraLab: "))]
+    return kept_lines
+
+
 def write_whole(path, data):
     """data at path: a temporary file beside it, renamed into place."""
     handle, temp = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".drawn-")
@@ -108,7 +123,6 @@ def copy_picture(lab, path, to):
 
 def draw(check, lab, folder, request):
     """One request drawn by the student's Lab, its answer left in folder."""
-    from check_exercise import console_messages  # the check's own reading of the Lab's console
     kind, stem = request["kind"], request["file"]
     view = view_of(request)
     answer = {"drawn": "drawn"}
@@ -177,7 +191,6 @@ def check_code(check, lab):
 def said(check, status, out, err):
     """The judging Lab's lines after those the check has said already (the
     exercise's title and question), with a passing answer kept."""
-    import kept
     number = check.exercise.number
     lines = out.splitlines()
     if lines and lines[0].startswith("Exercise %s, " % number):
