@@ -109,7 +109,22 @@ class LabCheckTest(unittest.TestCase):
         shutil.copy(os.path.join(folder, "assets", "Kelmira.glsl"), folder)
         status, out, err = self.lab_check(folder, "1")
         self.assertEqual((status, err), (0, ""), out)
-        self.assertTrue(out.endswith("Exercise 01: done: every view matches the goal.\n"), out)
+        self.assertTrue(out.endswith("  your answer: kept in answers/kept/01-Kelmira.glsl (commit it): the grader "
+                                     "grades 01 from it when your working files have moved on\n"
+                                     "Exercise 01: done: every view matches the goal.\n"), out)
+        with open(os.path.join(folder, "answers", "kept", "01-Kelmira.glsl"), "rb") as f, \
+                open(os.path.join(folder, "Kelmira.glsl"), "rb") as shader:
+            self.assertEqual(f.read().split(b"\n", 1)[1], shader.read())
+        # The student's folder named, or a grader's check that keeps nothing.
+        student = tempfile.mkdtemp(prefix="kelmira-lab-student-")
+        self.addCleanup(shutil.rmtree, student, True)
+        status, out, err = self.lab_check(folder, "01", "--answers", student, "--no-keep")
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertNotIn("your answer", out)
+        self.assertEqual(os.listdir(student), [])
+        status, out, err = self.lab_check(folder, "01", "--answers", student)
+        self.assertIn("  your answer: kept in answers/kept/01-Kelmira.glsl (commit it): ", out)
+        self.assertEqual(os.listdir(os.path.join(student, "answers", "kept")), ["01-Kelmira.glsl"])
 
     def test_a_bad_exercise_or_argument_is_refused_with_status_2(self):
         folder = tempfile.mkdtemp(prefix="kelmira-lab-check-")
