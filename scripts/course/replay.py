@@ -121,7 +121,7 @@ def copy_picture(lab, path, to):
     write_whole(to, data)
 
 
-def draw(check, lab, folder, request):
+def draw(lab, folder, request):
     """One request drawn by the student's Lab, its answer left in folder."""
     kind, stem = request["kind"], request["file"]
     view = view_of(request)
@@ -182,7 +182,7 @@ def check_code(check, lab):
             if status != NEEDS_DRAWINGS:
                 return said(check, status, out, err)
             for request in read_requests(folder):
-                draw(check, lab, folder, request)
+                draw(lab, folder, request)
         raise CannotRun("the check asked for drawings in more than %d rounds" % MAX_ROUNDS)
     finally:
         shutil.rmtree(folder, True)
