@@ -38,8 +38,7 @@ std::string PixelsText(const std::vector<CheckPixel>& pixels) {
 
 ReplayState& StateOf(void* context) { return *static_cast<ReplayState*>(context); }
 
-// What asked is answered by, or the request noted. `extra` holds the
-// request's own members after its view (", \"pixels\": ...").
+// A thing asked and its answer, if the folder holds one.
 struct Asked {
     std::string stem;
     bool answered = false;
@@ -48,6 +47,9 @@ struct Asked {
     std::string error;
 };
 
+// The answer to what is asked, or the request noted. `extra` holds the
+// request's own members after its view (", \"pixels\": ..."); `dependent`:
+// what is asked was chosen from earlier answers.
 Asked Ask(ReplayState& state, const std::string& kind, const CheckView& view, const std::string& extra, bool dependent) {
     Asked asked;
     asked.stem = ReplayStem(kind, view, extra);
