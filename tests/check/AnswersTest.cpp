@@ -253,6 +253,62 @@ TEST(Answers, AnswersOfTheCulledTriangle) {
     }
 }
 
+// Each right answer in the forms people write it, and near misses.
+TEST(Answers, EveryFormOfARightAnswerAndNoWrongOne) {
+    const struct {
+        const char* question;
+        const char* given;
+        const char* expected;
+        bool matches;
+    } cases[] = {
+        {"part", "floor", "floor", true},
+        {"part", "Floor", "floor", true},
+        {"part", "the floor", "floor", true},
+        {"part", "\"floor\"", "floor", true},
+        {"part", "\xe2\x80\x9c" "floor\xe2\x80\x9d", "floor", true},  // curly quotes
+        {"part", "floor.", "floor", true},
+        {"part", "floor  # from the panel", "floor", true},
+        {"part", "surface", "floor", false},
+        {"part", "floors", "floor", false},
+        {"triangle", "17", "17", true},
+        {"triangle", "17.0", "17", true},
+        {"triangle", "#17", "17", true},
+        {"triangle", "triangle 17", "17", true},
+        {"triangle", "'17'", "17", true},
+        {"triangle", "17.5", "17", false},
+        {"triangle", "18", "17", false},
+        {"triangle", "1 7", "17", false},
+        {"triangle", "inf", "17", false},
+        {"triangle", "-Infinity", "17", false},
+        {"triangle", "nan", "17", false},
+        {"triangle", "1e400", "17", false},
+        {"triangle", "17e-400", "17", false},
+        {"triangle", "1e300", "17", false},
+        {"triangle", "-17", "17", false},
+        {"triangle", "triangle -17", "17", false},
+        {"triangle", "Triangle-17", "17", true},
+        {"triangle", "number 17", "17", true},
+        {"corners", "clockwise", "clockwise", true},
+        {"corners", "Clockwise", "clockwise", true},
+        {"corners", "CW", "clockwise", true},
+        {"corners", "counter-clockwise", "clockwise", false},
+        {"corners", "anticlockwise", "clockwise", false},
+        {"corners", "clock wise", "clockwise", false},
+        {"behind", "first cylinder", "first cylinder", true},
+        {"behind", "the first cylinder", "first cylinder", true},
+        {"behind", "First-Cylinder", "first cylinder", true},
+        {"behind", "first_cylinder", "first cylinder", true},
+        {"behind", "second cylinder", "first cylinder", false},
+        {"behind", "cylinder", "first cylinder", false},
+        {"behind", "nothing", "background", true},
+        {"corners", "counter clockwise", "counter-clockwise", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.question) + ": " + c.given);
+        EXPECT_EQ(AnswerMatches(c.question, c.given, c.expected), c.matches);
+    }
+}
+
 TEST(Answers, PlainValuesAndExcerpts) {
     EXPECT_EQ(PlainAnswer("  \"\xe2\x80\x9cHello World\xe2\x80\x9d\";  # x"), "hello world");
     EXPECT_EQ(PlainAnswer("A-b_c", true), "a-b c");
