@@ -23,7 +23,6 @@ import tempfile
 
 from PIL import ImageFilter
 
-import answers
 import builds
 import exercises
 import goals as goal_pictures
@@ -293,18 +292,9 @@ class Check:
         return variants.default_light(self.start()[exercises.SHADER_FILE].decode("utf-8", "replace"))
 
     def variant_seed(self):
-        """The seed the exercise is asked with: the teacher's when given;
-        else, for 04 and 05, the one the answer file names, whatever else
-        it holds (0 when it names none or cannot be read)."""
-        if self.seed_given:
-            return self.seed or 0
-        if self.exercise.answer:
-            try:
-                lines = answers.read_lines(self.student, self.exercise.answer)
-                return answers.read_seed(lines, self.exercise.answer) or 0
-            except answers.AnswerError:
-                return 0
-        return 0
+        """The seed the exercise is asked with: the teacher's when given,
+        else 0 (the answer files that name one are read by the engine)."""
+        return (self.seed or 0) if self.seed_given else 0
 
     def not_done(self, why):
         self.say("  %s" % why)

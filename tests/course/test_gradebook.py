@@ -15,7 +15,6 @@ import xml.etree.ElementTree as ET
 
 from course_support import SOURCE, exercises
 
-import answers
 import grade
 import gradebook
 
@@ -322,34 +321,6 @@ class ReasonTest(unittest.TestCase):
         for label, exercise, out, err, expected in self.CASES:
             with self.subTest(label):
                 self.assertEqual(grade.not_done_reason(exercise, out, err), expected)
-
-
-class DecimalCommaTest(unittest.TestCase):
-    """A matrix written with decimal commas is refused with the number as
-    it should be written; commas between numbers stay separators."""
-    CASES = [
-        ("0,5 0 0,25 0", "a row has 4 numbers, this one 6: write 0.5, with a decimal point, for 0,5"),
-        ("0,8776 0 -0,4794 0", "a row has 4 numbers, this one 6: write 0.8776, with a decimal point, for 0,8776"),
-        ("1,0 0 0", "a row of numbers with a decimal comma: write 1.0, with a decimal point, for 1,0"),
-        ("1,0,0,0", None),
-        ("1, 0, 0, 0", None),
-        ("[0.5,0.5,0.5,0.5]", None),
-    ]
-
-    def test_a_decimal_comma_is_named_with_its_fix(self):
-        with tempfile.TemporaryDirectory() as tree:
-            rel = "answers/04-the-view-matrix-by-hand.txt"
-            os.makedirs(os.path.join(tree, "answers"))
-            for row, said in self.CASES:
-                with self.subTest(row):
-                    with open(os.path.join(tree, rel), "w") as f:
-                        f.write("\n".join([row] + ["1 0 0 0"] * 3) + "\n")
-                    if said is None:
-                        answers.read_matrix(tree, rel)
-                        continue
-                    with self.assertRaises(answers.AnswerError) as caught:
-                        answers.read_matrix(tree, rel)
-                    self.assertEqual(str(caught.exception), "%s:1: %s" % (rel, said))
 
 
 if __name__ == "__main__":
