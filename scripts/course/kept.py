@@ -2,7 +2,8 @@
 an exercise is graded from the answer that passed when the working files
 have moved on (01, 02 and 06 all change assets/Kelmira.glsl).
 
-- a shader exercise keeps the shader file as answers/kept/NN-Kelmira.glsl;
+- a shader exercise keeps the shader file as answers/kept/NN-Kelmira.glsl
+  (KelmiraLab --check writes it: check/KeptAnswer.cpp, the same bytes);
 - an exercise that changes the program keeps its C++ files as
   answers/kept/NN.patch, a patch against the course's start files
   (start_files.py), which git apply takes.
@@ -133,15 +134,13 @@ def keep(tree, exercise, checked, start, seed):
 
 
 def after_pass(check):
-    """A student's own check that passed keeps what it checked; a grader's
-    check (another tree than the course's) keeps nothing."""
+    """A student's own check of a code exercise that passed keeps what it
+    checked (KelmiraLab --check keeps a shader exercise's file itself); a
+    grader's check (another tree than the course's) keeps nothing."""
     e = check.exercise
     if path_of(e) is None or os.path.realpath(check.course) != os.path.realpath(check.student):
         return
     checked = getattr(check, "checked", None)
-    if checked is None and e.kind == "shader" and check.folder:
-        with open(os.path.join(check.folder, "Kelmira.glsl"), "rb") as f:
-            checked = {e.files[0]: f.read()}
     if checked is not None:
         seed = check.variant_seed() if hasattr(check, "variant_seed") else check.seed
         check.say("  your answer: %s" % keep(check.student, e, checked, check.start(), seed))
