@@ -15,6 +15,9 @@ import start_files  # noqa: E402
 
 # Written by update-references.sh (make_references.py) from the shader file.
 WRITTEN = ("docs/course/solutions/",)
+# The check engine's tests: shader texts of their own, from which the engine
+# takes the light as it takes the course's from its start file.
+OWN_TEXTS = ("tests/check/",)
 
 
 def numbers_of(line):
@@ -43,7 +46,7 @@ class LightTest(unittest.TestCase):
         holders = []
         for rel in scratch.source_files(SOURCE):
             path = os.path.join(SOURCE, rel)
-            if rel == exercises.SHADER_FILE or rel.startswith(WRITTEN) or not os.path.isfile(path):
+            if rel == exercises.SHADER_FILE or rel.startswith(WRITTEN + OWN_TEXTS) or not os.path.isfile(path):
                 continue
             with open(path, "rb") as f:
                 text = f.read(1 << 20).decode("utf-8", "replace")
