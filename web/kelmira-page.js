@@ -724,6 +724,7 @@ function refresh() {
 // at start-up does not, so the keys stay with the scene.
 function applyShader(options = {}) {
   if (!started || closed) return;
+  clearTimeout(compileTimer);  // the text is built now: not once more after the pause
   const text = pageEditor.text();
   const size = Module.lengthBytesUTF8(text) + 1;
   const buffer = Module._malloc(size);
