@@ -1,11 +1,11 @@
 #include "Answers.h"
 
 #include "GoalFiles.h"
+#include "PythonFormat.h"
 #include "Utf8.h"
 
 #include <clocale>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -323,16 +323,6 @@ bool Whole(bool isNumber, double number, long long& whole) {
     }
     whole = static_cast<long long>(std::fmax(-9e18, std::fmin(9e18, number)));
     return true;
-}
-
-std::string Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Say(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
 }
 
 std::string Shown(const Text& text, std::size_t limit) {

@@ -9,10 +9,10 @@
 #include "PickChoice.h"
 #include "ProbeLines.h"
 #include "PictureCompare.h"
+#include "PythonFormat.h"
 #include "PythonRandom.h"
 #include "SurfaceMeasure.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -22,16 +22,6 @@ const std::vector<std::string> culledQuestions = {"part", "triangle", "corners",
 constexpr std::size_t culledPartPixels = 40;  // pixels well inside a part for 05 to ask about it
 constexpr std::size_t maxShaderFile = std::size_t{16} << 20;
 constexpr std::size_t shownShaderLines = 40;
-
-std::string Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Say(const char* format, ...) {
-    char buffer[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
