@@ -39,6 +39,17 @@ RgbPicture Scattered(int n) {
     return picture;
 }
 
+// A black picture size x size with a side x side square of grey at x, y.
+RgbPicture Square(int size, int x0, int y0, int side, unsigned char grey) {
+    RgbPicture picture = Solid(size, size, 0, 0, 0);
+    for (int y = y0; y < y0 + side; ++y) {
+        for (int x = x0; x < x0 + side; ++x) {
+            Put(picture, x, y, grey, grey, grey);
+        }
+    }
+    return picture;
+}
+
 struct PictureCase {
     const char* name;
     std::function<RgbPicture()> picture;
@@ -96,6 +107,29 @@ TEST(PictureCompare, TableOfPictures) {
              return p;
          },
          [] { return Solid(10, 10, 0, 0, 0); }, 4, 1, 0, 0, false, "4.00 % of the pixels off, "},
+        {"a 2x2 square is no patch", [] { return Square(100, 10, 10, 2, 255); },
+         [] { return Solid(100, 100, 0, 0, 0); }, 4, 0, 10, 10, true, "0.04 % of the pixels off, "},
+        {"a 5x5 square is nine patches", [] { return Square(100, 10, 10, 5, 255); },
+         [] { return Solid(100, 100, 0, 0, 0); }, 25, 9, 11, 11, false, "0.25 % of the pixels off, "},
+        // The worst pixel is the patch's, though a lone pixel (a moved
+        // edge) is further off; with no patch it is the lone pixel.
+        {"the worst pixel lies in a patch that is off",
+         [] {
+             RgbPicture p = Solid(20, 10, 0, 0, 0);
+             Put(p, 2, 2, 255, 255, 255);
+             for (int y = 4; y < 8; ++y)
+                 for (int x = 10; x < 14; ++x) Put(p, x, y, 100, 0, 0);
+             Put(p, 12, 6, 140, 0, 0);
+             return p;
+         },
+         [] { return Solid(20, 10, 0, 0, 0); }, 17, 4, 12, 6, false, "8.50 % of the pixels off, "},
+        {"with no patch the worst pixel is the furthest off",
+         [] {
+             RgbPicture p = Solid(20, 10, 0, 0, 0);
+             Put(p, 2, 2, 255, 255, 255);
+             return p;
+         },
+         [] { return Solid(20, 10, 0, 0, 0); }, 1, 0, 2, 2, true, "0.50 % of the pixels off, "},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
