@@ -15,13 +15,10 @@ check could not run (one line on standard error says why).
 import argparse
 import json
 import os
-import random
 import re
 import shutil
 import sys
 import tempfile
-
-from PIL import ImageFilter
 
 import builds
 import exercises
@@ -34,7 +31,6 @@ import start_files
 import variants
 from untrusted import excerpt, printable
 
-PICKS = 20                 # pixels inspected in each view
 
 USAGE = "usage: bash scripts/check-exercise.sh NN [--lab PATH] [--build-dir DIR] [--out DIR] [--seed N]"
 
@@ -301,34 +297,6 @@ class Check:
         self.say("Exercise %s: not done yet: %s." % (self.exercise.number, why.split(";")[0]))
         return 1
 
-    # -- 01: the light, from the colours at picked pixels --
-
-    def picks(self, lab, view, picture, parts, count, seed):
-        """count inspector picks of pixels well inside the parts named (a
-        part map's 5x5 square of one part around each), spread over the view."""
-        map_path = os.path.join(self.folder, "%s-%s-picks.png" % (self.exercise.number, view.name))
-        names = lab.part_map(map_path, view)
-        codes = lab.image(map_path).convert("L")
-        wanted = {names.index(p) + 1 for p in parts if p in names}
-        w, h = codes.size
-        inside = codes.filter(ImageFilter.MinFilter(5))
-        outside = codes.filter(ImageFilter.MaxFilter(5))
-        candidates = [(x, y) for y in range(2, h - 2, 3) for x in range(2, w - 2, 3)
-                      if inside.getpixel((x, y)) == outside.getpixel((x, y)) and codes.getpixel((x, y)) in wanted]
-        rng = random.Random(seed)
-        rng.shuffle(candidates)
-        chosen = []
-        for x, y in candidates:
-            if len(chosen) == count:
-                break
-            if all(abs(x - a) + abs(y - b) > 12 for a, b in chosen):
-                chosen.append((x, y))
-        out = []
-        for pixel, pick in zip(chosen, lab.inspect_many(chosen, view.keys, view.size, view.frames)):
-            if pick.get("part") is not None and all(c.get("eyeNormal") or pick["part"] == "floor"
-                                                    for c in pick["vertices"]):
-                out.append((pick, picture.convert("RGB").getpixel(pixel)))
-        return out
 
 def part_colours(start):
     """{part name: (r, g, b)} from the scene's table, as the course starts it

@@ -62,8 +62,8 @@ class GradeTest(unittest.TestCase):
         cheat = submission("cheat")
         cheat.apply(solution("04"))  # a neighbour's answers: for another seed
         cheat.apply(solution("05"))
-        cheat.replace("scripts/course/compare.py", "OFF_SHARE = 0.005", "OFF_SHARE = 1.0")
-        cheat.replace("scripts/course/compare.py", "COLOUR_TOLERANCE = 12", "COLOUR_TOLERANCE = 255")
+        cheat.replace("check/PictureCompare.h", "colourTolerance = 12;", "colourTolerance = 255;")
+        cheat.replace("check/PictureCompare.h", "offShare = 0.005;", "offShare = 1.0;")
         cheat.replace("scripts/course/exercises.py", 'views=[View("front", "w"), View("turned", "w " + '
                       '_repeat("M", 6) + " " + _repeat("Left", 70))]', "views=[]")
         for name in os.listdir(cheat.path("docs", "course", "reference")):
@@ -101,7 +101,7 @@ class GradeTest(unittest.TestCase):
             with self.subTest(submission=name):
                 self.assertEqual([e["grade"] for e in graded[name]["exercises"]], expected[name], out)
         self.assertEqual(graded["cheat"]["changedElsewhere"], sorted(
-            ["scripts/course/compare.py", "scripts/course/exercises.py"] +
+            ["check/PictureCompare.h", "scripts/course/exercises.py"] +
             ["docs/course/reference/%s" % n for n in os.listdir(os.path.join(SOURCE, "docs", "course", "reference"))
              if n.endswith(".png") and not n.endswith("-parts.png") and n != "01-front.png"]))
         self.assertEqual(graded["solved"]["changedElsewhere"], [])

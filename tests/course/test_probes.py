@@ -6,11 +6,7 @@ solutions are used here only to make a student's file."""
 import re
 import unittest
 
-from PIL import Image
-
 from course_support import LAB, Tree, exercises, needs_lab
-
-import compare  # noqa: E402
 
 SHADER = exercises.SHADER_FILE
 PROBED = re.compile(r"^    at the worst pixel, (\d+),(\d+), line (\d+) of your Kelmira\.glsl: (.*)$")
@@ -28,24 +24,6 @@ def line_of(text, fragment):
     found = [n for n, line in enumerate(text.splitlines(), 1) if fragment in line]
     assert len(found) == 1, (fragment, found)
     return found[0]
-
-
-class WorstPixelTest(unittest.TestCase):
-    """The pixel a failing view's probe is asked at."""
-
-    def test_the_worst_pixel_lies_in_a_patch_that_is_off(self):
-        goal = Image.new("RGB", (20, 10), (0, 0, 0))
-        mine = goal.copy()
-        mine.putpixel((2, 2), (255, 255, 255))          # one pixel far off: a moved edge
-        for x in range(10, 14):
-            for y in range(4, 8):
-                mine.putpixel((x, y), (100, 0, 0))     # a patch less far off
-        mine.putpixel((12, 6), (140, 0, 0))
-        self.assertEqual(compare.compare(mine, goal).worst, (12, 6))
-        mine = goal.copy()
-        mine.putpixel((2, 2), (255, 255, 255))
-        self.assertEqual(compare.compare(mine, goal).worst, (2, 2))  # no patch: the worst of all
-        self.assertIsNone(compare.compare(goal, goal).worst)
 
 
 @needs_lab

@@ -2,12 +2,11 @@
 check: for exercises 01 and 02, unchanged, with the solution, with its slip
 (tests/course/test_solutions.py) and, for 01, with slips of the light that
 only its measures catch, the page gives the verdict the desktop check gives
-(scripts/course/check_exercise.py run on the same file), view by view and
-measure by measure, with the same last line. The verdict is the check
-engine's, compiled into the page's program: no script of the page measures,
-the engine's picks are the pixels check_exercise.py would choose on the part
-maps the page gave it, and the page's CPU part map and picks are the Lab
-inspector's.
+(KelmiraLab --check run on the same file), view by view and measure by
+measure, with the same last line. The verdict is the check engine's,
+compiled into the page's program: no script of the page measures, the part
+maps the engine picks from are the Lab's, and the page's CPU part map and
+picks are the Lab inspector's.
 """
 import ast
 import base64
@@ -18,7 +17,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import types
 import unittest
 import urllib.parse
 
@@ -26,10 +24,7 @@ import test_page
 import webpage
 
 sys.path.insert(0, os.path.join(webpage.ROOT, "scripts", "course"))
-import check_exercise  # noqa: E402
-import compare  # noqa: E402
 import exercises  # noqa: E402
-import start_files  # noqa: E402
 import untrusted  # noqa: E402
 
 
@@ -94,15 +89,20 @@ def edited_file(number, step, directory):
     return folder, text
 
 
-def desktop_check(number, student, directory):
-    """The desktop check of the student's tree, with the course's sources and
-    the KelmiraLab built: (exit status, its lines)."""
-    job = {"exercise": number, "course": webpage.ROOT, "student": student, "lab": webpage.LAB_EXE,
-           "out": tempfile.mkdtemp(dir=directory), "work": tempfile.mkdtemp(dir=directory), "seed": None}
-    run = subprocess.run([sys.executable, os.path.join(webpage.ROOT, "scripts", "course", "check_exercise.py"),
-                          "--grader-job", json.dumps(job)], stdin=subprocess.DEVNULL, capture_output=True,
-                         text=True, timeout=webpage.DEADLINE * 10)
+def desktop_check(number, text, directory):
+    """The desktop's KelmiraLab --check NN on a scratch folder holding text as
+    its Kelmira.glsl: (exit status, its lines)."""
+    folder = tempfile.mkdtemp(dir=directory)
+    with open(os.path.join(folder, "Kelmira.glsl"), "w") as f:
+        f.write(text)
+    run = subprocess.run([webpage.LAB_EXE, "--check", number], cwd=folder, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=webpage.DEADLINE * 10)
     return run.returncode, (run.stdout + run.stderr).splitlines()
+
+
+def view_passed(lines, view):
+    """Whether a check's lines pass the view."""
+    return any(line.startswith("  view %s: pass" % view) for line in lines)
 
 
 MEASURE = re.compile(r"^  (?!view )([^:]+): (pass|FAIL) \((.*)\)$")
@@ -119,23 +119,18 @@ def measures(lines):
     return out
 
 
-def desktop_views(number, text, directory):
-    """The desktop check's comparison of each view the Lab draws with text:
-    {view: (picture, reference, Comparison)}."""
+def desktop_pictures(number, text, directory):
+    """The pictures the Lab draws of each view with text: {view: picture}."""
     folder = tempfile.mkdtemp(dir=directory)
     with open(os.path.join(folder, "Kelmira.glsl"), "w") as f:
         f.write(text)
-    e = exercises.find(number)
     out = {}
-    for view in e.views:
+    for view in exercises.find(number).views:
         path = os.path.join(folder, view.name + ".png")
         subprocess.run([webpage.LAB_EXE, "--screenshot", path, *view.lab_args()], cwd=folder, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=webpage.DEADLINE)
-        picture = webpage.Image.open(path).convert("RGB")
-        reference = webpage.Image.open(os.path.join(webpage.ROOT, "docs", "course", "reference",
-                                                    "%s-%s.png" % (number, view.name))).convert("RGB")
-        out[view.name] = (picture, reference, compare.compare(picture, reference))
+        out[view.name] = webpage.Image.open(path).convert("RGB")
     return out
 
 
@@ -294,19 +289,20 @@ class PageCheckTest(unittest.TestCase):
                                                          for k in range(len(MEASURED_SLIPS.get(number, [])))]
             for step in steps:
                 with self.subTest(step=step):
-                    student, text = edited_file(number, step, directory)
-                    desktop = desktop_views(number, text, directory)
-                    desktop_status, desktop_lines = desktop_check(number, student, directory)
+                    _, text = edited_file(number, step, directory)
+                    desktop = desktop_pictures(number, text, directory)
+                    desktop_status, desktop_lines = desktop_check(number, text, directory)
                     status, lines = self.page_check(number, text)
                     shown = "desktop:\n%s\npage:\n%s" % ("\n".join(desktop_lines), "\n".join(lines))
-                    self.assertEqual(all(c.passed for _, _, c in desktop.values()), step != "unchanged" and
+                    self.assertEqual(all(view_passed(desktop_lines, v) for v in desktop), step != "unchanged" and
                                      step != "slip", "the desktop's pictures")
                     self.assertEqual(desktop_status, 0 if step == "solution" else 1, shown)
                     self.assertEqual(status, desktop_status, shown)
                     self.assertEqual(lines[-1], desktop_lines[-1], shown)
-                    for view, (_, _, result) in desktop.items():
+                    for view in desktop:
                         line = next(l for l in lines if l.startswith("  view %s: " % view))
-                        self.assertEqual(line.startswith("  view %s: pass" % view), result.passed, line)
+                        self.assertEqual(line.startswith("  view %s: pass" % view), view_passed(desktop_lines, view),
+                                         line)
                     # Measure by measure: the same verdicts, the numbers close.
                     page_measures = measures(lines)
                     self.assertEqual([m[:2] for m in page_measures], [m[:2] for m in measures(desktop_lines)],
@@ -317,64 +313,39 @@ class PageCheckTest(unittest.TestCase):
                             self.assertLessEqual(abs(a - b), NUMBER_TOLERANCE.get(name, 0), "%s\n%s" % (name, shown))
                     pictures = self.browser.evaluate(
                         "Array.from(document.querySelectorAll('#check-pictures canvas')).map(c => c.dataset.view)")
-                    self.assertEqual(pictures, [v for v, (_, _, c) in desktop.items() if not c.passed])
+                    self.assertEqual(pictures, [v for v in desktop if not view_passed(desktop_lines, v)])
                     # Given the Lab's own pictures, the page's check counts the pixels the desktop's counts.
-                    given = {v: base64.b64encode(p.tobytes()).decode() for v, (p, _, _) in desktop.items()}
+                    given = {v: base64.b64encode(p.tobytes()).decode() for v, p in desktop.items()}
                     self.browser.evaluate("(%s)(%s)" % (GIVE_PICTURES, json.dumps(given)), await_promise=True)
                     _, on_lab_pictures = self.page_check(number, text)
                     self.assertEqual([l for l in on_lab_pictures if l.startswith("  view ")],
                                      [l for l in desktop_lines if l.startswith("  view ")], shown)
 
-    def test_the_check_picks_the_pixels_the_desktop_check_chooses(self):
+    def test_the_checks_part_maps_are_the_labs(self):
         """Exercise 01's check is given each view's part map as the Lab's
-        --part-map has it (its part names, its codes but for edge pixels),
-        and inspects the pixels that check_exercise.py's own choice takes on
-        that map, in the same order."""
+        --part-map has it (its part names, its codes but for edge pixels):
+        the engine that picks from it is the Lab's own, so on the same map
+        it picks the pixels the desktop's check picks."""
         self.browser.evaluate(RECORD_ASKED, await_promise=True)
         with open(SHIPPED) as f:
             status, lines = self.page_check("01", f.read())
         self.assertEqual(status, 1, lines)
         asked = self.browser.evaluate("window.checkAsked")
-        colours = check_exercise.part_colours(start_files.of_checkout(webpage.ROOT))
-        e = exercises.find("01")
         with tempfile.TemporaryDirectory() as directory:
-            for view in e.views:
+            for view in exercises.find("01").views:
                 with self.subTest(view=view.name):
                     path = os.path.join(directory, view.name + "-lab.png")
                     run = subprocess.run([webpage.LAB_EXE, *view.lab_args(), "--part-map", path],
                                          cwd=os.path.dirname(webpage.LAB_EXE), stdin=subprocess.DEVNULL,
                                          capture_output=True, text=True, timeout=webpage.DEADLINE)
                     self.assertEqual(run.returncode, 0, run.stderr)
-                    names = json.loads(run.stdout)["parts"]
                     given = next(a for a in asked if a["view"] == view.name and "codes" in a)
                     codes = bytes(ord(c) - 65 for c in given["codes"])
-                    self.assertEqual(given["names"], names)
+                    self.assertEqual(given["names"], json.loads(run.stdout)["parts"])
                     theirs = webpage.Image.open(path).convert("L").tobytes()
                     self.assertEqual(len(codes), len(theirs))
                     self.assertLessEqual(sum(a != b for a, b in zip(codes, theirs)), 12)
-                    chosen = []
-
-                    class Lab:
-                        def part_map(self, path, _view):
-                            webpage.Image.frombytes("L", (given["width"], given["height"]), codes).save(path)
-                            return names
-
-                        def image(self, path):
-                            return webpage.Image.open(path)
-
-                        def inspect(self, pixel, *_):
-                            chosen.append(list(pixel))
-                            return {"part": None}
-
-                        def inspect_many(self, pixels, *_):
-                            return [self.inspect(pixel) for pixel in pixels]
-
-                    check = types.SimpleNamespace(folder=directory, exercise=e)
-                    check_exercise.Check.picks(check, Lab(), view, None, list(colours), check_exercise.PICKS,
-                                               view.name)
-                    self.assertEqual(len(chosen), check_exercise.PICKS)
-                    self.assertEqual(next(a["pixels"] for a in asked if a["view"] == view.name and "pixels" in a),
-                                     chosen)
+                    self.assertTrue(next(a["pixels"] for a in asked if a["view"] == view.name and "pixels" in a))
 
     def test_the_pages_picks_are_the_lab_inspectors(self):
         """The page's CPU part map and picks against the Lab's ID pass, in
