@@ -1,9 +1,11 @@
 // The expected counts, worst pixels and lines are what the course's Python
 // comparison (Pillow) gave for the same pictures.
+#include "GoalFiles.h"
 #include "PictureCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -144,6 +146,75 @@ TEST(PictureCompare, TableOfPictures) {
         }
         EXPECT_EQ(result.Passed(), c.passed);
         EXPECT_EQ(DescribeComparison(result), std::string(c.described) + (c.blocks ? patches : none));
+    }
+}
+
+RgbPicture Goal(const char* name) {
+    RgbPicture picture;
+    std::string why;
+    EXPECT_TRUE(ReadGoalPicture(KELMIRA_COURSE_DIR, std::string("reference/") + name, picture, why)) << why;
+    return picture;
+}
+
+// picture moved by dx, dy; what leaves one edge comes in at the other (the
+// goals' edges are background).
+RgbPicture Shifted(const RgbPicture& picture, int dx, int dy) {
+    RgbPicture out = picture;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int sx = ((x - dx) % picture.width + picture.width) % picture.width;
+            const int sy = ((y - dy) % picture.height + picture.height) % picture.height;
+            for (int c = 0; c < 3; ++c) {
+                out.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + c] =
+                    picture.rgb[(static_cast<std::size_t>(sy) * picture.width + sx) * 3 + c];
+            }
+        }
+    }
+    return out;
+}
+
+// A filled view and one of thin lines, a pixel over: not a pixel off.
+TEST(PictureCompare, AGoalAPixelOverHasNoPixelOff) {
+    for (const char* name : {"01-front.png", "07-normals.png"}) {
+        const RgbPicture goal = Goal(name);
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}}) {
+            SCOPED_TRACE(std::string(name) + " by " + std::to_string(dx) + "," + std::to_string(dy));
+            const Comparison result = ComparePictures(Shifted(goal, dx, dy), goal);
+            EXPECT_TRUE(result.Passed());
+            EXPECT_EQ(result.offCount, 0);
+            EXPECT_EQ(result.blocks, 0);
+        }
+    }
+}
+
+// The light from the left against the normals' colours, and against the
+// unchanged light drawn a pixel over.
+TEST(PictureCompare, AnotherExercisesGoalFails) {
+    const RgbPicture goal = Goal("01-front.png");
+    for (const char* other : {"02-front.png", "06-front.png"}) {
+        SCOPED_TRACE(other);
+        const Comparison result = ComparePictures(Goal(other), goal);
+        EXPECT_FALSE(result.Passed());
+        EXPECT_GT(result.Share(), 0.05);
+        EXPECT_GT(result.blocks, 1000);
+    }
+}
+
+// Every channel of every pixel raised, the background included.
+TEST(PictureCompare, AGoalLighterByTheToleranceAndByOneMore) {
+    const RgbPicture goal = Goal("01-front.png");
+    for (const int levels : {colourTolerance, colourTolerance + 1}) {
+        SCOPED_TRACE(levels);
+        RgbPicture lighter = goal;
+        for (unsigned char& v : lighter.rgb) v = static_cast<unsigned char>(std::min(255, v + levels));
+        const Comparison result = ComparePictures(lighter, goal);
+        if (levels == colourTolerance) {
+            EXPECT_TRUE(result.Passed());
+            EXPECT_EQ(result.offCount, 0);
+        } else {  // all but a few whose neighbour happens to be that much lighter
+            EXPECT_FALSE(result.Passed());
+            EXPECT_GT(result.Share(), 0.95);
+        }
     }
 }
 
