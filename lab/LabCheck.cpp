@@ -475,27 +475,6 @@ Drawn ProbeLine(void* context, const CheckView& view, CheckPixel pixel, int line
     return Drawn::Drawn;
 }
 
-// The folder and the ones above it that are missing; false with why not.
-bool MakeFolders(const std::string& folder, std::string& error) {
-    if (IsFolderPath(folder)) {
-        return true;
-    }
-    const std::string above = FolderOfPath(folder);
-    if (above != folder && !above.empty() && above != "." && !MakeFolders(above, error)) {
-        return false;
-    }
-    const int failed = MakeFolder(folder);
-    if (failed == EEXIST && !IsFolderPath(folder)) {
-        error = folder + " is not a folder";
-        return false;
-    }
-    if (failed != 0 && failed != EEXIST) {
-        error = folder + ": " + std::strerror(failed);
-        return false;
-    }
-    return true;
-}
-
 std::string KeepDifference(void* /*context*/, const std::string& fileName, const RgbPicture& picture,
                            std::string& error) {
     const LabCheckSettings& s = state.settings;
@@ -598,17 +577,6 @@ std::string KeepAnswer(void* /*context*/, const std::string& number, long long s
     return KeptLine(step, number);
 }
 
-// A folder given on the command line, as an absolute path.
-std::string AbsoluteFolder(const std::string& given, const std::string& work) {
-#ifdef _WIN32
-    const bool absolute = (given.size() >= 3 && given[1] == ':' && (given[2] == '\\' || given[2] == '/')) ||
-        (given.size() >= 2 && (given[0] == '\\' || given[0] == '/') && (given[1] == '\\' || given[1] == '/'));
-#else
-    const bool absolute = !given.empty() && given[0] == '/';
-#endif
-    return absolute ? given : JoinPath(work, given);
-}
-
 }  // namespace
 
 CheckDrawing LabCheckDrawing(const LabCheckSettings& settings) {
@@ -648,10 +616,9 @@ int RunLabCheck(const LabOptions& options) {
         std::fprintf(stderr, "KelmiraLab: --check: the working folder has no name\n");
         return 2;
     }
-    PathKind out = PathKind::missing;
-    if (!options.checkOut.empty() && LookAtPath(options.checkOut, out) == 0 && out != PathKind::missing &&
-        !IsFolderPath(options.checkOut)) {
-        std::fprintf(stderr, "KelmiraLab: --out %s is not a folder\n", EscapeControlBytes(options.checkOut).c_str());
+    CheckRequest request;
+    CourseData course;
+    if (!CheckRequestOf(options, work, request, course)) {
         return 2;
     }
     const std::string answers = options.answersFolder.empty() ? work : AbsoluteFolder(options.answersFolder, work);
@@ -660,31 +627,44 @@ int RunLabCheck(const LabOptions& options) {
                      EscapeControlBytes(options.answersFolder).c_str());
         return 2;
     }
-    CheckRequest request;
-    request.exercise = options.checkExercise;
-    request.seed = options.checkSeed;
-    request.seedGiven = options.checkSeedGiven;
-    request.workFolder = work;
     request.answerFolder = answers;
-    request.goalFolder = options.goalsFolder.empty() ? "" : AbsoluteFolder(options.goalsFolder, work);
-    CourseData course;
-    if (FindExercise(options.checkExercise) != nullptr) {
-        std::string error;
-        course.folder = FindCourseFolder({options.courseFolder, ProgramFolder(), work, KELMIRA_SOURCE_FOLDER}, error);
-        if (course.folder.empty()) {
-            std::fprintf(stderr, "KelmiraLab: --check %s: %s\n", EscapeControlBytes(options.checkExercise).c_str(),
-                         EscapeControlBytes(error).c_str());
-            return 2;
-        }
-        course.colours = CourseColours(SceneParts());
-        course.startShader = courseStartGlsl;
-    }
     const Exercise* exercise = FindExercise(options.checkExercise);
     const bool ownShaders = exercise == nullptr || exercise->kind == ExerciseKind::Shader;
     const CheckOutcome outcome =
         RunCheck(request, course,
                  LabCheckDrawing({work, options.checkOut, ownShaders ? "" : courseStartGlsl, answers, options.keepAnswer}));
     StopLabCheck();
+    return SayCheckOutcome(options, outcome);
+}
+
+bool CheckRequestOf(const LabOptions& options, const std::string& work, CheckRequest& request, CourseData& course) {
+    PathKind out = PathKind::missing;
+    if (!options.checkOut.empty() && LookAtPath(options.checkOut, out) == 0 && out != PathKind::missing &&
+        !IsFolderPath(options.checkOut)) {
+        std::fprintf(stderr, "KelmiraLab: --out %s is not a folder\n", EscapeControlBytes(options.checkOut).c_str());
+        return false;
+    }
+    request.exercise = options.checkExercise;
+    request.seed = options.checkSeed;
+    request.seedGiven = options.checkSeedGiven;
+    request.workFolder = work;
+    request.goalFolder = options.goalsFolder.empty() ? "" : AbsoluteFolder(options.goalsFolder, work);
+    if (FindExercise(options.checkExercise) == nullptr) {
+        return true;  // RunCheck says there is no such exercise
+    }
+    std::string error;
+    course.folder = FindCourseFolder({options.courseFolder, ProgramFolder(), work, KELMIRA_SOURCE_FOLDER}, error);
+    if (course.folder.empty()) {
+        std::fprintf(stderr, "KelmiraLab: --check %s: %s\n", EscapeControlBytes(options.checkExercise).c_str(),
+                     EscapeControlBytes(error).c_str());
+        return false;
+    }
+    course.colours = CourseColours(SceneParts());
+    course.startShader = courseStartGlsl;
+    return true;
+}
+
+int SayCheckOutcome(const LabOptions& options, const CheckOutcome& outcome) {
     std::fputs(outcome.lines.c_str(), stdout);
     std::fflush(stdout);
     if (!outcome.error.empty()) {

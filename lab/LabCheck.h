@@ -20,6 +20,7 @@
 #pragma once
 
 #include "CheckDrawing.h"
+#include "CheckRun.h"
 
 #include <string>
 
@@ -49,6 +50,16 @@ void StopLabCheck();
 // error when it cannot run; its exit status (0 done, 1 not yet, 2 could
 // not run, a bad argument among them).
 int RunLabCheck(const LabOptions& options);
+
+// The request and the course --check's options give, read in the absolute
+// folder `work` (its answer folder left to the caller). False with the
+// reason on standard error, for exit status 2: --out names something other
+// than a folder, or no course is found.
+bool CheckRequestOf(const LabOptions& options, const std::string& work, CheckRequest& request, CourseData& course);
+
+// The check's lines on standard output and its reason on standard error;
+// its exit status.
+int SayCheckOutcome(const LabOptions& options, const CheckOutcome& outcome);
 
 // Kelmira.glsl as the course starts it (assets/Kelmira.glsl, built in).
 extern const char* const courseStartGlsl;

@@ -3,8 +3,10 @@
 #include "LabFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -99,4 +101,34 @@ std::string ShownPath(const std::string& path, const std::string& workFolder) {
     std::replace(shown.begin(), shown.end(), '\\', '/');
 #endif
     return shown;
+}
+
+std::string AbsoluteFolder(const std::string& given, const std::string& work) {
+#ifdef _WIN32
+    const bool absolute = (given.size() >= 3 && given[1] == ':' && (given[2] == '\\' || given[2] == '/')) ||
+        (given.size() >= 2 && (given[0] == '\\' || given[0] == '/') && (given[1] == '\\' || given[1] == '/'));
+#else
+    const bool absolute = !given.empty() && given[0] == '/';
+#endif
+    return absolute ? given : JoinPath(work, given);
+}
+
+bool MakeFolders(const std::string& folder, std::string& error) {
+    if (IsFolderPath(folder)) {
+        return true;
+    }
+    const std::string above = FolderOfPath(folder);
+    if (above != folder && !above.empty() && above != "." && !MakeFolders(above, error)) {
+        return false;
+    }
+    const int failed = MakeFolder(folder);
+    if (failed == EEXIST && !IsFolderPath(folder)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    if (failed != 0 && failed != EEXIST) {
+        error = folder + ": " + std::strerror(failed);
+        return false;
+    }
+    return true;
 }

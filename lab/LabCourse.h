@@ -33,6 +33,14 @@ std::vector<PartColour> CourseColours(SceneTable<ScenePart> parts);
 // then "-2", "-3", ... before its ".png".
 std::string NumberedName(const std::string& fileName, int n);
 
+// The folder and the ones above it that are missing (the difference
+// pictures' out/course/); false with why not.
+bool MakeFolders(const std::string& folder, std::string& error);
+
+// A folder given on the command line, as an absolute path: as it is when
+// it is one, else in `work`.
+std::string AbsoluteFolder(const std::string& given, const std::string& work);
+
 // A path as the check's lines show it: relative to the working folder
 // (absolute) when it lies in it, its separators '/' as on every system;
 // else as it is.

@@ -10,7 +10,6 @@
 #include "LabOptions.h"
 #include "LabShaderFile.h"
 #include "PngFile.h"
-#include "SceneParts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,22 +26,6 @@ struct Kept {
     std::string outFolder;   // empty: out/course/ of the student's folder
     std::string workFolder;  // the student's folder: names are shown from it
 } kept;
-
-bool MakeFolders(const std::string& folder, std::string& error) {
-    if (IsFolderPath(folder)) {
-        return true;
-    }
-    const std::string above = FolderOfPath(folder);
-    if (above != folder && !above.empty() && above != "." && !MakeFolders(above, error)) {
-        return false;
-    }
-    const int failed = MakeFolder(folder);
-    if (failed != 0 && !(failed == EEXIST && IsFolderPath(folder))) {
-        error = failed == EEXIST ? folder + " is not a folder" : folder + ": " + std::strerror(failed);
-        return false;
-    }
-    return true;
-}
 
 // A difference picture the check names now and writes once its run is
 // known to be the check's (a run given stand-ins keeps nothing).
@@ -130,17 +113,6 @@ int WriteRequests(const std::string& folder, const std::string& text) {
     return failed;
 }
 
-// A folder given on the command line, as an absolute path.
-std::string AbsoluteFolder(const std::string& given, const std::string& work) {
-#ifdef _WIN32
-    const bool absolute = (given.size() >= 3 && given[1] == ':' && (given[2] == '\\' || given[2] == '/')) ||
-        (given.size() >= 2 && (given[0] == '\\' || given[0] == '/') && (given[1] == '\\' || given[1] == '/'));
-#else
-    const bool absolute = !given.empty() && given[0] == '/';
-#endif
-    return absolute ? given : JoinPath(work, given);
-}
-
 }  // namespace
 
 int RunReplayCheck(const LabOptions& options) {
@@ -154,32 +126,14 @@ int RunReplayCheck(const LabOptions& options) {
         std::fprintf(stderr, "KelmiraLab: --drawn %s is not a folder\n", EscapeControlBytes(options.drawnFolder).c_str());
         return 2;
     }
-    PathKind out = PathKind::missing;
-    if (!options.checkOut.empty() && LookAtPath(options.checkOut, out) == 0 && out != PathKind::missing &&
-        !IsFolderPath(options.checkOut)) {
-        std::fprintf(stderr, "KelmiraLab: --out %s is not a folder\n", EscapeControlBytes(options.checkOut).c_str());
+    CheckRequest request;
+    CourseData course;
+    if (!CheckRequestOf(options, work, request, course)) {
         return 2;
     }
     // The shader file the other Lab drew with lies beside its drawings: the
     // worst pixel's line is found in it.
-    CheckRequest request;
-    request.exercise = options.checkExercise;
-    request.seed = options.checkSeed;
-    request.seedGiven = options.checkSeedGiven;
     request.workFolder = drawn;
-    request.goalFolder = options.goalsFolder.empty() ? "" : AbsoluteFolder(options.goalsFolder, work);
-    CourseData course;
-    if (FindExercise(options.checkExercise) != nullptr) {
-        std::string error;
-        course.folder = FindCourseFolder({options.courseFolder, ProgramFolder(), work, KELMIRA_SOURCE_FOLDER}, error);
-        if (course.folder.empty()) {
-            std::fprintf(stderr, "KelmiraLab: --check %s: %s\n", EscapeControlBytes(options.checkExercise).c_str(),
-                         EscapeControlBytes(error).c_str());
-            return 2;
-        }
-        course.colours = CourseColours(SceneParts());
-        course.startShader = courseStartGlsl;
-    }
     kept.outFolder = options.checkOut;
     kept.workFolder = work;
     ReplayState state;
@@ -196,11 +150,5 @@ int RunReplayCheck(const LabOptions& options) {
         return replayNeedsDrawings;
     }
     WritePending();
-    std::fputs(outcome.lines.c_str(), stdout);
-    std::fflush(stdout);
-    if (!outcome.error.empty()) {
-        const bool known = FindExercise(options.checkExercise) != nullptr;
-        std::fprintf(stderr, "%s%s", known ? "" : "KelmiraLab: ", outcome.error.c_str());
-    }
-    return outcome.status;
+    return SayCheckOutcome(options, outcome);
 }
