@@ -85,10 +85,12 @@ show_side() {
 sanitized_gl_tests=(shader_gl_test app_shader_reload_gl_test)
 # sanitized LEAKS ARGS...: one ctest stage in build-asan, leak checks on (1) or off (0).
 # Sanitizer reports go to files, so that a report is seen even where a test
-# takes the program's standard error; any report fails the run.
+# takes the program's standard error; any report fails the run. Mesa's
+# shader cache is off: its writer thread, still at work as a test ends,
+# makes LeakSanitizer's tracer fail now and then (a fatal error, not a leak).
 sanitized() {
   ASAN_OPTIONS=detect_leaks=$1:log_path=$reports/asan UBSAN_OPTIONS=print_stacktrace=1:log_path=$reports/ubsan \
-    run_ctest build-asan "${@:2}"
+    MESA_SHADER_CACHE_DISABLE=true run_ctest build-asan "${@:2}"
 }
 sanitizer_stages() {
   echo "== build-asan"
