@@ -250,6 +250,7 @@ class ProseAndMarksTest(EditorCase):
         self.open("?keys=r")
         text = "\nvoid main()\n\n    x = 1\n"
         self.browser.set_editor_text(text)
+        self.js("clearTimeout(compileTimer)")  # the marks set here alone: no build after the pause
         # (case, the diagnostic, the marked text)
         cases = [
             ("past the line's end", {"line": 2, "column": 12}, ")"),
