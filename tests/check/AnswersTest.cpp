@@ -2,6 +2,8 @@
 // same files.
 #include "Answers.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,22 +11,12 @@
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-long ProcessNumber() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
 
 const char* const rel = "answers/x.txt";
 
@@ -32,8 +24,7 @@ const char* const rel = "answers/x.txt";
 class AnswerFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = ::testing::TempDir() + "kelmira-answers-" + info->name() + "-" + std::to_string(ProcessNumber());
+        folder_ = TestFolderName("answers");
         std::filesystem::remove_all(folder_);
         ASSERT_TRUE(std::filesystem::create_directories(folder_ + "/answers"));
     }

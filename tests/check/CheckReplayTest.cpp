@@ -5,6 +5,8 @@
 #include "CheckRun.h"
 #include "JsonRead.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,21 +14,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
-
-long ProcessNumber() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
 
 std::string Bytes(const char* hex) {
     std::string out;
@@ -56,9 +44,7 @@ const char* floorPick =
 class CheckReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        state_.folder =
-            ::testing::TempDir() + "kelmira-replay-" + info->name() + "-" + std::to_string(ProcessNumber());
+        state_.folder = TestFolderName("replay");
         std::filesystem::remove_all(state_.folder);
         ASSERT_TRUE(std::filesystem::create_directories(state_.folder));
         view_.name = "coarse";

@@ -5,6 +5,8 @@
 #include "CheckRun.h"
 #include "GoalFiles.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,21 +17,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
-
-long ProcessNumber() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
 
 // The drawing: what each callback gives, and what it was asked.
 struct FakeDrawing {
@@ -86,8 +74,7 @@ struct FakeDrawing {
 class CheckRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        work_ = ::testing::TempDir() + "kelmira-check-" + info->name() + "-" + std::to_string(ProcessNumber());
+        work_ = TestFolderName("check");
         std::filesystem::remove_all(work_);
         ASSERT_TRUE(std::filesystem::create_directories(work_ + "/answers"));
         course_.folder = KELMIRA_COURSE_DIR;
