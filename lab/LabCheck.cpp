@@ -39,7 +39,6 @@ constexpr int maxNumberedNames = 999;
 constexpr std::size_t maxKeptShader = std::size_t{16} << 20;
 constexpr std::size_t maxKeptFile = maxKeptShader + 4096;
 // Temporary names tried for a kept answer before giving up.
-constexpr int maxTemporaryNames = 100;
 // A console line quoted as a failure's reason.
 constexpr std::size_t maxReasonBytes = 160;
 
@@ -522,30 +521,6 @@ int KeptFolder(std::string& folder, bool& own) {
     return 0;
 }
 
-// data written whole at path: a temporary name of its own beside it, renamed into place.
-int WriteWhole(const std::string& folder, const std::string& path, const std::string& number, const std::string& data) {
-    int failed = EEXIST;
-    std::string temp;
-    int fd = -1;
-    for (int n = 0; n < maxTemporaryNames && failed == EEXIST; ++n) {
-        temp = JoinPath(folder, "." + number + "-" + std::to_string(ProcessNumber()) + "-" + std::to_string(n));
-        failed = CreateNewFile(temp, fd);
-    }
-    if (failed != 0) {
-        return failed;
-    }
-    failed = WriteToFile(fd, data.data(), data.size());
-    const int closed = SyncAndClose(fd);
-    failed = failed != 0 ? failed : closed;
-    if (failed == 0) {
-        failed = RenameFile(temp, path, true);
-    }
-    if (failed != 0) {
-        RemoveFile(temp);
-    }
-    return failed;
-}
-
 // The shader file the Lab drew with, kept as the exercise's answer.
 std::string KeepAnswer(void* /*context*/, const std::string& number, long long seed) {
     std::string shader;
@@ -571,7 +546,7 @@ std::string KeepAnswer(void* /*context*/, const std::string& number, long long s
             IsKeptByCheck(existing);
     }
     const KeepStep step = DecideKeep(own, kind != PathKind::missing, ours, existing, data);
-    if (step == KeepStep::Write && (failed = WriteWhole(folder, path, number, data)) != 0) {
+    if (step == KeepStep::Write && (failed = WriteFileWhole(folder, path, number, data)) != 0) {
         return KeptFailedLine(number, std::strerror(failed));
     }
     return KeptLine(step, number);

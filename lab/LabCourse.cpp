@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int maxTemporaryNames = 100;  // tries at a temporary name of a file written whole
+
 bool HoldsCourse(const std::string& folder) { return IsFolderPath(JoinPath(folder, "reference")); }
 
 // The shortest decimal that gives the float back: what its literal says.
@@ -131,4 +133,28 @@ bool MakeFolders(const std::string& folder, std::string& error) {
         return false;
     }
     return true;
+}
+
+int WriteFileWhole(const std::string& folder, const std::string& path, const std::string& name,
+                   const std::string& data) {
+    int failed = EEXIST;
+    std::string temp;
+    int fd = -1;
+    for (int n = 0; n < maxTemporaryNames && failed == EEXIST; ++n) {
+        temp = JoinPath(folder, "." + name + "-" + std::to_string(ProcessNumber()) + "-" + std::to_string(n));
+        failed = CreateNewFile(temp, fd);
+    }
+    if (failed != 0) {
+        return failed;
+    }
+    failed = WriteToFile(fd, data.data(), data.size());
+    const int closed = SyncAndClose(fd);
+    failed = failed != 0 ? failed : closed;
+    if (failed == 0) {
+        failed = RenameFile(temp, path, true);
+    }
+    if (failed != 0) {
+        RemoveFile(temp);
+    }
+    return failed;
 }

@@ -37,6 +37,11 @@ std::string NumberedName(const std::string& fileName, int n);
 // pictures' out/course/); false with why not.
 bool MakeFolders(const std::string& folder, std::string& error);
 
+// `data` written whole at `path` in `folder`: into a temporary name of its
+// own beside it (".NAME-PROCESS-N"), renamed into place. 0 or the errno.
+int WriteFileWhole(const std::string& folder, const std::string& path, const std::string& name,
+                   const std::string& data);
+
 // A folder given on the command line, as an absolute path: as it is when
 // it is one, else in `work`.
 std::string AbsoluteFolder(const std::string& given, const std::string& work);

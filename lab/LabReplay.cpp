@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int maxNumberedNames = 999;  // a difference picture's name, then -2 up to -999
-constexpr int maxTemporaryNames = 100;
 
 struct Kept {
     std::string outFolder;   // empty: out/course/ of the student's folder
@@ -91,26 +90,7 @@ void WritePending() {
 
 // The requests written whole: a temporary name beside them, renamed into place.
 int WriteRequests(const std::string& folder, const std::string& text) {
-    int failed = EEXIST;
-    std::string temp;
-    int fd = -1;
-    for (int n = 0; n < maxTemporaryNames && failed == EEXIST; ++n) {
-        temp = JoinPath(folder, ".requests-" + std::to_string(ProcessNumber()) + "-" + std::to_string(n));
-        failed = CreateNewFile(temp, fd);
-    }
-    if (failed != 0) {
-        return failed;
-    }
-    failed = WriteToFile(fd, text.data(), text.size());
-    const int closed = SyncAndClose(fd);
-    failed = failed != 0 ? failed : closed;
-    if (failed == 0) {
-        failed = RenameFile(temp, JoinPath(folder, "requests.json"), true);
-    }
-    if (failed != 0) {
-        RemoveFile(temp);
-    }
-    return failed;
+    return WriteFileWhole(folder, JoinPath(folder, "requests.json"), "requests", text);
 }
 
 }  // namespace
