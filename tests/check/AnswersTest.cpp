@@ -213,38 +213,7 @@ TEST_F(AnswerFolder, FilesThatAreNotAnswerFiles) {
 }
 #endif
 
-TEST(Answers, AnswersOfTheCulledTriangle) {
-    const struct {
-        const char* question;
-        const char* given;
-        const char* expected;
-        bool matches;
-    } cases[] = {
-        {"triangle", "Triangle-17", "17", true},
-        {"triangle", "#17.0", "17", true},
-        {"triangle", "triangle number 17", "17", true},
-        {"triangle", "no. 17", "17", false},
-        {"triangle", "number 18", "17", false},
-        {"triangle", "-17", "-17", true},
-        {"triangle", "17.5", "17", false},
-        {"corners", "CCW", "counter-clockwise", true},
-        {"corners", "anti-clockwise", "counter-clockwise", true},
-        {"corners", "clockwise", "counter-clockwise", false},
-        {"corners", "cw", "clockwise", true},
-        {"part", "The First_Cylinder.", "first cylinder", true},
-        {"part", "'an surface'", "surface", true},
-        {"part", "a sphere", "sphere", true},
-        {"behind", "none", "background", true},
-        {"behind", "the background", "background", true},
-        {"behind", "floor", "background", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.question) + ": " + c.given);
-        EXPECT_EQ(AnswerMatches(c.question, c.given, c.expected), c.matches);
-    }
-}
-
-// Each right answer in the forms people write it, and near misses.
+// Each right answer of the culled triangle in the forms people write it, and near misses.
 TEST(Answers, EveryFormOfARightAnswerAndNoWrongOne) {
     const struct {
         const char* question;
@@ -293,6 +262,23 @@ TEST(Answers, EveryFormOfARightAnswerAndNoWrongOne) {
         {"behind", "cylinder", "first cylinder", false},
         {"behind", "nothing", "background", true},
         {"corners", "counter clockwise", "counter-clockwise", true},
+        {"triangle", "Triangle-17", "17", true},
+        {"triangle", "#17.0", "17", true},
+        {"triangle", "triangle number 17", "17", true},
+        {"triangle", "no. 17", "17", false},
+        {"triangle", "number 18", "17", false},
+        {"triangle", "-17", "-17", true},
+        {"triangle", "17.5", "17", false},
+        {"corners", "CCW", "counter-clockwise", true},
+        {"corners", "anti-clockwise", "counter-clockwise", true},
+        {"corners", "clockwise", "counter-clockwise", false},
+        {"corners", "cw", "clockwise", true},
+        {"part", "The First_Cylinder.", "first cylinder", true},
+        {"part", "'an surface'", "surface", true},
+        {"part", "a sphere", "sphere", true},
+        {"behind", "none", "background", true},
+        {"behind", "the background", "background", true},
+        {"behind", "floor", "background", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.question) + ": " + c.given);
